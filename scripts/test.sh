@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, builds, and runs every test; then the unit tests
+# again under AddressSanitizer + UndefinedBehaviorSanitizer, and the save-file fuzzer briefly.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+jobs=$(nproc)
+
+bash scripts/deps.sh
+
+# Offscreen rendering in tests: SDL's offscreen driver on Mesa's software OpenGL.
+export SDL_VIDEODRIVER=offscreen
+export LIBGL_ALWAYS_SOFTWARE=1
+export SDL_AUDIODRIVER=dummy
+# OpenAL Soft's null output lets the sound backend's tests run without a device.
+export ALSOFT_DRIVERS=null
+
+echo "== default build"
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$jobs"
+ctest --preset default -j "$jobs" --timeout 600
+
+echo "== asan build (unit tests)"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --preset asan -j "$jobs" -L unit --timeout 900
+
+if [ -f tests/fuzz/CMakeLists.txt ]; then
+  echo "== fuzz (short run)"
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz -j "$jobs"
+  bash tests/fuzz/run.sh build/fuzz 60
+fi
+echo "== all tests passed"

@@ -1,0 +1,304 @@
+#pragma once
+// GameCard: one 5 x 5 bingo card on the table.
+//
+// Squares are addressed by grid position (x = column 0..4 from the left, the B..O columns;
+// y = row 0..4 from the top), index x + 5 * y. Grid positions travel as float vectors; x and y
+// are truncated wherever a square is addressed, z only carries a depth for objects placed on the
+// square. The centre (index 12) is the free square: number 0, daubed from the deal.
+//
+// Index
+//   Types          eCardMode, eDecal, eSpecial, CardNumber, DecalFind
+//   Scene fields   materials, colours, texts, bodies and batches set on the card template
+//   Setup          Init, SetNumbers, ChangeNumber, geometry (GridToLocal, GridToWorld, RayToGridPos)
+//   Queries        daubs, the called number near a tap, random squares
+//   Daubing        DaubNumber (the one way a square is daubed in play, with its payout)
+//   Decorations    decals, specials, the daub hint, modes, the fire look
+//   Timed effects  daub marks and the animations placed on a square
+//   Bingo award    SetInBingo, ClearBingo, AwardBingos, AwardBlackoutBingo, instant specials
+//
+// Every scene reference is optional: an empty template, material or object skips that visual.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Coroutine.h"
+#include "engine/MathTypes.h"
+#include "engine/Object.h"
+#include "engine/Prefab.h"
+
+namespace engine {
+class Collider;
+class GameObject;
+class Material;
+class MeshRenderer;
+class Text;
+class Texture;
+struct RaycastHit;
+}  // namespace engine
+
+namespace tb {
+
+class CardAtlas;
+class CardChecker;
+struct CardBingo;
+class GameCardsView;
+class GameController;
+class ObjectPool;
+class QuadBatch;
+
+class GameCard : public engine::Behaviour {
+ public:
+  // ---- Types ----------------------------------------------------------------------------------
+  static constexpr int NUMBER_COUNT_X = 5;
+  static constexpr int NUMBER_COUNT_Y = 5;
+  static constexpr int NUMBER_COUNT = NUMBER_COUNT_X * NUMBER_COUNT_Y;
+  static constexpr int FREE_SQUARE_INDEX = 12;
+
+  enum class eCardMode : int32_t { Normal = 0, Blackout = 1, Full = 2, Finished = 3 };
+  enum class eDecal : int32_t {
+    None = 0,
+    Bonus = 1,  // never placed; pays nothing extra
+    Coin = 2,
+    Chest = 3,
+    Star = 4,
+    Bonus_B = 5,
+    Bonus_O = 6,
+    Bonus_N = 7,
+    Bonus_U = 8,
+    Bonus_S = 9,
+    Instant = 10,  // never placed
+  };
+  enum class eSpecial : int32_t { None = 0, InstantBingo = 1, InstantBlackout = 2 };
+
+  // One square. Bingos keep copies of these; `Index` locates the square on the card.
+  struct CardNumber {
+    bool Daubed = false;
+    int32_t Number = 0;
+    eDecal Decal = eDecal::None;
+    eSpecial Special = eSpecial::None;
+    engine::Handle<engine::MeshRenderer> DaubMesh;  // the daub mark, once one exists
+    engine::Handle<engine::GameObject> SpecialObj;  // the special's object, while it exists
+    int32_t Index = 0;
+    std::shared_ptr<engine::Material> DaubMat;  // material outside the fire look
+
+    // Remembers the mark's current material unless it is the fire one, so that the fire look
+    // can be undone. Call whenever the mark gets a new material.
+    void BackupDaubMat(const GameCard& card);
+  };
+
+  // A square chosen for a decal and the decal it will replace (None for an empty square).
+  struct DecalFind {
+    engine::Vec2 Pos{0.0f};
+    eDecal Replacement = eDecal::None;
+  };
+
+  using Numbers = std::array<int32_t, NUMBER_COUNT>;
+  using Callback = std::function<void()>;
+  // Pools live on the controller; naming them by member keeps a running effect safe when the
+  // controller goes first.
+  using PoolRef = ObjectPool GameController::*;
+
+  GameCard();
+  ~GameCard() override;
+
+  // ---- Scene fields (set on the card template; all optional) -----------------------------------
+  // [0] normal, [1..3] first/second/third ready bingo, [4] blackout, [5] awarded bingo, [6] fire.
+  std::vector<std::shared_ptr<engine::Material>> DaubMaterials;
+  // [0..2] BingoReadyText for the first/second/third bingo, [3] its fire look.
+  std::vector<std::shared_ptr<engine::Material>> BingoTextMaterials;
+  // [0..2] edge colour per bingo, [3] full card, [4] full card in the fire look.
+  std::vector<engine::Color> BingoColours;
+  std::shared_ptr<engine::Material> NumbersMaterial;  // also draws the decals
+  std::shared_ptr<engine::Material> FireNumbersMaterial;
+  std::shared_ptr<engine::Material> BlackoutTextMaterial;
+  std::shared_ptr<engine::Material> BlackoutWhiteTextMaterial;
+  engine::Handle<engine::Text> BingoReadyText;
+  engine::Handle<engine::Text> BlackoutReadyText;
+  engine::Handle<engine::MeshRenderer> CardFront;
+  engine::Handle<engine::MeshRenderer> CardBack;
+  // [1] is used in blackout mode.
+  std::vector<std::shared_ptr<engine::Texture>> CardFrontTextures;
+  std::vector<std::shared_ptr<engine::Texture>> CardBackTextures;
+  // Edge highlights (shown while a bingo or the blackout is ready); "_Color" is set on them.
+  engine::Handle<engine::MeshRenderer> CardEdge;
+  engine::Handle<engine::MeshRenderer> FireCardEdge;
+  engine::Handle<engine::GameObject> DaubHint;
+  engine::Handle<engine::GameObject> NormalCard;
+  engine::Handle<engine::GameObject> FireCard;
+  // One quad per square, the square's index as id.
+  engine::Handle<QuadBatch> NumbersBatch;
+  engine::Handle<QuadBatch> DecalsBatch;
+
+  // ---- Run-time state ---------------------------------------------------------------------------
+  std::array<CardNumber, NUMBER_COUNT> CardNumbers{};
+  // Bingos shown as ready in normal mode; picks the colours of the next one.
+  int32_t BingoCount = 0;
+  eCardMode CardMode = eCardMode::Normal;
+  // True while the card's bingo award runs: taps are ignored and powerups refused meanwhile.
+  bool Locked = false;
+  bool FireCardsEnabled = false;
+  std::shared_ptr<const CardAtlas> Symbols;
+  std::shared_ptr<const CardAtlas> FireSymbols;
+  // Where the card comes to rest after dropping onto the table.
+  engine::Vec3 LandingPosition{0.0f};
+  bool Landed = false;
+
+  tb::CardChecker& GetCardChecker() { return *_CardChecker; }
+  const tb::CardChecker& GetCardChecker() const { return *_CardChecker; }
+  // The card's hit area (looked up on the card's object on first use, again once it is gone).
+  engine::Collider* GetCollider();
+  void SetCollider(engine::Collider* collider);
+  // The round's controller and table, found on the main camera (cached; looked up again when
+  // gone). May be null outside a game scene.
+  tb::GameController* GetGameController();
+  tb::GameCardsView* GetGameCardsView();
+
+  // ---- Setup and geometry ----------------------------------------------------------------------
+  void Init(std::shared_ptr<const CardAtlas> symbols, std::shared_ptr<const CardAtlas> fire_symbols,
+            const Numbers& numbers);
+  // New numbers in index order (daub flags reset, 0 = the free square), or null to redraw the
+  // current numbers in the current look.
+  void SetNumbers(const Numbers* numbers);
+  // One square gets a new number and its quad is redrawn; its daub flag stays.
+  void ChangeNumber(int x, int y, int number);
+
+  // Grid position of a ray hit on a card's collider (values outside 0..4 are off the card).
+  static engine::Vec3 RayToGridPos(const engine::RaycastHit& hit);
+  // Centre of a square in the card's local space / in world space.
+  engine::Vec3 GridToLocal(const engine::Vec3& grid_pos);
+  engine::Vec3 GridToWorld(const engine::Vec3& grid_pos);
+
+  // ---- Queries ----------------------------------------------------------------------------------
+  bool IsDaubed(int x, int y) const;
+  // Sets the daub flag only (effects that reserve a square before paying it).
+  void Daub(int x, int y);
+  // Some undaubed square holds the number.
+  bool IsNumberPresentAndAvailable(int number) const;
+  // Snaps a tap: the first undaubed square with the number in the 3 x 3 block around grid_pos
+  // (rows top to bottom, columns left to right). grid_pos is moved there on success, untouched
+  // otherwise.
+  bool IsNumberPresentAndAvailable(engine::Vec3& grid_pos, int number) const;
+  // The first undaubed square holding the number (rows 0..4, columns 0..4); untouched if none.
+  bool GetGridPosOfAvailableNumber(engine::Vec3& grid_pos, int number) const;
+  bool IsCardFull() const;
+  // A random square for a decal (the kind asked for does not change the choice): an empty open
+  // square, else an open coin square; none when neither exists.
+  std::optional<DecalFind> GetRandomDecalIndex(eDecal decal) const;
+  // A uniformly random undaubed square; none when the card is full.
+  std::optional<engine::Vec3> GetRandomDaubIndex() const;
+
+  // ---- Daubing ----------------------------------------------------------------------------------
+  // Daubs one square (the caller has checked it is open) and pays its decal, experience and
+  // special; records bingos in normal mode.
+  void DaubNumber(const engine::Vec3& grid_pos, bool award_xp, bool daub_anim,
+                  bool ignore_specials);
+  // DaubNumber with experience and animation on every open square, rows then columns.
+  void DaubAllAvailableNumbers(bool ignore_specials);
+
+  // ---- Decorations ------------------------------------------------------------------------------
+  // pos < 0: each decal on a random square (skipped when none); pos >= 0: on square pos.
+  void SetDecals(const std::vector<eDecal>& decals, bool add, int pos);
+  // Sets the square's decal and its quad; the decals mesh is not rebuilt here.
+  void AddDecal(const engine::Vec3& grid_pos, eDecal decal, bool update);
+  void RemoveDecal(int x, int y);
+  void AddSpecial(const engine::Vec3& grid_pos, eSpecial special);
+  // Rebuilds the decals mesh after AddDecal calls.
+  void UpdateDecalsMesh();
+
+  void ShowDaubHint(int number);
+  void HideDaubHint();
+  bool IsDaubHintVisible() const;
+
+  void SetBlackoutMode();
+  void SetFullMode();
+  void StartFireMode();
+  void StopFireMode();
+
+  // The shadow card's image on this card (normal round) or over it (bonus round).
+  void SpawnShadowCard(engine::GameObject& image);
+  void SpawnBonusShadowCard(engine::GameObject& image);
+
+  // ---- Timed effects on a square (sequences run on the card; they end with it) ---------------
+  // The daub mark; daub_type indexes DaubMaterials (0 normal, 4 blackout).
+  engine::CoroutineId SpawnDaub(const engine::Prefab& prefab, const engine::Vec3& grid_pos,
+                                int daub_type, bool daub_anim);
+  engine::CoroutineId SpawnPowerupDaubAnim(PoolRef pool, const engine::Vec3& grid_pos,
+                                           float duration, Callback done_callback = {});
+  // Flies a star from the square to the HUD star icon (0.5 s); duration has no effect.
+  engine::CoroutineId SpawnStarDaubAnim(PoolRef pool, const engine::Vec3& grid_pos,
+                                        float duration = 0, Callback done_callback = {});
+  engine::CoroutineId SpawnBonusLetterDaubAnim(eDecal which, const engine::Vec3& grid_pos,
+                                               float duration, Callback done_callback = {});
+  engine::CoroutineId SpawnPowerupAnim(const engine::Prefab& prefab, float duration,
+                                       const engine::Vec3& grid_pos, const engine::Vec3& offset,
+                                       Callback done_callback = {});
+  // Riser texts "+<n>XP" and "+<n>COINS".
+  void SpawnXP(const engine::Vec3& grid_pos, int xp);
+  void SpawnCoins(const engine::Vec3& grid_pos, int count);
+
+  // ---- Bingo award -------------------------------------------------------------------------------
+  // Shows a bingo as ready (null: nothing).
+  void SetInBingo(const CardBingo* bingo, bool play_audio);
+  // Marks a bingo awarded and repaints its squares.
+  void ClearBingo(CardBingo& bingo);
+  // Awards every pending bingo (a timed sequence; nothing at all in blackout mode).
+  void AwardBingos(Callback done_callback = {});
+  // Awards the blackout (nothing outside play). done_callback only runs when this ends the round.
+  void AwardBlackoutBingo(Callback done_callback = {});
+  void ShowBlackoutBingoReady(bool show);
+  void ActivateInstantBingo(const engine::Vec3& grid_pos, bool award);
+  void ActivateInstantBlackoutBingo(const engine::Vec3& grid_pos, bool award);
+
+  // ---- Helpers for others ----------------------------------------------------------------------
+  static int IndexOf(const engine::Vec3& grid_pos);
+  static bool IsOnCard(const engine::Vec3& grid_pos);
+  CardNumber& At(int x, int y) { return CardNumbers[static_cast<size_t>(x + NUMBER_COUNT_X * y)]; }
+  const CardNumber& At(int x, int y) const {
+    return CardNumbers[static_cast<size_t>(x + NUMBER_COUNT_X * y)];
+  }
+
+ protected:
+  void Start() override;
+  void FixedUpdate() override;
+
+ private:
+  engine::Coroutine SpawnDaubSequence(engine::Prefab prefab, engine::Vec3 grid_pos, int daub_type,
+                                      bool daub_anim);
+  engine::Coroutine SpawnPowerupDaubAnimSequence(PoolRef pool, engine::Vec3 grid_pos,
+                                                 float duration, Callback done_callback);
+  engine::Coroutine SpawnStarDaubAnimSequence(PoolRef pool, engine::Vec3 grid_pos,
+                                              Callback done_callback);
+  engine::Coroutine SpawnBonusLetterDaubAnimSequence(eDecal which, float duration,
+                                                     Callback done_callback);
+  engine::Coroutine SpawnPowerupAnimSequence(engine::Prefab prefab, float duration,
+                                             engine::Vec3 grid_pos, engine::Vec3 offset,
+                                             Callback done_callback);
+  engine::Coroutine AwardBingosSequence(Callback done_callback);
+  engine::Coroutine AwardBlackoutBingoSequence(Callback done_callback);
+
+  // Quad corners of a sprite centred on a square, half-size factor `factor`.
+  bool BuildQuad(const CardAtlas& atlas, int sprite_index, int square, float factor,
+                 std::array<engine::Vec3, 4>& verts, std::array<engine::Vec2, 4>& uvs);
+  void BuildNumberQuad(int square, bool replace);
+  // A daub mark's new material, remembered and then overridden by the fire look.
+  void PaintDaub(CardNumber& square, const std::shared_ptr<engine::Material>& material);
+  void PayDecal(const engine::Vec3& grid_pos, eDecal decal);
+  void ShowObject(const engine::Handle<engine::GameObject>& obj, bool show);
+  void ShowComponentObject(engine::Component* component, bool show);
+  bool IsTextShown(const engine::Handle<engine::Text>& text) const;
+  std::shared_ptr<engine::Material> DaubMaterial(int index) const;
+
+  std::unique_ptr<tb::CardChecker> _CardChecker;
+  engine::Handle<engine::Collider> _Collider;
+  engine::Handle<tb::GameController> _GameController;
+  engine::Handle<tb::GameCardsView> _GameCardsView;
+  bool _DecalsAllocated = false;
+  int _DecalQuads = 0;
+};
+
+}  // namespace tb

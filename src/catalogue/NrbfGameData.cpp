@@ -1,0 +1,686 @@
+#include "catalogue/NrbfGameData.h"
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "catalogue/NrbfReader.h"
+#include "catalogue/NrbfWriter.h"
+
+namespace tb {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Type and library names, as the .NET runtime spells them.
+
+constexpr std::string_view kLibrary =
+    "TollivarBingo, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+#define TB_MSCORLIB "mscorlib, Version=4.0.0.0, Culture=neutral, PublicKeyToken=b77a5c561934e089"
+#define TB_OWN "TollivarBingo, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"
+constexpr std::string_view kDictionary =
+    "System.Collections.Generic.Dictionary`2[[System.String, " TB_MSCORLIB
+    "],[System.Int32, " TB_MSCORLIB "]]";
+constexpr std::string_view kComparer =
+    "System.Collections.Generic.GenericEqualityComparer`1[[System.String, " TB_MSCORLIB "]]";
+constexpr std::string_view kKeyValuePair =
+    "System.Collections.Generic.KeyValuePair`2[[System.String, " TB_MSCORLIB
+    "],[System.Int32, " TB_MSCORLIB "]]";
+constexpr std::string_view kKeyValuePairArray =
+    "System.Collections.Generic.KeyValuePair`2[[System.String, " TB_MSCORLIB
+    "],[System.Int32, " TB_MSCORLIB "]][]";
+constexpr std::string_view kPowerupList =
+    "System.Collections.Generic.List`1[[GameData+OwnedPowerup, " TB_OWN "]]";
+constexpr std::string_view kItemList =
+    "System.Collections.Generic.List`1[[GameData+OwnedCollectionItem, " TB_OWN "]]";
+constexpr std::string_view kAchievementList =
+    "System.Collections.Generic.List`1[[GameData+CollectedAchievement, " TB_OWN "]]";
+#undef TB_MSCORLIB
+#undef TB_OWN
+
+using M = NrbfWriter::Member;
+using B = NrbfBinaryType;
+using P = NrbfPrimitive;
+
+constexpr M kGameDataMembers[] = {
+    {"MusicOn", B::Primitive, P::Boolean, {}},
+    {"AudioOn", B::Primitive, P::Boolean, {}},
+    {"VoiceOn", B::Primitive, P::Boolean, {}},
+    {"LastFreeCreditsTime", B::Primitive, P::DateTime, {}},
+    {"Stats", B::Class, P::Null, "GameData+GameStats"},
+    {"PlayTime", B::Primitive, P::Single, {}},
+    {"Options", B::SystemClass, P::Null, kDictionary},
+};
+constexpr std::string_view kStatNames[] = {
+    "Level",    "XP",        "Coins",         "TotalCoins",     "CoinSquares",  "Credits",
+    "TotalCredits", "Score", "Chests",        "Stars",          "Bingos",       "Blackouts",
+    "MegaBlackouts", "UltraBlackouts", "TotalCards", "TotalInvites", "TotalCollectionGifts"};
+constexpr int kStatCount = static_cast<int>(std::size(kStatNames));
+constexpr M kGameStatsMembers[] = {
+    {kStatNames[0], B::Primitive, P::Int32, {}},
+    {kStatNames[1], B::Primitive, P::Int32, {}},
+    {kStatNames[2], B::Primitive, P::Int32, {}},
+    {kStatNames[3], B::Primitive, P::Int32, {}},
+    {kStatNames[4], B::Primitive, P::Int32, {}},
+    {kStatNames[5], B::Primitive, P::Int32, {}},
+    {kStatNames[6], B::Primitive, P::Int32, {}},
+    {kStatNames[7], B::Primitive, P::Int32, {}},
+    {kStatNames[8], B::Primitive, P::Int32, {}},
+    {kStatNames[9], B::Primitive, P::Int32, {}},
+    {kStatNames[10], B::Primitive, P::Int32, {}},
+    {kStatNames[11], B::Primitive, P::Int32, {}},
+    {kStatNames[12], B::Primitive, P::Int32, {}},
+    {kStatNames[13], B::Primitive, P::Int32, {}},
+    {kStatNames[14], B::Primitive, P::Int32, {}},
+    {kStatNames[15], B::Primitive, P::Int32, {}},
+    {kStatNames[16], B::Primitive, P::Int32, {}},
+    {"SecondChanceItem", B::Class, P::Null, "eCollectionItem"},
+    {"OwnedPowerups", B::SystemClass, P::Null, kPowerupList},
+    {"OwnedCollectionItems", B::SystemClass, P::Null, kItemList},
+    {"CollectedAchievements", B::SystemClass, P::Null, kAchievementList},
+};
+constexpr M kEnumMembers[] = {{"value__", B::Primitive, P::Int32, {}}};
+constexpr M kDictionaryMembers[] = {
+    {"Version", B::Primitive, P::Int32, {}},
+    {"Comparer", B::SystemClass, P::Null, kComparer},
+    {"HashSize", B::Primitive, P::Int32, {}},
+    {"KeyValuePairs", B::SystemClass, P::Null, kKeyValuePairArray},
+};
+constexpr M kKeyValuePairMembers[] = {
+    {"key", B::String, P::Null, {}},
+    {"value", B::Primitive, P::Int32, {}},
+};
+constexpr M kPowerupListMembers[] = {
+    {"_items", B::Class, P::Null, "GameData+OwnedPowerup[]"},
+    {"_size", B::Primitive, P::Int32, {}},
+    {"_version", B::Primitive, P::Int32, {}},
+};
+constexpr M kItemListMembers[] = {
+    {"_items", B::Class, P::Null, "GameData+OwnedCollectionItem[]"},
+    {"_size", B::Primitive, P::Int32, {}},
+    {"_version", B::Primitive, P::Int32, {}},
+};
+constexpr M kAchievementListMembers[] = {
+    {"_items", B::Class, P::Null, "GameData+CollectedAchievement[]"},
+    {"_size", B::Primitive, P::Int32, {}},
+    {"_version", B::Primitive, P::Int32, {}},
+};
+constexpr M kOwnedPowerupMembers[] = {
+    {"Powerup", B::Class, P::Null, "ePowerup"},
+    {"Count", B::Primitive, P::Int32, {}},
+};
+constexpr M kOwnedItemMembers[] = {
+    {"Item", B::Class, P::Null, "eCollectionItem"},
+    {"Count", B::Primitive, P::Int32, {}},
+};
+constexpr M kCollectedAchievementMembers[] = {
+    {"Achievement", B::Class, P::Null, "eAchievement"},
+    {"Date", B::Primitive, P::DateTime, {}},
+};
+constexpr M kFacebookMembers[] = {{"LoggedInBefore", B::Primitive, P::Boolean, {}}};
+
+constexpr NrbfWriter::ClassSpec kGameDataSpec{"GameData", kGameDataMembers};
+constexpr NrbfWriter::ClassSpec kGameStatsSpec{"GameData+GameStats", kGameStatsMembers};
+constexpr NrbfWriter::ClassSpec kCollectionItemSpec{"eCollectionItem", kEnumMembers};
+constexpr NrbfWriter::ClassSpec kPowerupSpec{"ePowerup", kEnumMembers};
+constexpr NrbfWriter::ClassSpec kAchievementSpec{"eAchievement", kEnumMembers};
+// An empty map has no storage, and then no "KeyValuePairs" member.
+constexpr NrbfWriter::ClassSpec kEmptyDictionarySpec{
+    kDictionary, std::span<const M>(kDictionaryMembers, 3)};
+constexpr NrbfWriter::ClassSpec kDictionarySpec{kDictionary, kDictionaryMembers};
+constexpr NrbfWriter::ClassSpec kComparerSpec{kComparer, {}};
+constexpr NrbfWriter::ClassSpec kKeyValuePairSpec{kKeyValuePair, kKeyValuePairMembers};
+constexpr NrbfWriter::ClassSpec kPowerupListSpec{kPowerupList, kPowerupListMembers};
+constexpr NrbfWriter::ClassSpec kItemListSpec{kItemList, kItemListMembers};
+constexpr NrbfWriter::ClassSpec kAchievementListSpec{kAchievementList, kAchievementListMembers};
+constexpr NrbfWriter::ClassSpec kOwnedPowerupSpec{"GameData+OwnedPowerup", kOwnedPowerupMembers};
+constexpr NrbfWriter::ClassSpec kOwnedItemSpec{"GameData+OwnedCollectionItem", kOwnedItemMembers};
+constexpr NrbfWriter::ClassSpec kCollectedAchievementSpec{"GameData+CollectedAchievement",
+                                                          kCollectedAchievementMembers};
+constexpr NrbfWriter::ClassSpec kFacebookSpec{"FacebookData", kFacebookMembers};
+
+// ---------------------------------------------------------------------------------------------
+// Sizes the .NET collections would have after the entries were added one by one.
+
+// A list's capacity: empty, then 4, doubling.
+int32_t ListCapacity(size_t size) {
+  if (size == 0) return 0;
+  size_t capacity = 4;
+  while (capacity < size) capacity *= 2;
+  return static_cast<int32_t>(capacity);
+}
+
+bool IsPrime(int32_t n) {
+  if (n < 2) return false;
+  if (n % 2 == 0) return n == 2;
+  for (int32_t d = 3; d <= n / d; d += 2) {
+    if (n % d == 0) return false;
+  }
+  return true;
+}
+
+// The smallest prime of the runtime's table (or past it, a prime) that is at least `min`.
+int32_t GetPrime(int32_t min) {
+  static constexpr int32_t kPrimes[] = {
+      3,    7,    11,   17,   23,   29,   37,   47,   59,   71,    89,    107,   131,  163,
+      197,  239,  293,  353,  431,  521,  631,  761,  919,  1103,  1327,  1597,  1931, 2333,
+      2801, 3371, 4049, 4861, 5839, 7013, 8419, 10103, 12143, 14591, 17519, 21023, 25229};
+  for (int32_t p : kPrimes) {
+    if (p >= min) return p;
+  }
+  for (int32_t n = min | 1; n < std::numeric_limits<int32_t>::max(); n += 2) {
+    if (IsPrime(n) && (n - 1) % 101 != 0) return n;
+  }
+  return min;
+}
+
+// A map's bucket count: none while empty, 3 with the first entry, then grown to the prime at
+// least twice the count each time it is full.
+int32_t HashSize(size_t count) {
+  if (count == 0) return 0;
+  int32_t size = 3;
+  while (static_cast<size_t>(size) < count) size = GetPrime(size * 2);
+  return size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading: the record graph mapped onto the record, member by member.
+
+class Mapper {
+ public:
+  explicit Mapper(const NrbfGraph& graph) : g_(graph) {}
+
+  const std::string& error() const { return error_; }
+
+  bool Fail(std::string what) {
+    if (error_.empty()) error_ = std::move(what);
+    return false;
+  }
+
+  const NrbfValue* Need(const NrbfObject& o, std::string_view owner, std::string_view name) {
+    const NrbfValue* v = g_.Member(o, name);
+    if (v == nullptr) Fail(std::string(owner) + " has no member " + std::string(name));
+    return v;
+  }
+
+  // The class object a member refers to; `allow_null` lets a null through as nothing.
+  bool ClassRef(const NrbfValue& v, std::string_view owner, std::string_view name,
+                const NrbfObject*& out, bool allow_null = false) {
+    out = nullptr;
+    if (v.IsNull() && allow_null) return true;
+    const NrbfObject* o = g_.Resolve(v);
+    if (o == nullptr || o->kind != NrbfObject::Kind::Class) {
+      return Fail(Name(owner, name) + " is not an object");
+    }
+    out = o;
+    return true;
+  }
+
+  bool Bool(const NrbfObject& o, std::string_view owner, std::string_view name, bool& out) {
+    const NrbfValue* v = Need(o, owner, name);
+    if (v == nullptr) return false;
+    if (!v->Is(P::Boolean)) return Fail(Name(owner, name) + " is not a boolean");
+    out = v->bits != 0;
+    return true;
+  }
+
+  bool Int(const NrbfValue& v, std::string_view owner, std::string_view name, int32_t& out) {
+    if (v.kind == NrbfValue::Kind::Primitive) {
+      int64_t value = 0;
+      bool integer = true;
+      switch (v.type) {
+        case P::Byte:
+        case P::UInt16:
+        case P::UInt32:
+          value = static_cast<int64_t>(v.bits);
+          break;
+        case P::SByte:
+          value = static_cast<int8_t>(v.bits);
+          break;
+        case P::Int16:
+          value = static_cast<int16_t>(v.bits);
+          break;
+        case P::Int32:
+          value = static_cast<int32_t>(static_cast<uint32_t>(v.bits));
+          break;
+        case P::Int64:
+          value = static_cast<int64_t>(v.bits);
+          break;
+        default:
+          integer = false;
+      }
+      if (integer && value >= std::numeric_limits<int32_t>::min() &&
+          value <= std::numeric_limits<int32_t>::max()) {
+        out = static_cast<int32_t>(value);
+        return true;
+      }
+    }
+    return Fail(Name(owner, name) + " is not a 32-bit integer");
+  }
+
+  bool Int(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t& out) {
+    const NrbfValue* v = Need(o, owner, name);
+    return v != nullptr && Int(*v, owner, name, out);
+  }
+
+  bool Float(const NrbfObject& o, std::string_view owner, std::string_view name, float& out) {
+    const NrbfValue* v = Need(o, owner, name);
+    if (v == nullptr) return false;
+    if (v->Is(P::Single)) {
+      out = std::bit_cast<float>(static_cast<uint32_t>(v->bits));
+    } else if (v->Is(P::Double)) {
+      out = static_cast<float>(std::bit_cast<double>(v->bits));
+    } else {
+      return Fail(Name(owner, name) + " is not a number");
+    }
+    // The game compares and adds to it; no run of the game makes it infinite or NaN.
+    if (!std::isfinite(out)) return Fail(Name(owner, name) + " is not a finite number");
+    return true;
+  }
+
+  bool Date(const NrbfObject& o, std::string_view owner, std::string_view name, DateTime& out) {
+    const NrbfValue* v = Need(o, owner, name);
+    if (v == nullptr) return false;
+    if (!v->Is(P::DateTime)) return Fail(Name(owner, name) + " is not a date-time");
+    const auto date = DateTime::FromBinary(v->bits);
+    if (!date) return Fail(Name(owner, name) + " is past the last representable date");
+    out = *date;
+    return true;
+  }
+
+  // An enumeration value: an object with the member "value__", or a bare integer; it must lie
+  // in 0..max.
+  bool Enum(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t max,
+            int32_t& out) {
+    const NrbfValue* v = Need(o, owner, name);
+    if (v == nullptr) return false;
+    if (v->kind == NrbfValue::Kind::Reference) {
+      const NrbfObject* boxed = nullptr;
+      if (!ClassRef(*v, owner, name, boxed)) return false;
+      const NrbfValue* inner = g_.Member(*boxed, "value__");
+      if (inner == nullptr) return Fail(Name(owner, name) + " is not an enumeration value");
+      if (!Int(*inner, owner, name, out)) return false;
+    } else if (!Int(*v, owner, name, out)) {
+      return false;
+    }
+    if (out < 0 || out > max) {
+      return Fail(Name(owner, name) + " value " + std::to_string(out) + " is unknown");
+    }
+    return true;
+  }
+
+  // A generic list: "_items" (its length is the capacity) and "_size"; calls `element` for
+  // each of the first _size entries, which must all be objects.
+  template <typename F>
+  bool List(const NrbfObject& owner_object, std::string_view owner, std::string_view name,
+            F&& element) {
+    const NrbfValue* v = Need(owner_object, owner, name);
+    if (v == nullptr) return false;
+    const std::string what = Name(owner, name);
+    const NrbfObject* list = nullptr;
+    if (!ClassRef(*v, owner, name, list, true)) return false;
+    if (list == nullptr) return true;  // a null list reads as empty
+    int32_t size = 0;
+    if (!Int(*list, what, "_size", size)) return false;
+    const NrbfValue* items_value = Need(*list, what, "_items");
+    if (items_value == nullptr) return false;
+    if (items_value->IsNull() && size == 0) return true;
+    const NrbfObject* items = g_.Resolve(*items_value);
+    if (items == nullptr || items->kind != NrbfObject::Kind::Array) {
+      return Fail(what + "._items is not an array");
+    }
+    if (size < 0 || size > items->length) return Fail(what + "._size is out of range");
+    const auto elements = g_.Elements(*items);
+    int32_t expected = 0;
+    for (const NrbfArrayElement& e : elements) {
+      if (e.index >= size) break;
+      if (e.index != expected) break;
+      const NrbfObject* entry = nullptr;
+      if (!ClassRef(e.value, what, "entry", entry)) return false;
+      if (!element(*entry)) return false;
+      ++expected;
+    }
+    if (expected != size) return Fail(what + " has a null entry");
+    return true;
+  }
+
+  bool Options(const NrbfObject& root, std::optional<GameData::OptionsMap>& out) {
+    const NrbfValue* v = Need(root, "GameData", "Options");
+    if (v == nullptr) return false;
+    const NrbfObject* map = nullptr;
+    if (!ClassRef(*v, "GameData", "Options", map, true)) return false;
+    if (map == nullptr) {
+      out.reset();
+      return true;
+    }
+    out.emplace();
+    const NrbfValue* pairs_value = g_.Member(*map, "KeyValuePairs");
+    if (pairs_value == nullptr || pairs_value->IsNull()) return true;
+    const NrbfObject* pairs = g_.Resolve(*pairs_value);
+    if (pairs == nullptr || pairs->kind != NrbfObject::Kind::Array) {
+      return Fail("GameData.Options.KeyValuePairs is not an array");
+    }
+    const auto elements = g_.Elements(*pairs);
+    if (static_cast<int32_t>(elements.size()) != pairs->length) {
+      return Fail("GameData.Options has a null entry");
+    }
+    out->reserve(elements.size());
+    for (const NrbfArrayElement& e : elements) {
+      const NrbfObject* pair = nullptr;
+      if (!ClassRef(e.value, "GameData.Options", "entry", pair)) return false;
+      const NrbfValue* key_value = Need(*pair, "GameData.Options entry", "key");
+      if (key_value == nullptr) return false;
+      const NrbfObject* key = g_.Resolve(*key_value);
+      if (key == nullptr || key->kind != NrbfObject::Kind::String) {
+        return Fail("GameData.Options has a key that is not a text");
+      }
+      if (!IsUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
+      int32_t value = 0;
+      if (!Int(*pair, "GameData.Options entry", "value", value)) return false;
+      for (const auto& [k, unused] : *out) {
+        if (k == key->text) {
+          return Fail("GameData.Options has the key \"" + std::string(key->text) + "\" twice");
+        }
+      }
+      out->emplace_back(std::string(key->text), value);
+    }
+    return true;
+  }
+
+ private:
+  static std::string Name(std::string_view owner, std::string_view name) {
+    std::string s(owner);
+    s += '.';
+    s += name;
+    return s;
+  }
+
+  // Strict UTF-8 (no overlong forms, no surrogates), as JSON output needs.
+  static bool IsUtf8(std::string_view s) {
+    size_t i = 0;
+    auto cont = [&](size_t k, uint8_t lo, uint8_t hi) {
+      if (i + k >= s.size()) return false;
+      const auto c = static_cast<uint8_t>(s[i + k]);
+      return c >= lo && c <= hi;
+    };
+    while (i < s.size()) {
+      const auto c = static_cast<uint8_t>(s[i]);
+      size_t n = 0;
+      if (c < 0x80) {
+        n = 1;
+      } else if (c >= 0xC2 && c <= 0xDF) {
+        if (!cont(1, 0x80, 0xBF)) return false;
+        n = 2;
+      } else if (c >= 0xE0 && c <= 0xEF) {
+        const uint8_t lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF)) return false;
+        n = 3;
+      } else if (c >= 0xF0 && c <= 0xF4) {
+        const uint8_t lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
+        if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF) || !cont(3, 0x80, 0xBF)) return false;
+        n = 4;
+      } else {
+        return false;
+      }
+      i += n;
+    }
+    return true;
+  }
+
+  const NrbfGraph& g_;
+  std::string error_;
+};
+
+bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
+  if (!m.Bool(root, "GameData", "MusicOn", out.MusicOn) ||
+      !m.Bool(root, "GameData", "AudioOn", out.AudioOn) ||
+      !m.Bool(root, "GameData", "VoiceOn", out.VoiceOn) ||
+      !m.Date(root, "GameData", "LastFreeCreditsTime", out.LastFreeCreditsTime) ||
+      !m.Float(root, "GameData", "PlayTime", out.PlayTime) || !m.Options(root, out.Options)) {
+    return false;
+  }
+  const NrbfValue* stats_value = m.Need(root, "GameData", "Stats");
+  const NrbfObject* stats = nullptr;
+  if (stats_value == nullptr || !m.ClassRef(*stats_value, "GameData", "Stats", stats)) {
+    return false;
+  }
+
+  GameData::GameStats& s = out.Stats;
+  int32_t* const fields[kStatCount] = {
+      &s.Level,     &s.XP,          &s.Coins,       &s.TotalCoins,          &s.CoinSquares,
+      &s.Credits,   &s.TotalCredits, &s.Score,      &s.Chests,              &s.Stars,
+      &s.Bingos,    &s.Blackouts,   &s.MegaBlackouts, &s.UltraBlackouts,    &s.TotalCards,
+      &s.TotalInvites, &s.TotalCollectionGifts};
+  constexpr std::string_view kStats = "GameData.Stats";
+  for (int i = 0; i < kStatCount; ++i) {
+    if (!m.Int(*stats, kStats, kStatNames[i], *fields[i])) return false;
+  }
+  int32_t second_chance = 0;
+  if (!m.Enum(*stats, kStats, "SecondChanceItem", ToInt(eCollectionItem::MaxCollectionItems),
+              second_chance)) {
+    return false;
+  }
+  s.SecondChanceItem = static_cast<eCollectionItem>(second_chance);
+
+  std::vector<GameData::OwnedPowerup> powerups;
+  std::vector<GameData::OwnedCollectionItem> items;
+  std::vector<GameData::CollectedAchievement> achievements;
+  const bool lists =
+      m.List(*stats, kStats, "OwnedPowerups",
+             [&](const NrbfObject& e) {
+               int32_t powerup = 0, count = 0;
+               if (!m.Enum(e, "OwnedPowerup", "Powerup", ToInt(ePowerup::MaxPowerups) - 1,
+                           powerup) ||
+                   !m.Int(e, "OwnedPowerup", "Count", count)) {
+                 return false;
+               }
+               powerups.push_back({static_cast<ePowerup>(powerup), count});
+               return true;
+             }) &&
+      m.List(*stats, kStats, "OwnedCollectionItems",
+             [&](const NrbfObject& e) {
+               int32_t item = 0, count = 0;
+               if (!m.Enum(e, "OwnedCollectionItem", "Item",
+                           ToInt(eCollectionItem::MaxCollectionItems) - 1, item) ||
+                   !m.Int(e, "OwnedCollectionItem", "Count", count)) {
+                 return false;
+               }
+               items.push_back({static_cast<eCollectionItem>(item), count});
+               return true;
+             }) &&
+      m.List(*stats, kStats, "CollectedAchievements", [&](const NrbfObject& e) {
+        int32_t achievement = 0;
+        DateTime date;
+        if (!m.Enum(e, "CollectedAchievement", "Achievement",
+                    ToInt(eAchievement::MaxAchievements) - 1, achievement) ||
+            !m.Date(e, "CollectedAchievement", "Date", date)) {
+          return false;
+        }
+        achievements.push_back({static_cast<eAchievement>(achievement), date});
+        return true;
+      });
+  if (!lists) return false;
+  s.SetPowerupEntries(std::move(powerups));
+  s.SetCollectionItemEntries(std::move(items));
+  s.SetAchievementEntries(std::move(achievements));
+  return true;
+}
+
+std::string Damaged(const std::string& why) { return "not a readable save file: " + why; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Writing: the objects in the order .NET's writer puts them: the root, then every referenced
+// object in the order first referenced; enumeration values and key/value pairs inline (with
+// negative ids); strings inline where first met.
+
+std::vector<uint8_t> NrbfGameData::Write(const GameData& record) {
+  const GameData::GameStats& s = record.Stats;
+  const auto& powerups = s.PowerupEntries();
+  const auto& items = s.CollectionItemEntries();
+  const auto& achievements = s.AchievementEntries();
+  NrbfWriter w(3200 + 100 * (powerups.size() + items.size() + achievements.size()));
+
+  const int32_t root = w.NextId();
+  w.Header(root);
+  const int32_t lib = w.Library(kLibrary);
+  w.Class(root, kGameDataSpec, lib);
+  w.Bool(record.MusicOn);
+  w.Bool(record.AudioOn);
+  w.Bool(record.VoiceOn);
+  w.Date(record.LastFreeCreditsTime);
+  const int32_t stats_id = w.NextId();
+  w.Reference(stats_id);
+  w.Single(record.PlayTime);
+  const int32_t options_id = record.Options ? w.NextId() : 0;
+  if (record.Options) {
+    w.Reference(options_id);
+  } else {
+    w.Null();
+  }
+
+  // Stats
+  w.Class(stats_id, kGameStatsSpec, lib);
+  const int32_t stats[kStatCount] = {
+      s.Level,   s.XP,     s.Coins,     s.TotalCoins,    s.CoinSquares,    s.Credits,
+      s.TotalCredits, s.Score, s.Chests, s.Stars,       s.Bingos,         s.Blackouts,
+      s.MegaBlackouts, s.UltraBlackouts, s.TotalCards, s.TotalInvites, s.TotalCollectionGifts};
+  for (int32_t v : stats) w.Int32(v);
+  w.Class(-w.NextId(), kCollectionItemSpec, lib);
+  w.Int32(ToInt(s.SecondChanceItem));
+  const int32_t list_ids[3] = {w.NextId(), w.NextId(), w.NextId()};
+  for (int32_t id : list_ids) w.Reference(id);
+
+  // Options
+  int32_t comparer_id = 0, pairs_id = 0;
+  const size_t option_count = record.Options ? record.Options->size() : 0;
+  if (record.Options) {
+    w.Class(options_id, option_count > 0 ? kDictionarySpec : kEmptyDictionarySpec, 0);
+    w.Int32(static_cast<int32_t>(option_count));  // Version: one change per entry added
+    comparer_id = w.NextId();
+    w.Reference(comparer_id);
+    w.Int32(HashSize(option_count));
+    if (option_count > 0) {
+      pairs_id = w.NextId();
+      w.Reference(pairs_id);
+    }
+  }
+
+  // The three lists
+  const NrbfWriter::ClassSpec* list_specs[3] = {&kPowerupListSpec, &kItemListSpec,
+                                                &kAchievementListSpec};
+  const size_t sizes[3] = {powerups.size(), items.size(), achievements.size()};
+  int32_t array_ids[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    w.Class(list_ids[i], *list_specs[i], 0, lib);
+    array_ids[i] = w.NextId();
+    w.Reference(array_ids[i]);
+    w.Int32(static_cast<int32_t>(sizes[i]));
+    w.Int32(static_cast<int32_t>(sizes[i]));  // _version: one change per entry added
+  }
+
+  if (record.Options) w.Class(comparer_id, kComparerSpec, 0);
+  if (pairs_id != 0) {
+    w.ClassArray(pairs_id, static_cast<int32_t>(option_count), kKeyValuePair, 0);
+    for (const auto& [key, value] : *record.Options) {
+      w.Class(-w.NextId(), kKeyValuePairSpec, 0);
+      w.String(w.NextId(), key);
+      w.Int32(value);
+    }
+  }
+
+  // The lists' arrays; their entries are referenced and follow.
+  constexpr std::string_view kElementClasses[3] = {
+      "GameData+OwnedPowerup", "GameData+OwnedCollectionItem", "GameData+CollectedAchievement"};
+  int32_t first_entry_ids[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const int32_t capacity = ListCapacity(sizes[i]);
+    w.ClassArray(array_ids[i], capacity, kElementClasses[i], lib);
+    for (size_t k = 0; k < sizes[i]; ++k) {
+      const int32_t id = w.NextId();
+      if (k == 0) first_entry_ids[i] = id;
+      w.Reference(id);
+    }
+    w.Nulls(capacity - static_cast<int32_t>(sizes[i]));
+  }
+
+  for (size_t k = 0; k < powerups.size(); ++k) {
+    w.Class(first_entry_ids[0] + static_cast<int32_t>(k), kOwnedPowerupSpec, lib);
+    w.Class(-w.NextId(), kPowerupSpec, lib);
+    w.Int32(ToInt(powerups[k].Powerup));
+    w.Int32(powerups[k].Count);
+  }
+  for (size_t k = 0; k < items.size(); ++k) {
+    w.Class(first_entry_ids[1] + static_cast<int32_t>(k), kOwnedItemSpec, lib);
+    w.Class(-w.NextId(), kCollectionItemSpec, lib);
+    w.Int32(ToInt(items[k].Item));
+    w.Int32(items[k].Count);
+  }
+  for (size_t k = 0; k < achievements.size(); ++k) {
+    w.Class(first_entry_ids[2] + static_cast<int32_t>(k), kCollectedAchievementSpec, lib);
+    w.Class(-w.NextId(), kAchievementSpec, lib);
+    w.Int32(ToInt(achievements[k].Achievement));
+    w.Date(achievements[k].Date);
+  }
+  w.End();
+  return w.Take();
+}
+
+std::vector<uint8_t> NrbfGameData::Write(const FacebookData& record) {
+  NrbfWriter w(160);
+  const int32_t root = w.NextId();
+  w.Header(root);
+  const int32_t lib = w.Library(kLibrary);
+  w.Class(root, kFacebookSpec, lib);
+  w.Bool(record.LoggedInBefore);
+  w.End();
+  return w.Take();
+}
+
+ReadResult<GameData> NrbfGameData::ReadGameData(std::span<const uint8_t> bytes) {
+  auto graph = NrbfReader::Parse(bytes);
+  if (!graph) return ReadError{Damaged(graph.error())};
+  const NrbfObject* root = graph.value().Root();
+  if (root == nullptr) return ReadError{Damaged("no root object")};
+  Mapper m(graph.value());
+  GameData record;
+  if (!MapGameData(m, *root, record)) return ReadError{Damaged(m.error())};
+  return record;
+}
+
+ReadResult<FacebookData> NrbfGameData::ReadFacebookData(std::span<const uint8_t> bytes) {
+  auto graph = NrbfReader::Parse(bytes);
+  if (!graph) return ReadError{Damaged(graph.error())};
+  const NrbfObject* root = graph.value().Root();
+  if (root == nullptr) return ReadError{Damaged("no root object")};
+  Mapper m(graph.value());
+  FacebookData record;
+  if (!m.Bool(*root, "FacebookData", "LoggedInBefore", record.LoggedInBefore)) {
+    return ReadError{Damaged(m.error())};
+  }
+  return record;
+}
+
+ReadResult<std::variant<GameData, FacebookData>> NrbfGameData::ReadAny(
+    std::span<const uint8_t> bytes) {
+  auto graph = NrbfReader::Parse(bytes);
+  if (!graph) return ReadError{Damaged(graph.error())};
+  const NrbfGraph& g = graph.value();
+  const NrbfObject* root_object = g.Root();
+  if (root_object == nullptr) return ReadError{Damaged("no root object")};
+  const NrbfObject& root = *root_object;
+  Mapper m(g);
+  if (g.Member(root, "Stats") == nullptr && g.Member(root, "LoggedInBefore") != nullptr) {
+    FacebookData record;
+    if (!m.Bool(root, "FacebookData", "LoggedInBefore", record.LoggedInBefore)) {
+      return ReadError{Damaged(m.error())};
+    }
+    return std::variant<GameData, FacebookData>(record);
+  }
+  GameData record;
+  if (!MapGameData(m, root, record)) return ReadError{Damaged(m.error())};
+  return std::variant<GameData, FacebookData>(std::move(record));
+}
+
+}  // namespace tb

@@ -1,0 +1,525 @@
+#include "catalogue/NrbfReader.h"
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace tb {
+namespace {
+
+enum RecordType : uint8_t {
+  kSerializedStreamHeader = 0,
+  kClassWithId = 1,
+  kSystemClassWithMembers = 2,
+  kClassWithMembers = 3,
+  kSystemClassWithMembersAndTypes = 4,
+  kClassWithMembersAndTypes = 5,
+  kBinaryObjectString = 6,
+  kBinaryArray = 7,
+  kMemberPrimitiveTyped = 8,
+  kMemberReference = 9,
+  kObjectNull = 10,
+  kMessageEnd = 11,
+  kBinaryLibrary = 12,
+  kObjectNullMultiple256 = 13,
+  kObjectNullMultiple = 14,
+  kArraySinglePrimitive = 15,
+  kArraySingleObject = 16,
+  kArraySingleString = 17,
+};
+
+// Fixed size of a primitive's value in bytes; 0 for the variable-size Char and Decimal, -1 for
+// types that cannot appear as a value.
+int PrimitiveSize(uint8_t type) {
+  switch (static_cast<NrbfPrimitive>(type)) {
+    case NrbfPrimitive::Boolean:
+    case NrbfPrimitive::Byte:
+    case NrbfPrimitive::SByte:
+      return 1;
+    case NrbfPrimitive::Int16:
+    case NrbfPrimitive::UInt16:
+      return 2;
+    case NrbfPrimitive::Int32:
+    case NrbfPrimitive::UInt32:
+    case NrbfPrimitive::Single:
+      return 4;
+    case NrbfPrimitive::Int64:
+    case NrbfPrimitive::UInt64:
+    case NrbfPrimitive::Double:
+    case NrbfPrimitive::TimeSpan:
+    case NrbfPrimitive::DateTime:
+      return 8;
+    case NrbfPrimitive::Char:
+    case NrbfPrimitive::Decimal:
+      return 0;
+    case NrbfPrimitive::Null:
+    case NrbfPrimitive::String:
+      break;
+  }
+  return -1;
+}
+
+// Where a record is being read: a class member may not be a run of nulls, an array element may.
+enum class Slot { Member, Element };
+
+class Parser {
+ public:
+  explicit Parser(std::span<const uint8_t> in) : in_(in) {}
+
+  ReadResult<NrbfGraph> Run() {
+    if (!Message()) return ReadError{error_};
+    if (!IndexObjects()) return ReadError{error_};
+    const NrbfObject* root = graph_.Root();
+    if (root == nullptr) {
+      return ReadError{"the root object " + std::to_string(graph_.rootId) + " is missing"};
+    }
+    if (root->kind != NrbfObject::Kind::Class) return ReadError{"the root object is not a class"};
+    return std::move(graph_);
+  }
+
+ private:
+  bool IndexObjects() {
+    auto& index = graph_.index;
+    if (index.empty()) return true;
+    int64_t low = index[0].first, high = index[0].first;
+    for (const auto& [id, unused] : index) {
+      low = std::min<int64_t>(low, id);
+      high = std::max<int64_t>(high, id);
+    }
+    if (high - low < 4 * static_cast<int64_t>(index.size()) + 1024) {
+      graph_.denseBase = static_cast<int32_t>(low);
+      graph_.dense.assign(static_cast<size_t>(high - low + 1), -1);
+      for (const auto& [id, position] : index) {
+        int32_t& slot = graph_.dense[static_cast<size_t>(id - low)];
+        if (slot >= 0) return Duplicate(id);
+        slot = static_cast<int32_t>(position);
+      }
+      index.clear();
+      return true;
+    }
+    std::sort(index.begin(), index.end());
+    for (size_t i = 1; i < index.size(); ++i) {
+      if (index[i].first == index[i - 1].first) {
+        return Duplicate(index[i].first);
+      }
+    }
+    return true;
+  }
+
+  bool Duplicate(int32_t id) {
+    error_ = "object id " + std::to_string(id) + " is used twice";
+    return false;
+  }
+
+  // --- Failure ---
+  bool Fail(const std::string& what) {
+    if (error_.empty()) error_ = "at byte " + std::to_string(pos_) + ": " + what;
+    return false;
+  }
+  size_t Remaining() const { return in_.size() - pos_; }
+
+  // --- Scalars ---
+  bool U8(uint8_t& v) {
+    if (Remaining() < 1) return Fail("unexpected end of data");
+    v = in_[pos_++];
+    return true;
+  }
+  bool I32(int32_t& v) {
+    if (Remaining() < 4) return Fail("unexpected end of data");
+    uint32_t u = uint32_t{in_[pos_]} | uint32_t{in_[pos_ + 1]} << 8 | uint32_t{in_[pos_ + 2]} << 16 |
+                 uint32_t{in_[pos_ + 3]} << 24;
+    v = static_cast<int32_t>(u);
+    pos_ += 4;
+    return true;
+  }
+  // A count that must be at least 0 and, with `min_bytes` per entry, fit in what is left.
+  bool Count(int32_t& v, size_t min_bytes, const char* what) {
+    if (!I32(v)) return false;
+    if (v < 0) return Fail(std::string("negative ") + what);
+    if (static_cast<uint64_t>(v) * min_bytes > Remaining()) {
+      return Fail(std::string(what) + " larger than the data left");
+    }
+    return true;
+  }
+  bool Bytes(size_t n, std::string_view& out) {
+    if (Remaining() < n) return Fail("unexpected end of data");
+    out = std::string_view(reinterpret_cast<const char*>(in_.data() + pos_), n);
+    pos_ += n;
+    return true;
+  }
+  // LengthPrefixedString: a 7-bit encoded length (at most 5 bytes) and UTF-8 bytes.
+  bool Lps(std::string_view& out) {
+    uint32_t length = 0;
+    for (int i = 0;; ++i) {
+      uint8_t b = 0;
+      if (!U8(b)) return false;
+      if (i == 4 && (b & 0xF8) != 0) return Fail("bad string length");
+      length |= uint32_t{b & 0x7Fu} << (7 * i);
+      if ((b & 0x80) == 0) break;
+    }
+    if (length > Remaining()) return Fail("string longer than the data left");
+    return Bytes(length, out);
+  }
+
+  bool Primitive(uint8_t type, NrbfValue& v) {
+    const int size = PrimitiveSize(type);
+    if (size < 0) return Fail("bad primitive type " + std::to_string(type));
+    v.kind = NrbfValue::Kind::Primitive;
+    v.type = static_cast<NrbfPrimitive>(type);
+    if (v.type == NrbfPrimitive::Decimal) return Lps(v.text);
+    if (v.type == NrbfPrimitive::Char) {
+      if (Remaining() < 1) return Fail("unexpected end of data");
+      const uint8_t lead = in_[pos_];
+      const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
+                                                          : (lead >> 3) == 30 ? 4
+                                                                              : 0;
+      if (n == 0) return Fail("bad UTF-8 character");
+      return Bytes(n, v.text);
+    }
+    if (Remaining() < static_cast<size_t>(size)) return Fail("unexpected end of data");
+    uint64_t bits = 0;
+    for (int i = 0; i < size; ++i) bits |= uint64_t{in_[pos_ + i]} << (8 * i);
+    pos_ += static_cast<size_t>(size);
+    v.bits = bits;
+    return true;
+  }
+
+  // --- Message ---
+  bool Message() {
+    uint8_t type = 0;
+    if (!U8(type)) return false;
+    if (type != kSerializedStreamHeader) {
+      pos_ = 0;
+      return Fail("not an MS-NRBF message (no stream header)");
+    }
+    int32_t header_id = 0, major = 0, minor = 0;
+    if (!I32(graph_.rootId) || !I32(header_id) || !I32(major) || !I32(minor)) return false;
+    if (major != 1 || minor != 0) {
+      return Fail("unsupported format version " + std::to_string(major) + "." +
+                  std::to_string(minor));
+    }
+    graph_.index.reserve(Remaining() / 16);
+    graph_.values.reserve(Remaining() / 8);
+    for (;;) {
+      if (Remaining() == 0) return Fail("the message has no end record");
+      const size_t at = pos_;
+      if (!U8(type)) return false;
+      if (type == kMessageEnd) return true;
+      if (type == kBinaryLibrary) {
+        if (!Library()) return false;
+        continue;
+      }
+      int32_t id = 0;
+      if (!IsObjectRecord(type)) {
+        pos_ = at;
+        return Fail("unexpected record type " + std::to_string(type) + " at the top level");
+      }
+      if (!Object(type, 0, id)) return false;
+    }
+  }
+
+  static bool IsObjectRecord(uint8_t type) {
+    return (type >= kClassWithId && type <= kBinaryArray) ||
+           (type >= kArraySinglePrimitive && type <= kArraySingleString);
+  }
+
+  bool Library() {
+    int32_t id = 0;
+    std::string_view name;
+    if (!I32(id) || !Lps(name)) return false;
+    if (!libraries_.emplace(id, name).second) {
+      return Fail("library id " + std::to_string(id) + " is declared twice");
+    }
+    return true;
+  }
+
+  // A record in a member or element position. `nulls` receives the length of a null run
+  // (1 for a single null, 0 for a value).
+  bool Value(int depth, Slot slot, NrbfValue& v, int32_t& nulls) {
+    nulls = 0;
+    uint8_t type = 0;
+    for (;;) {
+      if (!U8(type)) return false;
+      if (type != kBinaryLibrary) break;
+      if (!Library()) return false;
+    }
+    v = NrbfValue{};
+    switch (type) {
+      case kObjectNull:
+        nulls = 1;
+        return true;
+      case kObjectNullMultiple256:
+      case kObjectNullMultiple: {
+        if (slot != Slot::Element) return Fail("a run of nulls outside an array");
+        if (type == kObjectNullMultiple256) {
+          uint8_t n = 0;
+          if (!U8(n)) return false;
+          nulls = n;
+        } else if (!I32(nulls)) {
+          return false;
+        }
+        if (nulls <= 0) return Fail("empty run of nulls");
+        return true;
+      }
+      case kMemberReference:
+        v.kind = NrbfValue::Kind::Reference;
+        return I32(v.id);
+      case kMemberPrimitiveTyped: {
+        uint8_t prim = 0;
+        if (!U8(prim)) return false;
+        return Primitive(prim, v);
+      }
+      default:
+        if (!IsObjectRecord(type)) {
+          pos_ -= 1;
+          return Fail("unexpected record type " + std::to_string(type) + " in a value");
+        }
+        v.kind = NrbfValue::Kind::Reference;
+        return Object(type, depth + 1, v.id);
+    }
+  }
+
+  bool Object(uint8_t type, int depth, int32_t& id) {
+    if (depth > NrbfReader::kMaxDepth) return Fail("objects nested too deeply");
+    switch (type) {
+      case kBinaryObjectString: {
+        NrbfObject o;
+        o.kind = NrbfObject::Kind::String;
+        if (!I32(o.id) || !Lps(o.text)) return false;
+        id = o.id;
+        Add(o);
+        return true;
+      }
+      case kClassWithId:
+        return ClassWithId(depth, id);
+      case kSystemClassWithMembers:
+      case kClassWithMembers:
+      case kSystemClassWithMembersAndTypes:
+      case kClassWithMembersAndTypes:
+        return Class(type, depth, id);
+      case kBinaryArray:
+        return BinaryArray(depth, id);
+      case kArraySinglePrimitive:
+        return ArraySinglePrimitive(id);
+      case kArraySingleObject:
+      case kArraySingleString: {
+        int32_t length = 0;
+        if (!I32(id) || !Count(length, 0, "array length")) return false;
+        NrbfMember element;
+        element.type = type == kArraySingleObject ? NrbfBinaryType::Object : NrbfBinaryType::String;
+        return ArrayElements(depth, id, length, element);
+      }
+      default:
+        return Fail("unexpected record type " + std::to_string(type));
+    }
+  }
+
+  // MemberTypeInfo: the binary types of `count` members, then their extra information.
+  bool MemberTypes(uint32_t first, uint32_t count) {
+    auto& m = graph_.members;
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t t = 0;
+      if (!U8(t)) return false;
+      if (t > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
+        return Fail("bad member type " + std::to_string(t));
+      }
+      m[first + i].type = static_cast<NrbfBinaryType>(t);
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!TypeExtra(m[first + i])) return false;
+    }
+    return true;
+  }
+
+  bool TypeExtra(NrbfMember& member) {
+    switch (member.type) {
+      case NrbfBinaryType::Primitive:
+      case NrbfBinaryType::PrimitiveArray: {
+        uint8_t prim = 0;
+        if (!U8(prim)) return false;
+        if (PrimitiveSize(prim) < 0) return Fail("bad primitive type " + std::to_string(prim));
+        member.primitive = static_cast<NrbfPrimitive>(prim);
+        return true;
+      }
+      case NrbfBinaryType::SystemClass:
+        return Lps(member.className);
+      case NrbfBinaryType::Class: {
+        int32_t library = 0;
+        return Lps(member.className) && I32(library);
+      }
+      default:
+        return true;
+    }
+  }
+
+  bool Class(uint8_t type, int depth, int32_t& id) {
+    NrbfClassLayout layout;
+    int32_t count = 0;
+    if (!I32(id) || !Lps(layout.name) || !Count(count, 1, "member count")) return false;
+    layout.firstMember = static_cast<uint32_t>(graph_.members.size());
+    layout.memberCount = static_cast<uint32_t>(count);
+    graph_.members.resize(graph_.members.size() + static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+      if (!Lps(graph_.members[layout.firstMember + static_cast<uint32_t>(i)].name)) return false;
+    }
+    const bool typed = type == kSystemClassWithMembersAndTypes || type == kClassWithMembersAndTypes;
+    if (typed && !MemberTypes(layout.firstMember, layout.memberCount)) return false;
+    if (type == kClassWithMembers || type == kClassWithMembersAndTypes) {
+      if (!I32(layout.libraryId)) return false;
+      if (libraries_.find(layout.libraryId) == libraries_.end()) {
+        return Fail("class " + std::string(layout.name) + " names an undeclared library");
+      }
+    }
+    const uint32_t layout_index = static_cast<uint32_t>(graph_.layouts.size());
+    graph_.layouts.push_back(layout);
+    if (!metadata_.emplace(id, layout_index).second) {
+      return Fail("object id " + std::to_string(id) + " is used twice");
+    }
+    return ClassValues(depth, id, layout_index);
+  }
+
+  bool ClassWithId(int depth, int32_t& id) {
+    int32_t metadata_id = 0;
+    if (!I32(id) || !I32(metadata_id)) return false;
+    auto it = metadata_.find(metadata_id);
+    if (it == metadata_.end()) {
+      return Fail("class record refers to unknown metadata " + std::to_string(metadata_id));
+    }
+    return ClassValues(depth, id, it->second);
+  }
+
+  bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
+    const NrbfClassLayout layout = graph_.layouts[layout_index];
+    // Every value takes at least one byte; reserve the slots first, because inline objects
+    // nested in the values append their own.
+    if (layout.memberCount > Remaining()) return Fail("member values larger than the data left");
+    NrbfObject o;
+    o.kind = NrbfObject::Kind::Class;
+    o.id = id;
+    o.layout = layout_index;
+    o.first = static_cast<uint32_t>(graph_.values.size());
+    o.count = layout.memberCount;
+    graph_.values.resize(graph_.values.size() + layout.memberCount);
+    for (uint32_t i = 0; i < layout.memberCount; ++i) {
+      const NrbfMember member = graph_.members[layout.firstMember + i];
+      NrbfValue v;
+      if (member.type == NrbfBinaryType::Primitive) {
+        if (!Primitive(static_cast<uint8_t>(member.primitive), v)) return false;
+      } else {
+        int32_t nulls = 0;
+        if (!Value(depth, Slot::Member, v, nulls)) return false;
+      }
+      graph_.values[o.first + i] = v;
+    }
+    Add(o);
+    return true;
+  }
+
+  bool BinaryArray(int depth, int32_t& id) {
+    uint8_t shape = 0;
+    int32_t rank = 0;
+    if (!I32(id) || !U8(shape) || !I32(rank)) return false;
+    if (shape > 5) return Fail("bad array shape " + std::to_string(shape));
+    const bool single = shape == 0 || shape == 3;
+    if (rank < 1 || rank > 32 || (single && rank != 1)) return Fail("bad array rank");
+    int64_t total = 1;
+    for (int32_t r = 0; r < rank; ++r) {
+      int32_t length = 0;
+      if (!Count(length, 0, "array length")) return false;
+      total *= length;
+      if (total > INT32_MAX) return Fail("array too large");
+    }
+    if (shape >= 3) {
+      for (int32_t r = 0; r < rank; ++r) {
+        int32_t lower_bound = 0;
+        if (!I32(lower_bound)) return false;
+      }
+    }
+    NrbfMember element;
+    uint8_t t = 0;
+    if (!U8(t)) return false;
+    if (t > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
+      return Fail("bad array element type " + std::to_string(t));
+    }
+    element.type = static_cast<NrbfBinaryType>(t);
+    if (!TypeExtra(element)) return false;
+    return ArrayElements(depth, id, static_cast<int32_t>(total), element);
+  }
+
+  bool ArraySinglePrimitive(int32_t& id) {
+    int32_t length = 0;
+    uint8_t prim = 0;
+    if (!I32(id) || !Count(length, 0, "array length") || !U8(prim)) return false;
+    const int size = PrimitiveSize(prim);
+    if (size < 0) return Fail("bad primitive type " + std::to_string(prim));
+    NrbfMember element;
+    element.type = NrbfBinaryType::Primitive;
+    element.primitive = static_cast<NrbfPrimitive>(prim);
+    return ArrayElements(0, id, length, element);
+  }
+
+  bool ArrayElements(int depth, int32_t id, int32_t length, const NrbfMember& element) {
+    const bool primitive = element.type == NrbfBinaryType::Primitive;
+    if (primitive) {
+      const int size = std::max(1, PrimitiveSize(static_cast<uint8_t>(element.primitive)));
+      if (static_cast<uint64_t>(length) * static_cast<uint64_t>(size) > Remaining()) {
+        return Fail("array larger than the data left");
+      }
+    }
+    // Elements are gathered per nesting depth (an element may hold an inline array of its
+    // own), then appended together.
+    if (scratch_.size() <= static_cast<size_t>(depth)) scratch_.resize(static_cast<size_t>(depth) + 1);
+    std::vector<NrbfArrayElement> elements = std::move(scratch_[static_cast<size_t>(depth)]);
+    elements.clear();
+    for (int32_t i = 0; i < length;) {
+      NrbfArrayElement e;
+      e.index = i;
+      if (primitive) {
+        if (!Primitive(static_cast<uint8_t>(element.primitive), e.value)) return false;
+        elements.push_back(e);
+        ++i;
+        continue;
+      }
+      int32_t nulls = 0;
+      if (!Value(depth, Slot::Element, e.value, nulls)) return false;
+      if (nulls > 0) {
+        if (nulls > length - i) return Fail("run of nulls past the end of the array");
+        i += nulls;
+        continue;
+      }
+      elements.push_back(e);
+      ++i;
+    }
+    NrbfObject o;
+    o.kind = NrbfObject::Kind::Array;
+    o.id = id;
+    o.first = static_cast<uint32_t>(graph_.elements.size());
+    o.count = static_cast<uint32_t>(elements.size());
+    o.length = length;
+    graph_.elements.insert(graph_.elements.end(), elements.begin(), elements.end());
+    scratch_[static_cast<size_t>(depth)] = std::move(elements);
+    Add(o);
+    return true;
+  }
+
+  void Add(const NrbfObject& o) {
+    graph_.index.emplace_back(o.id, static_cast<uint32_t>(graph_.objects.size()));
+    graph_.objects.push_back(o);
+  }
+
+  std::span<const uint8_t> in_;
+  size_t pos_ = 0;
+  std::string error_;
+  NrbfGraph graph_;
+  std::unordered_map<int32_t, uint32_t> metadata_;  // class object id -> layout
+  std::unordered_map<int32_t, std::string_view> libraries_;
+  std::vector<std::vector<NrbfArrayElement>> scratch_;  // by depth
+};
+
+}  // namespace
+
+ReadResult<NrbfGraph> NrbfReader::Parse(std::span<const uint8_t> bytes) {
+  return Parser(bytes).Run();
+}
+
+}  // namespace tb

@@ -1,0 +1,100 @@
+#pragma once
+// Rarevu: the game root. One object for the whole run; it owns the player record, the round
+// tally and the social record, remembers the room being played, and stores the record in the
+// local save file and on the save-game server. Everything reaches these through Instance().
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "catalogue/DateTime.h"
+#include "catalogue/FacebookData.h"
+#include "catalogue/GameData.h"
+#include "catalogue/RoundData.h"
+#include "catalogue/SaveFiles.h"
+#include "engine/Behaviour.h"
+
+namespace tb {
+
+// What the root needs of the save-game server: upload the record, download the server's copy.
+class SaveGameClient {
+ public:
+  virtual ~SaveGameClient() = default;
+  virtual void Save(const GameData& data, std::function<void(bool success)> done) = 0;
+  virtual void Load(std::function<void(std::optional<GameData> data)> done) = 0;
+};
+
+class Rarevu : public engine::Behaviour {
+ public:
+  // Seconds each reward dialog stays up before it closes by itself.
+  static constexpr float RoundOverWaitTime = 5;
+
+  // The single root: looked up among the loaded objects on first use (created when there is
+  // none) and marked to survive scene changes.
+  static Rarevu& Instance();
+  static Rarevu* TryInstance();
+
+  Rarevu();
+
+  tb::GameData& GameData() { return GameData_; }
+  tb::RoundData& RoundData() { return RoundData_; }
+  tb::FacebookData& FacebookData() { return FacebookData_; }
+  bool GameDataLoaded() const { return GameDataLoaded_; }
+  const DateTime& LastSaveTime() const { return LastSaveTime_; }
+  eRoom CurrentRoom = eRoom::SunnyDay;
+  bool ServerDataLoaded = false;
+  // Development switch (level 29, 999999 credits on load); only development builds honour it.
+  bool EnableDevelopmentModeCheat = false;
+  // Set while a round is paused (pause button, powerup information).
+  bool Paused = false;
+
+  // Reads "gamedata.bin" once per run. A file that holds no readable record is moved aside and
+  // the default record is kept.
+  void LoadGame();
+  // Accounts play time and writes "gamedata.bin"; with `save_to_server` also uploads.
+  void SaveGame(bool save_to_server);
+  void SaveGameServer();
+  void BackupGameData(std::function<void(bool)> done_callback);
+  void RestoreGameData(std::function<void(std::optional<tb::GameData>)> done_callback);
+  // Downloads the server copy and keeps whichever copy has more play time.
+  void LoadGameServer(std::function<void(bool)> done_callback);
+  void LoadFacebookData();
+  void SaveFacebookData();
+
+  bool ToggleMusic();
+  bool ToggleVoice();
+  bool ToggleAudio();
+  bool IsMusicOn() const { return GameData_.MusicOn; }
+  bool IsVoiceOn() const { return GameData_.VoiceOn; }
+  bool IsAudioOn() const { return GameData_.AudioOn; }
+
+  // The save-game server; none until the online layer sets it (uploads then just log failure).
+  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) { saveClient_ = std::move(client); }
+  // Replaces the clock used for play time (tests).
+  void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+  // The directory of the save files (the engine's data directory unless set).
+  void SetDataDirectory(std::string dir) { dataDir_ = std::move(dir); }
+  std::string DataDirectory() const;
+
+ protected:
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  DateTime Now() const { return clock_ ? clock_() : DateTime::Now(); }
+
+  tb::GameData GameData_;
+  bool GameDataLoaded_ = false;
+  tb::RoundData RoundData_;
+  tb::FacebookData FacebookData_;
+  DateTime LastSaveTime_;
+  std::shared_ptr<SaveGameClient> saveClient_;
+  std::function<DateTime()> clock_;
+  std::string dataDir_;
+  // Made on first use for the data directory; keeps which damaged files must not be overwritten.
+  std::unique_ptr<SaveFiles> files_;
+  SaveFiles& Files();
+};
+
+}  // namespace tb

@@ -1,0 +1,201 @@
+#include "catalogue/SaveFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "catalogue/NrbfGameData.h"
+#include "engine/Log.h"
+
+namespace tb {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Closes a descriptor on every path out.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() { Close(); }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+  bool Close() {
+    if (fd_ < 0) return true;
+    const int r = ::close(fd_);
+    fd_ = -1;
+    return r == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// "YYYYMMDD-HHMMSS" in UTC.
+std::string TimeStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
+  return text;
+}
+
+}  // namespace
+
+SaveFiles::SaveFiles(std::filesystem::path directory, WriteFunction write)
+    : directory_(std::move(directory)), write_(write ? std::move(write) : WriteFunction(WriteAll)) {}
+
+SaveFiles::Status SaveFiles::ReadFile(std::string_view name, std::vector<uint8_t>& bytes,
+                                      std::string& message) const {
+  const fs::path path = directory_ / name;
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (ec || !fs::exists(status)) {
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+      message = "cannot look at the file: " + ec.message();
+      return Status::Damaged;
+    }
+    return Status::Missing;
+  }
+  if (!fs::is_regular_file(status)) {
+    message = "not a regular file";
+    return Status::Damaged;
+  }
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    message = "cannot open the file: " + ErrnoText();
+    return Status::Damaged;
+  }
+  bytes.clear();
+  uint8_t buffer[64 * 1024];
+  for (;;) {
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      message = "cannot read the file: " + ErrnoText();
+      return Status::Damaged;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > kMaxFileSize) {
+      message = "the file is too large to be a save";
+      return Status::Damaged;
+    }
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  }
+  return Status::Loaded;
+}
+
+fs::path SaveFiles::SetAside(std::string_view name, const std::string& why) {
+  const fs::path from = directory_ / name;
+  const std::string base = std::string(name) + ".damaged-" + TimeStamp();
+  std::error_code ec;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const fs::path to = directory_ / (attempt == 0 ? base : base + "-" + std::to_string(attempt));
+    if (fs::exists(to, ec)) continue;
+    fs::rename(from, to, ec);
+    if (!ec) {
+      engine::Log::Error(std::string(name) + " holds no readable record (" + why +
+                         "); kept as " + to.filename().string() + ", starting from a new record");
+      return to;
+    }
+    break;
+  }
+  engine::Log::Error(std::string(name) + " holds no readable record (" + why +
+                     ") and could not be moved aside" + (ec ? " (" + ec.message() + ")" : "") +
+                     "; it will not be overwritten");
+  if (std::find(blocked_.begin(), blocked_.end(), name) == blocked_.end()) {
+    blocked_.emplace_back(name);
+  }
+  return {};
+}
+
+template <typename T, typename ReadFn>
+SaveFiles::Load<T> SaveFiles::LoadRecord(std::string_view name, ReadFn&& read) {
+  Load<T> result;
+  std::vector<uint8_t> bytes;
+  result.status = ReadFile(name, bytes, result.message);
+  if (result.status == Status::Missing) return result;
+  if (result.status == Status::Loaded) {
+    auto record = read(std::span<const uint8_t>(bytes));
+    if (record) {
+      result.record = std::move(record).value();
+      return result;
+    }
+    result.status = Status::Damaged;
+    result.message = record.error();
+  }
+  result.moved_to = SetAside(name, result.message);
+  return result;
+}
+
+SaveFiles::Load<GameData> SaveFiles::LoadGameData() {
+  return LoadRecord<GameData>(kGameDataFile, [](std::span<const uint8_t> b) {
+    return NrbfGameData::ReadGameData(b);
+  });
+}
+
+SaveFiles::Load<FacebookData> SaveFiles::LoadFacebookData() {
+  return LoadRecord<FacebookData>(kFacebookFile, [](std::span<const uint8_t> b) {
+    return NrbfGameData::ReadFacebookData(b);
+  });
+}
+
+bool SaveFiles::SaveGameData(const GameData& record) {
+  return WriteAtomically(kGameDataFile, NrbfGameData::Write(record));
+}
+
+bool SaveFiles::SaveFacebookData(const FacebookData& record) {
+  return WriteAtomically(kFacebookFile, NrbfGameData::Write(record));
+}
+
+bool SaveFiles::WriteAtomically(std::string_view name, std::span<const uint8_t> bytes) {
+  const std::string file(name);
+  if (std::find(blocked_.begin(), blocked_.end(), file) != blocked_.end()) {
+    engine::Log::Error("Not saving " + file + ": it holds an unreadable older save");
+    return false;
+  }
+  const fs::path target = directory_ / file;
+  const fs::path temp = directory_ / (file + std::string(kTempSuffix));
+  auto fail = [&](const std::string& what) {
+    engine::Log::Error("Saving " + file + " failed: " + what);
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    return false;
+  };
+  std::error_code ec;
+  fs::create_directories(directory_, ec);
+  if (ec) return fail("cannot create " + directory_.string() + ": " + ec.message());
+
+  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (fd.get() < 0) return fail("cannot create " + temp.filename().string() + ": " + ErrnoText());
+  if (!write_(fd.get(), bytes)) return fail("write error: " + ErrnoText());
+  if (::fsync(fd.get()) != 0) return fail("cannot flush to disk: " + ErrnoText());
+  if (!fd.Close()) return fail("close error: " + ErrnoText());
+  fs::rename(temp, target, ec);
+  if (ec) return fail("cannot replace the old file: " + ec.message());
+  // Make the rename itself durable.
+  FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
+  return true;
+}
+
+}  // namespace tb

@@ -1,0 +1,151 @@
+#include "content/GameHud.h"
+
+#include <string>
+
+#include "content/Palette.h"
+#include "content/UIBuilder.h"
+#include "engine/GameObject.h"
+#include "round/GameController.h"
+#include "screens/SettingsPanel.h"
+
+namespace tb::content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAnchor;
+using engine::Vec2;
+
+namespace {
+
+// A dark outline with a coloured face.
+engine::Image* Badge(const std::string& name, engine::Transform* parent, Vec2 pos, Vec2 size,
+                     Color face, Anchor anchor) {
+  engine::Image* outline = MakePanel(name, parent, pos, size, palette::kShadow, anchor);
+  MakePanel("Face", &outline->transform(), {0, 0}, {size.x - 10, size.y - 10}, face);
+  return outline;
+}
+
+GameObject* Hidden(GameObject* o) {
+  o->SetActive(false);
+  return o;
+}
+
+GameObject* BigMessage(const std::string& name, engine::Transform* parent,
+                       const std::string& text, Color color, float size = 220) {
+  return Hidden(&MakeText(name, parent, text, {0, 60}, {1800, 320}, size, color,
+                          TextAnchor::MiddleCenter, true)
+                     ->gameObject());
+}
+
+}  // namespace
+
+void BuildGameHud(GameController& gc) {
+  GameObject* canvas = MakeCanvas("HUDCanvas", 10);
+  engine::Transform* c = &canvas->transform();
+  gc.UICanvas = canvas;
+
+  // ---- Round clock, top left
+  engine::Image* clock =
+      Badge("Clock", c, {30, -24}, {300, 150}, palette::kPanel, Anchor::TopLeft());
+  engine::Transform* ct = &clock->transform();
+  MakeText("Label", ct, "TIME", {0, 40}, {280, 50}, 34, palette::kGold, TextAnchor::MiddleCenter,
+           true);
+  gc.GameTimeLeftText = MakeText("GameTimeLeft", ct, "0:00", {0, -14}, {280, 90}, 80,
+                                 palette::kCream, TextAnchor::MiddleCenter, true);
+  gc.TimerPausedIcon = Hidden(&MakeText("TimerPaused", ct, "FROZEN", {0, -98}, {280, 40}, 30,
+                                        palette::kTeal, TextAnchor::MiddleCenter, true)
+                                   ->gameObject());
+  gc.TimePenaltyAnim = Hidden(&MakeText("TimePenalty", ct, "-3 SEC", {330, -14}, {300, 90}, 64,
+                                        palette::kRed, TextAnchor::MiddleLeft, true)
+                                   ->gameObject());
+  gc.TimeWarpAnim = Hidden(&MakeText("TimeWarp", ct, "TIME WARP!", {330, -14}, {420, 90}, 56,
+                                     palette::kTeal, TextAnchor::MiddleLeft, true)
+                                ->gameObject());
+
+  // ---- Coins and stars, top right
+  engine::Image* counters =
+      Badge("Counters", c, {-150, -24}, {420, 150}, palette::kPanel, Anchor::TopRight());
+  engine::Transform* kt = &counters->transform();
+  gc.CoinsIcon = &MakePanel("CoinsIcon", kt, {-150, 32}, {56, 56}, palette::kGold)->gameObject();
+  gc.CoinsText = MakeText("CoinsText", kt, "x0", {10, 32}, {240, 64}, 54, palette::kCream,
+                          TextAnchor::MiddleLeft, true);
+  gc.StarsIcon = &MakePanel("StarsIcon", kt, {-150, -34}, {56, 56}, palette::kMagenta)->gameObject();
+  gc.StarsText = MakeText("StarsText", kt, "x0", {10, -34}, {240, 64}, 54, palette::kCream,
+                          TextAnchor::MiddleLeft, true);
+
+  // ---- Pause and quit, top right corner
+  MakeButton("PauseButton", c, "II", {-30, -24}, {100, 100}, palette::kTeal,
+             [&gc] { gc.OnPausePressed(); }, Anchor::TopRight(), 48);
+  MakeButton("QuitButton", c, "X", {-30, -140}, {100, 100}, palette::kRed,
+             [&gc] { gc.QuitGamePressed(); }, Anchor::TopRight(), 48);
+
+  // ---- Bonus letters, top centre
+  const char* letters[] = {"B", "I", "N", "G", "O"};
+  const Color letterColors[] = {palette::kRed, palette::kGold, palette::kGreen, palette::kTeal,
+                                palette::kMagenta};
+  for (int i = 0; i < 5; ++i) {
+    engine::Image* disc = MakePanel(std::string("HUDBonus") + letters[i], c,
+                                    {-200.0f + 100.0f * static_cast<float>(i), -40}, {84, 84},
+                                    letterColors[i], Anchor::TopCenter());
+    MakeText("Letter", &disc->transform(), letters[i], {0, 0}, {84, 84}, 60, palette::kCream,
+             TextAnchor::MiddleCenter, true);
+    disc->gameObject().SetActive(false);
+    gc.HUDBonusLetters.emplace_back(&disc->gameObject());
+  }
+  gc.BonusUnlockOverlay = BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 110);
+
+  // ---- Skip, bottom right
+  engine::Button* skip = MakeButton("SkipButton", c, "SKIP", {-40, 40}, {300, 130},
+                                    palette::kMagenta, [&gc] { gc.OnSkipPressed(); },
+                                    Anchor::BottomRight(), 64);
+  gc.SkipButton = skip;
+  // The blocker covers the button (and takes its presses) while a refused skip cools down.
+  gc.SkipButtonBlocker = Hidden(&MakePanel("SkipBlocker", c, {-40, 40}, {300, 130},
+                                           Color{0.1f, 0.1f, 0.1f, 0.75f}, Anchor::BottomRight())
+                                     ->gameObject());
+  gc.SkipButtonHint = Hidden(&MakeText("SkipHint", c, "Not on your cards - SKIP!", {-360, 80},
+                                       {600, 60}, 40, palette::kGold, TextAnchor::MiddleRight, true,
+                                       Anchor::BottomRight())
+                                  ->gameObject());
+
+  // ---- Messages
+  gc.RoundIntroMessages.emplace_back(BigMessage("ReadyMessage", c, "READY", palette::kGold));
+  gc.RoundIntroMessages.emplace_back(BigMessage("GoMessage", c, "GO!", palette::kGreen));
+  gc.RoundOverMessages = BigMessage("RoundOverMessage", c, "ROUND OVER", palette::kCream, 180);
+  gc.PowrupsLockedIcon = Hidden(&MakeText("PowerupsLocked", c, "POWERUPS LOCKED", {40, 40},
+                                          {520, 60}, 36, palette::kTeal, TextAnchor::MiddleLeft,
+                                          true, Anchor::BottomLeft())
+                                     ->gameObject());
+
+  // ---- Quit confirmation (drawn above everything)
+  GameObject* overlayCanvas = MakeCanvas("OverlayCanvas", 20);
+  engine::Image* overlay = MakePanel("ExitGameOverlay", &overlayCanvas->transform(), {0, 0}, {0, 0},
+                                     Color{0, 0, 0, 0.7f}, Anchor::Stretch());
+  engine::Image* box = Badge("Box", &overlay->transform(), {0, 0}, {900, 460}, palette::kPanel,
+                             Anchor::Center());
+  MakeText("Question", &box->transform(), "Leave this round?", {0, 120}, {800, 100}, 64,
+           palette::kCream, TextAnchor::MiddleCenter, true);
+  MakeText("Warning", &box->transform(), "Cards bought for it are not refunded.", {0, 30},
+           {800, 60}, 36, palette::kGold);
+  MakeButton("Yes", &box->transform(), "LEAVE", {-200, -120}, {320, 120}, palette::kRed,
+             [&gc] { gc.ConfirmQuitGame(); }, Anchor::Center(), 52);
+  MakeButton("No", &box->transform(), "KEEP PLAYING", {200, -120}, {320, 120}, palette::kGreen,
+             [&gc] { gc.QuitGameClosePressed(); }, Anchor::Center(), 40);
+  overlay->gameObject().SetActive(false);
+  gc.ExitGameOverlay = &overlay->gameObject();
+
+  // ---- Options panel (paused)
+  engine::Image* options = MakePanel("SettingsPanel", &overlayCanvas->transform(), {0, 0}, {0, 0},
+                                     Color{0, 0, 0, 0.6f}, Anchor::Stretch());
+  engine::Image* obox = Badge("Box", &options->transform(), {0, 0}, {900, 520}, palette::kPanel,
+                              Anchor::Center());
+  MakeText("Title", &obox->transform(), "PAUSED", {0, 160}, {800, 120}, 90, palette::kGold,
+           TextAnchor::MiddleCenter, true);
+  auto* panel = options->gameObject().AddComponent<SettingsPanel>();
+  MakeButton("Resume", &obox->transform(), "RESUME", {0, -130}, {420, 130}, palette::kGreen,
+             [panel] { panel->Close(); }, Anchor::Center(), 56);
+  options->gameObject().SetActive(false);
+  gc.SettingsPanel = panel;
+}
+
+}  // namespace tb::content

@@ -1,0 +1,37 @@
+// The main menu hub. Until the front-end screens arrive it offers a quick round.
+#include "content/Palette.h"
+#include "content/Scenes.h"
+#include "content/UIBuilder.h"
+#include "engine/Camera.h"
+#include "engine/Scene.h"
+
+namespace tb::content {
+
+using engine::GameObject;
+
+void BuildMainMenuScene() {
+  CreatePersistentObjects();
+  auto* camObject = GameObject::Create("Main Camera");
+  camObject->SetTag("MainCamera");
+  camObject->AddComponent<engine::Camera>()->SetBackgroundColor(palette::kNight);
+
+  GameObject* canvas = MakeCanvas("MenuCanvas");
+  engine::Transform* c = &canvas->transform();
+  MakePanel("Background", c, {0, 0}, {0, 0}, palette::kNight, Anchor::Stretch());
+  MakeText("Title", c, "TOLLIVAR BINGO", {0, 260}, {1600, 200}, 140, palette::kGold,
+           engine::TextAnchor::MiddleCenter, true);
+  MakeText("Subtitle", c, "Sixteen rooms. Ten cards. One cannon.", {0, 120}, {1400, 80}, 48,
+           palette::kCream);
+  MakeButton("PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta, [] {
+    if (engine::SceneManager::IsRegistered("Game")) engine::SceneManager::LoadScene("Game");
+  }, Anchor::Center(), 72);
+}
+
+void BuildBootScene();
+
+void RegisterScenes() {
+  engine::SceneManager::Register("Boot", BuildBootScene);
+  engine::SceneManager::Register("MainMenu", BuildMainMenuScene);
+}
+
+}  // namespace tb::content

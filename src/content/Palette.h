@@ -1,0 +1,18 @@
+#pragma once
+// The game's colours: a bright arcade look on a deep blue night.
+
+#include "engine/MathTypes.h"
+
+namespace tb::content::palette {
+
+inline const engine::Color kNight{0.05f, 0.07f, 0.20f, 1.0f};
+inline const engine::Color kPanel{0.10f, 0.14f, 0.36f, 0.92f};
+inline const engine::Color kGold{1.00f, 0.80f, 0.16f, 1.0f};
+inline const engine::Color kCream{1.00f, 0.97f, 0.88f, 1.0f};
+inline const engine::Color kMagenta{0.90f, 0.16f, 0.55f, 1.0f};
+inline const engine::Color kTeal{0.10f, 0.72f, 0.70f, 1.0f};
+inline const engine::Color kGreen{0.22f, 0.76f, 0.26f, 1.0f};
+inline const engine::Color kRed{0.88f, 0.20f, 0.18f, 1.0f};
+inline const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
+
+}  // namespace tb::content::palette

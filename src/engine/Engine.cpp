@@ -1,0 +1,488 @@
+#include "engine/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/Audio.h"
+#include "engine/Behaviour.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Prefab.h"
+#include "engine/Scene.h"
+#include "engine/TaskInternal.h"
+#include "engine/Time.h"
+#include "engine/UI.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+// Absorbs the rounding of summed float frame times so a 2 s wait at 60 fps ends on frame 120.
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Engine::Engine() {
+  assert(g_current == nullptr && "only one Engine at a time");
+  g_current = this;
+  physics_ = std::make_unique<PhysicsWorld>();
+  ui_ = std::make_unique<UISystem>();
+  audio_ = std::make_unique<AudioSystem>();
+  input_ = std::make_unique<InputState>();
+  scenes_.push_back(std::make_unique<Scene>("DontDestroyOnLoad"));
+  dontDestroy_ = scenes_.back().get();
+  scenes_.push_back(std::make_unique<Scene>(""));
+  active_ = scenes_.back().get();
+}
+
+Engine::~Engine() {
+  // Scenes first (behaviours get OnDisable/OnDestroy while the systems still exist).
+  for (auto it = scenes_.rbegin(); it != scenes_.rend(); ++it) DestroySceneObjects(**it);
+  for (auto& t : tasks_) DestroyTask(*t);
+  tasks_.clear();
+  scenes_.clear();
+  platform_.reset();
+  g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+  assert(g_current && "no Engine exists");
+  return *g_current;
+}
+
+Engine* Engine::TryCurrent() { return g_current; }
+
+void Engine::SetPlatform(std::unique_ptr<Platform> platform) { platform_ = std::move(platform); }
+
+Vec2 Engine::ScreenSize() const { return platform_ ? platform_->ScreenSize() : headlessScreen_; }
+
+Scene& Engine::activeScene() { return *active_; }
+
+// ---------------------------------------------------------------------------------------------
+// Frames
+
+void Engine::RunFrames(int count) {
+  for (int i = 0; i < count; ++i) Step(headlessFrameTime_);
+}
+
+void Engine::Step(float realDeltaSeconds) {
+  unscaledDeltaTime_ = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxDeltaTime);
+  deltaTime_ = unscaledDeltaTime_ * timeScale_;
+  ++frameCount_;
+  unscaledTime_ += unscaledDeltaTime_;
+  time_ += deltaTime_;
+
+  input_->BeginFrame();
+  if (platform_) platform_->PollEvents(*input_);
+  if (inputDriver_) inputDriver_->Feed(frameCount_, *input_);
+  ui_->ProcessInput(*input_);
+
+  RunFixedSteps();
+  RunStarts();
+  RunUpdates();
+  RunCoroutines();
+  RunLateUpdates();
+  FlushDestroyed();
+  ApplySceneRequests();
+  CompactBehaviours();
+  audio_->Update(unscaledDeltaTime_);
+  if (platform_) platform_->Render(*this);
+}
+
+namespace {
+bool Runnable(const Behaviour* b) {
+  return b && b->enabled() && b->gameObject().activeInHierarchy() &&
+         !b->gameObject().IsDestroying();
+}
+}  // namespace
+
+void Engine::RunFixedSteps() {
+  fixedAccumulator_ += deltaTime_;
+  const float frameDelta = deltaTime_;
+  while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
+    fixedAccumulator_ -= Time::kFixedDeltaTime;
+    deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
+    for (size_t i = 0; i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (Runnable(b) && b->started_) b->FixedUpdate();
+    }
+    physics_->FixedStep(Time::kFixedDeltaTime);
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+  deltaTime_ = frameDelta;
+}
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (Runnable(b) && b->awoken_ && !b->started_) {
+      b->started_ = true;
+      b->Start();
+    }
+  }
+}
+
+void Engine::RunUpdates() {
+  const size_t n = behaviours_.size();  // those added during Update start next frame
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (Runnable(b) && b->started_) b->Update();
+  }
+}
+
+void Engine::RunLateUpdates() {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (Runnable(b) && b->started_) b->LateUpdate();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Behaviour bookkeeping
+
+void Engine::RegisterBehaviour(Behaviour* b) {
+  b->registryIndex_ = behaviours_.size();
+  behaviours_.push_back(b);
+}
+
+void Engine::UnregisterBehaviour(Behaviour* b) {
+  if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
+    behaviours_[b->registryIndex_] = nullptr;
+    behavioursDirty_ = true;
+  }
+}
+
+void Engine::CompactBehaviours() {
+  if (!behavioursDirty_) return;
+  size_t w = 0;
+  for (Behaviour* b : behaviours_) {
+    if (!b) continue;
+    b->registryIndex_ = w;
+    behaviours_[w++] = b;
+  }
+  behaviours_.resize(w);
+  behavioursDirty_ = false;
+}
+
+void Engine::QueueAwake(Behaviour* b) { pendingAwake_.push_back(b); }
+
+void Engine::EndBuild() {
+  if (--buildDepth_ > 0) return;
+  // Awake may build more objects; take the list each round.
+  while (!pendingAwake_.empty()) {
+    std::vector<Behaviour*> batch;
+    batch.swap(pendingAwake_);
+    for (Behaviour* b : batch) SyncBehaviourState(b);
+  }
+}
+
+void Engine::SyncBehaviourState(Behaviour* b) {
+  GameObject& go = b->gameObject();
+  if (go.IsDestroying()) return;
+  if (go.activeInHierarchy() && !b->awoken_) {
+    b->awoken_ = true;
+    b->Awake();
+  }
+  const bool on = b->awoken_ && b->enabled_ && go.activeInHierarchy() && !go.IsDestroying();
+  if (on && !b->enabledCalled_) {
+    b->enabledCalled_ = true;
+    b->OnEnable();
+  } else if (!on && b->enabledCalled_) {
+    b->enabledCalled_ = false;
+    b->OnDisable();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction
+
+void Engine::ScheduleDestroy(GameObject* object) {
+  object->MarkDestroying();
+  destroyQueue_.push_back(object);
+}
+
+void Engine::ScheduleDestroy(Component* component) { componentDestroyQueue_.push_back(component); }
+
+void Engine::NotifyDestroy(GameObject& go) {
+  // Children first, so a parent's OnDestroy still sees its children.
+  for (size_t i = 0; i < go.transform().children().size(); ++i) {
+    NotifyDestroy(go.transform().children()[i]->gameObject());
+  }
+  for (size_t i = 0; i < go.components_.size(); ++i) {
+    if (auto* b = dynamic_cast<Behaviour*>(go.components_[i].get())) NotifyDestroy(*b);
+  }
+}
+
+void Engine::NotifyDestroy(Behaviour& b) {
+  StopAllCoroutines(&b);
+  if (b.enabledCalled_) {
+    b.enabledCalled_ = false;
+    b.OnDisable();
+  }
+  if (b.awoken_) b.OnDestroy();
+  StopAllCoroutines(&b);  // OnDisable/OnDestroy may have started some
+}
+
+void Engine::DeleteSubtree(GameObject& go, bool detachFromParent) {
+  // Children are deleted before their parent; copy the list because each child unlinks itself.
+  const std::vector<Transform*> children = go.transform().children();
+  for (Transform* c : children) DeleteSubtree(c->gameObject(), true);
+  for (auto it = go.components_.rbegin(); it != go.components_.rend(); ++it) (*it)->OnDetaching();
+  if (detachFromParent && go.transform().parent()) go.transform().parent()->DetachChild(&go.transform());
+  go.transform_->parent_ = nullptr;
+  std::unique_ptr<GameObject> owned = go.scene_->Release(&go);
+  owned.reset();
+}
+
+void Engine::FlushDestroyed() {
+  // Destruction can schedule more destruction (OnDestroy destroying others); loop until calm.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    std::vector<Handle<Component>> components(componentDestroyQueue_.begin(),
+                                              componentDestroyQueue_.end());
+    componentDestroyQueue_.clear();
+    for (auto& h : components) {
+      Component* c = h.Get();
+      if (!c) continue;
+      GameObject& go = c->gameObject();
+      if (auto* b = dynamic_cast<Behaviour*>(c)) NotifyDestroy(*b);
+      c->OnDetaching();
+      auto& list = go.components_;
+      auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
+      if (it != list.end()) list.erase(it);
+    }
+
+    std::vector<Handle<GameObject>> objects(destroyQueue_.begin(), destroyQueue_.end());
+    destroyQueue_.clear();
+    for (auto& h : objects) {
+      if (GameObject* go = h.Get()) NotifyDestroy(*go);
+    }
+    for (auto& h : objects) {
+      if (GameObject* go = h.Get()) DeleteSubtree(*go, true);
+    }
+  }
+}
+
+void Engine::DestroySceneObjects(Scene& scene) {
+  std::vector<Handle<GameObject>> roots;
+  for (auto& o : scene.objects_) {
+    if (!o->transform().parent()) roots.emplace_back(o.get());
+  }
+  for (auto& h : roots) {
+    if (GameObject* go = h.Get()) {
+      go->MarkDestroying();
+      NotifyDestroy(*go);
+    }
+  }
+  for (auto& h : roots) {
+    if (GameObject* go = h.Get()) DeleteSubtree(*go, false);
+  }
+  // Objects created during OnDestroy of a dying scene go with it.
+  while (!scene.objects_.empty()) {
+    GameObject* go = scene.objects_.back().get();
+    while (go->transform().parent()) go = &go->transform().parent()->gameObject();
+    go->MarkDestroying();
+    NotifyDestroy(*go);
+    DeleteSubtree(*go, false);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Coroutines
+
+CoroutineId Engine::StartCoroutine(Behaviour* owner, Coroutine coroutine) {
+  Coroutine::Handle h = coroutine.Release();
+  if (!h) return 0;
+  if (!owner->gameObject().activeInHierarchy() || owner->gameObject().IsDestroying()) {
+    Log::Warning("A timed sequence could not start: '" + owner->gameObject().name() +
+                 "' is inactive");
+    h.destroy();
+    return 0;
+  }
+  auto task = std::make_unique<detail::Task>();
+  task->id = nextTaskId_++;
+  task->owner = owner;
+  task->stack.push_back(h);
+  h.promise().task = task.get();
+  detail::Task* raw = task.get();
+  tasks_.push_back(std::move(task));
+  const CoroutineId id = raw->id;
+  ResumeTask(*raw);
+  return id;
+}
+
+void Engine::ResumeTask(detail::Task& task) {
+  task.running = true;
+  task.wait = detail::Task::Wait::None;
+  while (!task.finished && !task.stack.empty()) {
+    Coroutine::Handle h = task.stack.back();
+    h.resume();
+    if (task.finished) break;
+    if (h.done()) {
+      h.destroy();
+      task.stack.pop_back();
+      if (task.stack.empty()) task.finished = true;
+      continue;  // the awaiting sequence goes on in the same frame
+    }
+    if (task.childPushed) {
+      task.childPushed = false;
+      continue;
+    }
+    break;  // waiting
+  }
+  task.running = false;
+  if (task.finished) DestroyTask(task);
+}
+
+void Engine::DestroyTask(detail::Task& task) {
+  task.finished = true;
+  if (task.running) return;  // destroyed by ResumeTask once the sequence has suspended
+  while (!task.stack.empty()) {
+    Coroutine::Handle h = task.stack.back();
+    task.stack.pop_back();
+    h.destroy();
+  }
+  task.until = nullptr;
+}
+
+void Engine::RunCoroutines() {
+  using Wait = detail::Task::Wait;
+  const size_t n = tasks_.size();
+  for (size_t i = 0; i < n; ++i) {
+    detail::Task& t = *tasks_[i];
+    if (t.finished || t.running || t.waitFrame >= frameCount_) continue;
+    bool ready = true;
+    switch (t.wait) {
+      case Wait::None:
+      case Wait::NextFrame:
+        break;
+      case Wait::Seconds:
+        ready = time_ - t.waitStart + kTimeEpsilon >= t.waitSeconds;
+        break;
+      case Wait::RealSeconds:
+        ready = unscaledTime_ - t.waitStart + kTimeEpsilon >= t.waitSeconds;
+        break;
+      case Wait::Until:
+        ready = !t.until || t.until();
+        break;
+      case Wait::Coroutine:
+        ready = !IsCoroutineRunning(t.waitFor);
+        break;
+    }
+    if (ready && !t.finished) ResumeTask(t);
+  }
+  std::erase_if(tasks_, [](const auto& t) { return t->finished && !t->running; });
+}
+
+void Engine::StopCoroutine(CoroutineId id) {
+  for (auto& t : tasks_) {
+    if (t->id == id && !t->finished) {
+      DestroyTask(*t);
+      return;
+    }
+  }
+}
+
+void Engine::StopAllCoroutines(const Behaviour* owner) {
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    detail::Task& t = *tasks_[i];
+    if (t.owner == owner && !t.finished) DestroyTask(t);
+  }
+}
+
+int Engine::RunningCoroutineCount(const Behaviour* owner) const {
+  int n = 0;
+  for (const auto& t : tasks_) n += (t->owner == owner && !t->finished) ? 1 : 0;
+  return n;
+}
+
+int Engine::RunningCoroutineCount() const {
+  int n = 0;
+  for (const auto& t : tasks_) n += t->finished ? 0 : 1;
+  return n;
+}
+
+bool Engine::IsCoroutineRunning(CoroutineId id) const {
+  for (const auto& t : tasks_) {
+    if (t->id == id) return !t->finished;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::RequestSceneLoad(SceneRequest request) {
+  if (request.async) {
+    asyncLoads_.push_back(request.async);
+    return;
+  }
+  sceneRequests_.push_back(std::move(request));
+}
+
+void Engine::RequestSceneUnload(std::string name) { unloadRequests_.push_back(std::move(name)); }
+
+void Engine::ApplySceneRequests() {
+  std::vector<std::string> unloads;
+  unloads.swap(unloadRequests_);
+  for (const auto& name : unloads) {
+    for (size_t i = 1; i < scenes_.size(); ++i) {
+      if (scenes_[i]->name() != name) continue;
+      Scene* s = scenes_[i].get();
+      DestroySceneObjects(*s);
+      if (active_ == s) active_ = nullptr;
+      scenes_.erase(scenes_.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!active_) {
+        if (scenes_.size() == 1) scenes_.push_back(std::make_unique<Scene>(""));
+        active_ = scenes_.back().get();
+      }
+      break;
+    }
+  }
+
+  std::vector<SceneRequest> requests;
+  requests.swap(sceneRequests_);
+  for (const auto& r : requests) LoadSceneNow(r);
+
+  for (size_t i = 0; i < asyncLoads_.size();) {
+    auto op = asyncLoads_[i];
+    const float step = 0.9f / static_cast<float>(SceneManager::kAsyncLoadFrames);
+    op->progress_ = std::min(0.9f, op->progress_ + step);
+    if (op->progress_ >= 0.9f - 1e-4f && op->allowSceneActivation) {
+      asyncLoads_.erase(asyncLoads_.begin() + static_cast<std::ptrdiff_t>(i));
+      LoadSceneNow({op->scene_, op->additive_, nullptr});
+      op->progress_ = 1.0f;
+      op->done_ = true;
+      continue;
+    }
+    ++i;
+  }
+}
+
+void Engine::LoadSceneNow(const SceneRequest& request) {
+  auto it = builders_.find(request.name);
+  if (it == builders_.end()) {
+    Log::Error("Scene '" + request.name + "' is not registered");
+    return;
+  }
+  if (!request.additive) {
+    while (scenes_.size() > 1) {
+      DestroySceneObjects(*scenes_.back());
+      scenes_.pop_back();
+    }
+    // Async loads of the old scenes' making survive; they refer to names only.
+  }
+  scenes_.push_back(std::make_unique<Scene>(request.name));
+  Scene* scene = scenes_.back().get();
+  Scene* previous = request.additive ? active_ : nullptr;
+  active_ = scene;
+  const auto builder = it->second;  // copy: the builder may register scenes
+  {
+    BuildScope scope;
+    builder();
+  }
+  if (previous) active_ = previous;
+  Log::Info("Scene loaded: " + request.name);
+}
+
+}  // namespace engine

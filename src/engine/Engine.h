@@ -1,0 +1,216 @@
+#pragma once
+// Engine: the running game world. One exists at a time (Engine::Current()); it owns the loaded
+// scenes, frame time, the coroutine scheduler, the physics world, the UI event system, the sound
+// channels and the input state, and steps them in the order of one frame (see Behaviour.h).
+//
+// The app creates one Engine and a Platform (a window or headless); tests create an Engine on the
+// stack and call Step or RunFrames.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Coroutine.h"
+#include "engine/MathTypes.h"
+
+namespace engine {
+
+class Behaviour;
+class Engine;
+class GameObject;
+class Scene;
+class AsyncOperation;
+class PhysicsWorld;
+class UISystem;
+class AudioSystem;
+class InputState;
+class InputDriver;
+namespace detail {
+struct Task;
+}
+
+// A window with its input and renderer, or the headless stand-in.
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  // Feeds this frame's events into `input` (after InputState::BeginFrame).
+  virtual void PollEvents(InputState& input) = 0;
+  // The user asked to quit (window closed).
+  virtual bool QuitRequested() const = 0;
+  // Draws the frame and presents it.
+  virtual void Render(Engine& engine) = 0;
+  // Size of the screen (window or offscreen target) in pixels.
+  virtual Vec2 ScreenSize() const = 0;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static Engine* TryCurrent();
+
+  // ---- Frames
+  // Runs one whole frame with `realDeltaSeconds` of real time (capped at 1/3 s).
+  void Step(float realDeltaSeconds);
+  // Runs `count` frames of the headless frame time (1/60 s unless changed).
+  void RunFrames(int count);
+  void SetHeadlessFrameTime(float seconds) { headlessFrameTime_ = seconds; }
+  float headlessFrameTime() const { return headlessFrameTime_; }
+
+  // ---- Backends
+  void SetPlatform(std::unique_ptr<Platform> platform);
+  Platform* platform() const { return platform_.get(); }
+  void SetInputDriver(std::shared_ptr<InputDriver> driver) { inputDriver_ = std::move(driver); }
+  // Screen size in pixels (platform's, or 1280x720 headless).
+  Vec2 ScreenSize() const;
+  void SetHeadlessScreenSize(Vec2 size) { headlessScreen_ = size; }
+
+  // ---- Systems
+  PhysicsWorld& physics() { return *physics_; }
+  UISystem& ui() { return *ui_; }
+  AudioSystem& audio() { return *audio_; }
+  InputState& input() { return *input_; }
+
+  // Components register themselves here so systems iterate them without walking scenes.
+  template <class T>
+  std::vector<T*>& Registry() {
+    auto& slot = registries_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<RegistryOf<T>>();
+    return static_cast<RegistryOf<T>*>(slot.get())->items;
+  }
+  template <class T>
+  void Register(T* item) {
+    Registry<T>().push_back(item);
+  }
+  template <class T>
+  void Unregister(T* item) {
+    auto& v = Registry<T>();
+    for (auto& p : v) {
+      if (p == item) {
+        p = v.back();
+        v.pop_back();
+        return;
+      }
+    }
+  }
+
+  // ---- Objects and scenes (used by GameObject, SceneManager, Prefab)
+  Scene& activeScene();
+  Scene& dontDestroyScene() { return *dontDestroy_; }
+  const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
+  void ScheduleDestroy(GameObject* object);
+  void ScheduleDestroy(class Component* component);
+  // Destroys every object of a scene now (scene unloads).
+  void DestroySceneObjects(Scene& scene);
+
+  // ---- Time state (read through Time)
+  float deltaTime() const { return deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  double time() const { return time_; }
+  double unscaledTime() const { return unscaledTime_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  int64_t frameCount() const { return frameCount_; }
+  int targetFrameRate() const { return targetFrameRate_; }
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+
+  // ---- Coroutines (used by Behaviour and the awaiters)
+  CoroutineId StartCoroutine(Behaviour* owner, Coroutine coroutine);
+  void StopCoroutine(CoroutineId id);
+  void StopAllCoroutines(const Behaviour* owner);
+  int RunningCoroutineCount(const Behaviour* owner) const;
+  int RunningCoroutineCount() const;
+  bool IsCoroutineRunning(CoroutineId id) const;
+
+  // ---- Lifecycle bookkeeping (used by Behaviour and GameObject)
+  void RegisterBehaviour(Behaviour* b);
+  void UnregisterBehaviour(Behaviour* b);
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild();
+  bool building() const { return buildDepth_ > 0; }
+  void QueueAwake(Behaviour* b);
+  // Brings a behaviour's Awake/OnEnable/OnDisable in line with its current state.
+  void SyncBehaviourState(Behaviour* b);
+
+  // ---- Scene loads (used by SceneManager)
+  struct SceneRequest {
+    std::string name;
+    bool additive = false;
+    std::shared_ptr<AsyncOperation> async;
+  };
+  void RequestSceneLoad(SceneRequest request);
+  void RequestSceneUnload(std::string name);
+  std::unordered_map<std::string, std::function<void()>>& sceneBuilders() { return builders_; }
+
+ private:
+  struct RegistryBase {
+    virtual ~RegistryBase() = default;
+  };
+  template <class T>
+  struct RegistryOf : RegistryBase {
+    std::vector<T*> items;
+  };
+
+  void RunFixedSteps();
+  void RunStarts();
+  void RunUpdates();
+  void RunCoroutines();
+  void RunLateUpdates();
+  void FlushDestroyed();
+  void ApplySceneRequests();
+  void LoadSceneNow(const SceneRequest& request);
+  void CompactBehaviours();
+  void ResumeTask(detail::Task& task);
+  void NotifyDestroy(GameObject& go);
+  void NotifyDestroy(Behaviour& b);
+  void DeleteSubtree(GameObject& go, bool detachFromParent);
+  void DestroyTask(detail::Task& task);
+
+  float headlessFrameTime_ = 1.0f / 60.0f;
+  Vec2 headlessScreen_{1280.0f, 720.0f};
+  float deltaTime_ = 0;
+  float unscaledDeltaTime_ = 0;
+  double time_ = 0;
+  double unscaledTime_ = 0;
+  float timeScale_ = 1;
+  double fixedAccumulator_ = 0;
+  int64_t frameCount_ = 0;
+  int targetFrameRate_ = 60;
+
+  std::vector<std::unique_ptr<Scene>> scenes_;  // loaded scenes; [0] is "DontDestroyOnLoad"
+  Scene* dontDestroy_ = nullptr;
+  Scene* active_ = nullptr;
+  std::unordered_map<std::string, std::function<void()>> builders_;
+  std::vector<SceneRequest> sceneRequests_;
+  std::vector<std::string> unloadRequests_;
+  std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
+
+  std::vector<Behaviour*> behaviours_;  // creation order; nullptr holes compacted each frame
+  bool behavioursDirty_ = false;
+  std::vector<Behaviour*> pendingAwake_;
+  int buildDepth_ = 0;
+  std::vector<GameObject*> destroyQueue_;
+  std::vector<class Component*> componentDestroyQueue_;
+
+  std::vector<std::unique_ptr<detail::Task>> tasks_;
+  CoroutineId nextTaskId_ = 1;
+  bool resumingTasks_ = false;
+
+  std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
+  std::unique_ptr<Platform> platform_;
+  std::shared_ptr<InputDriver> inputDriver_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<UISystem> ui_;
+  std::unique_ptr<AudioSystem> audio_;
+  std::unique_ptr<InputState> input_;
+};
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#pragma once
+// Log: the game's diagnostics, at three levels. Lines go to stderr by default; tests and tools
+// install a sink to capture them. Never pass a token or other secret to these functions.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  using Sink = std::function<void(LogLevel, std::string_view)>;
+
+  static void Info(std::string_view message);
+  static void Warning(std::string_view message);
+  static void Error(std::string_view message);
+  static void Write(LogLevel level, std::string_view message);
+
+  // Replaces the sink (an empty function restores stderr). Returns the previous one.
+  static Sink SetSink(Sink sink);
+  // Lines below this level are dropped (default Info: everything).
+  static void SetMinLevel(LogLevel level);
+
+  static const char* LevelName(LogLevel level);
+};
+
+// Captures log lines for the lifetime of the object (tests).
+class ScopedLogCapture {
+ public:
+  struct Line {
+    LogLevel level;
+    std::string text;
+  };
+  ScopedLogCapture();
+  ~ScopedLogCapture();
+  ScopedLogCapture(const ScopedLogCapture&) = delete;
+  ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+
+  const std::vector<Line>& Lines() const { return lines_; }
+  bool Contains(std::string_view fragment) const;
+  void Clear() { lines_.clear(); }
+
+ private:
+  std::vector<Line> lines_;
+  Log::Sink previous_;
+};
+
+}  // namespace engine

@@ -1,0 +1,68 @@
+#pragma once
+// Object and Handle: identity and safe references.
+//
+// Every game object and component is an `Object`. The scene owns objects (unique ownership);
+// everything else refers to them through `Handle<T>`, which reads as empty once its target has
+// been destroyed. A handle is two integers (slot and generation) in the engine's table of live
+// objects, so checking it costs one array read and it can never dangle.
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace engine {
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  uint32_t Slot() const { return slot_; }
+  uint32_t Generation() const { return generation_; }
+
+ private:
+  uint32_t slot_;
+  uint32_t generation_;
+};
+
+namespace detail {
+// Returns the live object in `slot` if it still has `generation`, else nullptr.
+Object* LookUpObject(uint32_t slot, uint32_t generation);
+}  // namespace detail
+
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(T* target) {  // NOLINT: implicit by design, like assigning a reference
+    if (target) {
+      slot_ = target->Slot();
+      generation_ = target->Generation();
+    }
+  }
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+
+  // The target, or nullptr once it has been destroyed (or if the handle was never set).
+  T* Get() const {
+    if (generation_ == 0) return nullptr;
+    return static_cast<T*>(detail::LookUpObject(slot_, generation_));
+  }
+  T* operator->() const { return Get(); }
+  T& operator*() const { return *Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  bool operator==(const Handle& other) const { return Get() == other.Get(); }
+  bool operator==(const T* other) const { return Get() == other; }
+  void Reset() { slot_ = generation_ = 0; }
+
+ private:
+  uint32_t slot_ = 0;
+  uint32_t generation_ = 0;  // 0 never names a live object
+};
+
+}  // namespace engine

@@ -1,0 +1,82 @@
+#pragma once
+// Transform: position, rotation and scale of a GameObject, and its place in the hierarchy.
+//
+// Conventions: left-handed, x right, y up, z forward (away from the viewer). Euler angles are in
+// degrees and applied about z, then x, then y. Every GameObject has exactly one Transform.
+
+#include <string_view>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/MathTypes.h"
+
+namespace engine {
+
+class Transform final : public Component {
+ public:
+  // ---- Local space (relative to the parent)
+  const Vec3& localPosition() const { return localPosition_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  const Quat& localRotation() const { return localRotation_; }
+  void SetLocalRotation(const Quat& q) { localRotation_ = q; }
+  Vec3 localEulerAngles() const;
+  void SetLocalEulerAngles(const Vec3& degrees);
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+
+  // ---- World space
+  Vec3 position() const;
+  void SetPosition(const Vec3& world);
+  Quat rotation() const;
+  void SetRotation(const Quat& world);
+  Vec3 eulerAngles() const;
+  void SetEulerAngles(const Vec3& degrees);
+  // Product of the scales up the hierarchy (exact without rotated, non-uniform parents).
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const;  // +z of this object in world space
+  Vec3 right() const;    // +x
+  Vec3 up() const;       // +y
+
+  Mat4 localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const;
+  Vec3 TransformPoint(const Vec3& local) const;
+  Vec3 InverseTransformPoint(const Vec3& world) const;
+  Vec3 TransformDirection(const Vec3& local) const;  // rotation only
+  Vec3 InverseTransformDirection(const Vec3& world) const;
+
+  // Rotates by Euler angles (degrees) in local space.
+  void Rotate(const Vec3& eulerDegrees);
+  // Turns +z toward `target` with `worldUp` as up.
+  void LookAt(const Vec3& target, const Vec3& worldUp = Vec3(0, 1, 0));
+
+  // ---- Hierarchy
+  Transform* parent() const { return parent_; }
+  // Re-parents (nullptr: to the scene root). With worldPositionStays the world pose is kept,
+  // otherwise the local values are kept.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int index) const;
+  const std::vector<Transform*>& children() const { return children_; }
+  // Direct child by name, or a path "a/b/c"; nullptr when absent.
+  Transform* Find(std::string_view path) const;
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  bool IsChildOf(const Transform& ancestor) const;
+  Transform* root();
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  void DetachChild(Transform* child);
+
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 localScale_{1.0f};
+  Transform* parent_ = nullptr;       // not owning: the scene owns every object
+  std::vector<Transform*> children_;  // not owning
+};
+
+}  // namespace engine

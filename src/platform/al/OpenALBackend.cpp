@@ -1,0 +1,212 @@
+#include "platform/al/OpenALBackend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <unordered_set>
+
+#include "engine/Log.h"
+
+namespace engine::al {
+
+// The device and context, shared by the backend and the clip buffers made in it, so a clip that
+// outlives the backend can still delete its buffer.
+struct OpenALContext {
+  ALCdevice* device = nullptr;
+  ALCcontext* context = nullptr;
+  std::unordered_set<const void*> liveBuffers;  // ClipBuffers made here (identity only)
+
+  void MakeCurrent() const {
+    if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
+  }
+  ~OpenALContext() {
+    if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+    if (context) alcDestroyContext(context);
+    if (device) alcCloseDevice(device);
+  }
+};
+
+namespace {
+
+// One clip's samples in OpenAL, kept in AudioClip::backendData.
+struct ClipBuffer {
+  std::shared_ptr<OpenALContext> owner;
+  ALuint id = 0;
+
+  ClipBuffer(std::shared_ptr<OpenALContext> o, ALuint i) : owner(std::move(o)), id(i) {
+    owner->liveBuffers.insert(this);
+  }
+  ~ClipBuffer() {
+    owner->liveBuffers.erase(this);
+    owner->MakeCurrent();
+    alDeleteBuffers(1, &id);
+  }
+  ClipBuffer(const ClipBuffer&) = delete;
+  ClipBuffer& operator=(const ClipBuffer&) = delete;
+};
+
+}  // namespace
+
+std::unique_ptr<OpenALBackend> OpenALBackend::Create() {
+  auto ctx = std::make_shared<OpenALContext>();
+  ctx->device = alcOpenDevice(nullptr);
+  if (!ctx->device) {
+    Log::Info("Sound: no audio device (OpenAL); playing silently");
+    return nullptr;
+  }
+  ctx->context = alcCreateContext(ctx->device, nullptr);
+  if (!ctx->context || !alcMakeContextCurrent(ctx->context)) {
+    Log::Info("Sound: cannot create an OpenAL context; playing silently");
+    return nullptr;
+  }
+  const ALchar* name = alcGetString(ctx->device, ALC_DEVICE_SPECIFIER);
+  Log::Info(std::string("Sound: OpenAL on ") + (name ? name : "the default device"));
+  return std::unique_ptr<OpenALBackend>(new OpenALBackend(std::move(ctx)));
+}
+
+std::unique_ptr<AudioBackend> CreateOpenALBackend() { return OpenALBackend::Create(); }
+
+OpenALBackend::OpenALBackend(std::shared_ptr<OpenALContext> context)
+    : context_(std::move(context)) {}
+
+OpenALBackend::~OpenALBackend() {
+  MakeCurrent();
+  for (auto& [channel, s] : sources_) {
+    alSourceStop(s.id);
+    alSourcei(s.id, AL_BUFFER, 0);
+    alDeleteSources(1, &s.id);
+  }
+}
+
+void OpenALBackend::MakeCurrent() const { context_->MakeCurrent(); }
+
+OpenALBackend::Source* OpenALBackend::SourceFor(int channel) {
+  if (auto it = sources_.find(channel); it != sources_.end()) return &it->second;
+  if (sourcesExhausted_) return nullptr;
+  alGetError();
+  ALuint id = 0;
+  alGenSources(1, &id);
+  if (alGetError() != AL_NO_ERROR) {
+    sourcesExhausted_ = true;
+    Log::Info("Sound: out of OpenAL sources at channel " + std::to_string(channel) +
+              "; further channels stay silent");
+    return nullptr;
+  }
+  // Flat, non-positional playback: the game's sounds are not placed in the world.
+  alSourcei(id, AL_SOURCE_RELATIVE, AL_TRUE);
+  alSource3f(id, AL_POSITION, 0.0f, 0.0f, 0.0f);
+  alSourcef(id, AL_ROLLOFF_FACTOR, 0.0f);
+  Source& s = sources_[channel];
+  s.id = id;
+  return &s;
+}
+
+unsigned int OpenALBackend::BufferFor(const AudioClip& clip) {
+  if (!clip.hasSamples() || (clip.channels != 1 && clip.channels != 2)) return 0;
+  const void* cached = clip.backendData.get();
+  if (cached && context_->liveBuffers.count(cached)) {
+    return static_cast<const ClipBuffer*>(cached)->id;
+  }
+  const size_t bytes = clip.samples.size() * sizeof(int16_t);
+  if (bytes > static_cast<size_t>(INT_MAX)) return 0;
+  alGetError();
+  ALuint id = 0;
+  alGenBuffers(1, &id);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  const ALenum format = clip.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+  alBufferData(id, format, clip.samples.data(), static_cast<ALsizei>(bytes), clip.sampleRate);
+  if (alGetError() != AL_NO_ERROR) {
+    alDeleteBuffers(1, &id);
+    Log::Info("Sound: OpenAL refused the samples of \"" + clip.name + "\"");
+    return 0;
+  }
+  clip.backendData = std::make_shared<ClipBuffer>(context_, id);
+  return id;
+}
+
+void OpenALBackend::Apply(Source& s) {
+  ALint state = AL_INITIAL;
+  alGetSourcei(s.id, AL_SOURCE_STATE, &state);
+  const bool wantSound = s.started && !s.paused && !s.heldByPitch;
+  if (wantSound) {
+    // Never from AL_STOPPED: a clip that has run out stays finished.
+    if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(s.id);
+  } else if (state == AL_PLAYING) {
+    alSourcePause(s.id);
+  }
+}
+
+void OpenALBackend::Start(int channel, const AudioClip& clip, bool loop, float pitch,
+                          float volume) {
+  MakeCurrent();
+  Source* s = SourceFor(channel);
+  if (!s) return;
+  alSourceStop(s->id);
+  alSourcei(s->id, AL_BUFFER, 0);
+  s->started = false;
+  s->paused = false;
+  const ALuint buffer = BufferFor(clip);
+  if (buffer == 0) return;  // silent clip
+  alSourcei(s->id, AL_BUFFER, static_cast<ALint>(buffer));
+  alSourcei(s->id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+  alSourceRewind(s->id);  // back to AL_INITIAL
+  s->started = true;
+  SetVolume(channel, volume);
+  SetPitch(channel, pitch);  // plays unless the pitch holds it
+}
+
+void OpenALBackend::Stop(int channel) {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return;
+  MakeCurrent();
+  alSourceStop(it->second.id);
+  it->second.started = false;
+  it->second.paused = false;
+}
+
+void OpenALBackend::Pause(int channel) {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return;
+  MakeCurrent();
+  it->second.paused = true;
+  Apply(it->second);
+}
+
+void OpenALBackend::Resume(int channel) {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return;
+  MakeCurrent();
+  it->second.paused = false;
+  Apply(it->second);
+}
+
+void OpenALBackend::SetPitch(int channel, float pitch) {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return;
+  MakeCurrent();
+  const float p = std::clamp(pitch, 0.0f, 3.0f);
+  it->second.heldByPitch = p <= 0.0f;
+  if (p > 0.0f) alSourcef(it->second.id, AL_PITCH, p);
+  Apply(it->second);
+}
+
+bool OpenALBackend::IsSounding(int channel) const {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return false;
+  MakeCurrent();
+  ALint state = AL_INITIAL;
+  alGetSourcei(it->second.id, AL_SOURCE_STATE, &state);
+  return state == AL_PLAYING;
+}
+
+void OpenALBackend::SetVolume(int channel, float volume) {
+  auto it = sources_.find(channel);
+  if (it == sources_.end()) return;
+  MakeCurrent();
+  alSourcef(it->second.id, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+}
+
+}  // namespace engine::al

@@ -1,0 +1,61 @@
+#pragma once
+// OpenALBackend: the desktop's sound output (OpenAL Soft). One source per engine channel (the
+// music channel included), created when the channel first plays; one buffer per clip, made on
+// the clip's first play and kept with the clip.
+//
+// The engine decides when channels start and end; this backend only makes the noise. Clips
+// without samples (timing-only clips) play silently.
+
+#include <map>
+#include <memory>
+
+#include "engine/Audio.h"
+
+namespace engine::al {
+
+struct OpenALContext;
+
+class OpenALBackend final : public AudioBackend {
+ public:
+  // Opens the default output device. Without one (CI machines, no sound server) it logs one
+  // line and returns nullptr, and the game keeps the silent backend.
+  static std::unique_ptr<OpenALBackend> Create();
+  ~OpenALBackend() override;
+  OpenALBackend(const OpenALBackend&) = delete;
+  OpenALBackend& operator=(const OpenALBackend&) = delete;
+
+  void Start(int channel, const AudioClip& clip, bool loop, float pitch, float volume) override;
+  void Stop(int channel) override;
+  void Pause(int channel) override;
+  void Resume(int channel) override;
+  void SetPitch(int channel, float pitch) override;
+  void SetVolume(int channel, float volume) override;
+
+  // Channels that have a source so far (diagnostics and tests).
+  int sourceCount() const { return static_cast<int>(sources_.size()); }
+  // The channel's source is making sound right now.
+  bool IsSounding(int channel) const;
+
+ private:
+  struct Source {
+    unsigned int id = 0;
+    bool started = false;      // has a clip that has not been stopped
+    bool paused = false;       // paused by the engine
+    bool heldByPitch = false;  // pitch 0 holds the clip where it is
+  };
+  explicit OpenALBackend(std::shared_ptr<OpenALContext> context);
+  Source* SourceFor(int channel);
+  // The clip's buffer in this backend's context; 0 when the clip cannot be played.
+  unsigned int BufferFor(const AudioClip& clip);
+  void Apply(Source& s);
+  void MakeCurrent() const;
+
+  std::shared_ptr<OpenALContext> context_;
+  std::map<int, Source> sources_;
+  bool sourcesExhausted_ = false;
+};
+
+// The OpenAL backend as the engine's interface, or nullptr when there is no audio device.
+std::unique_ptr<AudioBackend> CreateOpenALBackend();
+
+}  // namespace engine::al

@@ -1,0 +1,67 @@
+#pragma once
+// GlRenderer: draws the engine's render data with OpenGL 3.3 core or OpenGL ES 3.0 / WebGL 2
+// (only the common subset is used). Knows nothing of windows: the platform makes a context
+// current, creates the renderer and calls Render once per frame.
+//
+// A frame: every enabled camera that draws into a render texture (ascending depth), then every
+// camera that draws to the screen (ascending depth), each with its clear flags, viewport and
+// culling mask: opaque objects first, then transparent objects and world-space texts back to
+// front along the camera's sort axis. Then every screen-space canvas on top, in the UI system's
+// draw order. GPU copies of meshes and textures are made on first use and refreshed only when
+// their version() changes; buffers are reused from frame to frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gl/Screenshot.h"
+
+namespace engine {
+class Engine;
+class Texture;
+}
+
+namespace engine::gl {
+
+class FontLibrary;
+
+class GlRenderer {
+ public:
+  // Counters of the last frame (and of the renderer's whole life, for the uploads).
+  struct Stats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int meshes = 0;      // mesh draws
+    int texts = 0;       // texts drawn (canvas and world)
+    int graphics = 0;    // canvas images, raw images and texts
+    int64_t meshUploads = 0;     // cumulative
+    int64_t textureUploads = 0;  // cumulative, atlases included
+  };
+
+  // Needs a current context. `gles` selects the GLSL ES dialect. Null (with `error`) when the
+  // shaders do not build.
+  static std::unique_ptr<GlRenderer> Create(bool gles, std::string* error);
+  ~GlRenderer();
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  // Draws `engine`'s scenes into the framebuffer bound now (the window's), which is
+  // `width` x `height` pixels.
+  void Render(Engine& engine, int width, int height);
+  // Reads back what the last Render drew into the screen framebuffer.
+  bool ReadScreen(Picture& out);
+  // Reads back what a camera drew into a render texture (for tests and tools).
+  bool ReadRenderTexture(const engine::Texture& texture, Picture& out);
+
+  const Stats& stats() const;
+  FontLibrary& fonts();
+  const char* glVersion() const;
+  const char* glRendererName() const;
+
+ private:
+  struct State;
+  explicit GlRenderer(std::unique_ptr<State> state);
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,260 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sdl/SdlKeys.h"
+
+namespace engine {
+
+struct SdlPlatform::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoStarted = false;
+  std::unique_ptr<gl::GlRenderer> renderer;
+  // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
+  std::array<SDL_FingerID, 10> fingers{};
+  std::array<bool, 10> fingerUsed{};
+
+  int FingerIndex(SDL_FingerID id, bool allocate) {
+    for (size_t i = 0; i < fingers.size(); ++i) {
+      if (fingerUsed[i] && fingers[i] == id) return static_cast<int>(i);
+    }
+    if (!allocate) return -1;
+    for (size_t i = 0; i < fingers.size(); ++i) {
+      if (!fingerUsed[i]) {
+        fingerUsed[i] = true;
+        fingers[i] = id;
+        return static_cast<int>(i);
+      }
+    }
+    return -1;  // more fingers than anyone needs: ignored
+  }
+
+  Vec2 WindowSize() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+  Vec2 DrawableSize() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+  }
+
+  ~Impl() {
+    if (context) {
+      SDL_GL_MakeCurrent(window, context);
+      renderer.reset();  // GL objects go while their context is still there
+      SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {}
+SdlPlatform::~SdlPlatform() = default;
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::string* error) {
+  auto fail = [error](std::string message) -> std::unique_ptr<SdlPlatform> {
+    Log::Error(message);
+    if (error) *error = std::move(message);
+    return nullptr;
+  };
+  std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
+  Impl& impl = *platform->impl_;
+  // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
+  }
+  impl.videoStarted = true;
+
+  struct Attempt {
+    int profile, major, minor;
+    bool gles;
+  };
+  constexpr Attempt kCore{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3, false};
+  constexpr Attempt kEs{SDL_GL_CONTEXT_PROFILE_ES, 3, 0, true};
+  const Attempt kAttempts[] = {options.preferGles ? kEs : kCore, options.preferGles ? kCore : kEs};
+  std::string failures;
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+  for (const Attempt& a : kAttempts) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, a.profile);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, a.major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, a.minor);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, std::max(options.width, 1),
+                                   std::max(options.height, 1), flags);
+    if (!impl.window) {
+      failures += std::string(a.gles ? " ES 3.0 window: " : " GL 3.3 window: ") + SDL_GetError();
+      continue;
+    }
+    impl.context = SDL_GL_CreateContext(impl.window);
+    if (impl.context) {
+      const int version = epoxy_gl_version();
+      const bool desktop = epoxy_is_desktop_gl();
+      if ((desktop && version >= 33) || (!desktop && version >= 30)) {
+        platform->gles_ = !desktop;
+        break;
+      }
+      failures += " context too old (" + std::to_string(version / 10) + "." +
+                  std::to_string(version % 10) + ")";
+      SDL_GL_DeleteContext(impl.context);
+      impl.context = nullptr;
+    } else {
+      failures += std::string(a.gles ? " ES 3.0 context: " : " GL 3.3 context: ") + SDL_GetError();
+    }
+    SDL_DestroyWindow(impl.window);
+    impl.window = nullptr;
+  }
+  if (!impl.context) {
+    return fail("No OpenGL 3.3 or OpenGL ES 3.0 context (video driver " +
+                std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") +
+                "):" + failures);
+  }
+  if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) {
+    Log::Info(std::string("No vsync: ") + SDL_GetError());
+  }
+  std::string rendererError;
+  impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
+  if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
+  Log::Info("Display: " + platform->description());
+  return platform;
+}
+
+void SdlPlatform::PollEvents(InputState& input) {
+  Impl& impl = *impl_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT: quit_ = true; break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.ReleaseAll();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (e.key.repeat) break;
+        const Key key = KeyFromSdl(e.key.keysym.sym);
+        const bool down = e.type == SDL_KEYDOWN;
+        if (key == Key::F11 && down) SetFullscreen(!fullscreen());
+        input.SetKey(key, down);
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+        input.SetMousePosition(WindowToScreenPixels(
+            Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+            impl.WindowSize(), impl.DrawableSize()));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        if (e.button.which == SDL_TOUCH_MOUSEID) break;
+        int button = -1;
+        if (e.button.button == SDL_BUTTON_LEFT) button = 0;
+        if (e.button.button == SDL_BUTTON_RIGHT) button = 1;
+        if (e.button.button == SDL_BUTTON_MIDDLE) button = 2;
+        input.SetMousePosition(WindowToScreenPixels(
+            Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+            impl.WindowSize(), impl.DrawableSize()));
+        if (button >= 0) input.SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        const int id = impl.FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+        if (id < 0) break;
+        const Vec2 pixels = TouchToScreenPixels(Vec2(e.tfinger.x, e.tfinger.y), impl.DrawableSize());
+        TouchPhase phase = TouchPhase::Moved;
+        if (e.type == SDL_FINGERDOWN) phase = TouchPhase::Began;
+        if (e.type == SDL_FINGERUP) {
+          phase = TouchPhase::Ended;
+          impl.fingerUsed[static_cast<size_t>(id)] = false;
+        }
+        input.SetTouch(id, pixels, phase);
+        break;
+      }
+      default: break;
+    }
+  }
+}
+
+void SdlPlatform::Render(Engine& engine) {
+  Impl& impl = *impl_;
+  const Vec2 size = impl.DrawableSize();
+  impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
+  SDL_GL_SwapWindow(impl.window);
+}
+
+Vec2 SdlPlatform::ScreenSize() const { return impl_->DrawableSize(); }
+
+bool SdlPlatform::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+         SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlPlatform::SetFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    Log::Warning(std::string("Cannot change full screen: ") + SDL_GetError());
+  }
+}
+
+bool SdlPlatform::CaptureFrame(Engine& engine, gl::Picture& out) {
+  Impl& impl = *impl_;
+  const Vec2 size = impl.DrawableSize();
+  impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
+  return impl.renderer->ReadScreen(out);
+}
+
+bool SdlPlatform::SaveScreenshot(const std::string& path) {
+  Engine* engine = Engine::TryCurrent();
+  if (!engine) {
+    Log::Error("Screenshot " + path + ": no running engine");
+    return false;
+  }
+  gl::Picture image;
+  if (!CaptureFrame(*engine, image)) {
+    Log::Error("Screenshot " + path + ": cannot read the frame back");
+    return false;
+  }
+  std::string error;
+  if (!gl::WritePng(path, image, &error)) {
+    Log::Error("Screenshot: " + error);
+    return false;
+  }
+  Log::Info("Screenshot written: " + path);
+  return true;
+}
+
+gl::GlRenderer& SdlPlatform::renderer() { return *impl_->renderer; }
+
+std::string SdlPlatform::description() const {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const std::string version = impl_->renderer->glVersion();
+  // ES contexts name themselves ("OpenGL ES 3.2 Mesa ..."), desktop ones give the number only.
+  return (version.rfind("OpenGL", 0) == 0 ? version : "OpenGL " + version) + " on " +
+         impl_->renderer->glRendererName() + " (SDL " + (driver ? driver : "?") + ")";
+}
+
+}  // namespace engine

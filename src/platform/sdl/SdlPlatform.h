@@ -1,0 +1,79 @@
+#pragma once
+// SdlPlatform: the desktop window. An SDL2 window with an OpenGL 3.3 core context (or OpenGL ES
+// 3.0 where that is what the system offers), its events fed into the engine's input, and the GL
+// renderer drawing each frame. Runs without a display too: with SDL_VIDEODRIVER=offscreen the
+// window is an offscreen surface (EGL), which is how tests and screenshots run.
+//
+//   std::string error;
+//   auto platform = engine::SdlPlatform::Create({}, &error);   // null: see error
+//   engine::SdlPlatform* window = platform.get();
+//   engine.SetPlatform(std::move(platform));
+//   ... engine.Step(dt) renders and presents every frame ...
+//   window->SaveScreenshot("shot.png");
+
+#include <memory>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+namespace gl {
+class GlRenderer;
+struct Picture;
+}  // namespace gl
+
+class SdlPlatform final : public Platform {
+ public:
+  struct Options {
+    std::string title = "Tollivar Bingo";
+    int width = 1280;  // window size in window units
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    bool hidden = false;  // no visible window (still drawable)
+    // Try OpenGL ES 3.0 first, as phones and browsers have it (to check the ES path on a desktop).
+    bool preferGles = false;
+  };
+
+  // Opens the window and the GL context and builds the renderer. Null, with `error` saying
+  // which step failed, when there is no usable display or no OpenGL 3.3 / ES 3.0.
+  static std::unique_ptr<SdlPlatform> Create(const Options& options, std::string* error);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // ---- Platform
+  // Mouse (left button = primary pointer), touches and keys; F11 also toggles full screen.
+  void PollEvents(InputState& input) override;
+  bool QuitRequested() const override { return quit_; }
+  void Render(Engine& engine) override;
+  // The drawable size in pixels.
+  Vec2 ScreenSize() const override;
+
+  // ---- Window
+  bool fullscreen() const;
+  void SetFullscreen(bool on);
+  void RequestQuit() { quit_ = true; }
+
+  // ---- Pictures
+  // Draws the current state of the running engine (Engine::Current()) again and writes it as a
+  // PNG; false (with a logged reason) when there is no engine or the file cannot be written.
+  bool SaveScreenshot(const std::string& path);
+  // Draws `engine` and reads the picture back (rows bottom first) without presenting it.
+  bool CaptureFrame(Engine& engine, gl::Picture& out);
+
+  gl::GlRenderer& renderer();
+  // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe" and the like.
+  std::string description() const;
+  bool usesGles() const { return gles_; }
+
+ private:
+  struct Impl;
+  SdlPlatform();
+  std::unique_ptr<Impl> impl_;
+  bool quit_ = false;
+  bool gles_ = false;
+};
+
+}  // namespace engine

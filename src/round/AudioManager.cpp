@@ -1,0 +1,185 @@
+#include "round/AudioManager.h"
+
+#include "catalogue/Rarevu.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Scene.h"
+
+namespace tb {
+
+namespace {
+engine::Handle<AudioManager> g_instance;
+}
+
+AudioManager& AudioManager::Instance() {
+  if (AudioManager* a = TryInstance()) return *a;
+  engine::Log::Info("AudioManager: none in the scene, creating one");
+  auto* go = engine::GameObject::Create("AudioManager");
+  auto* a = go->AddComponent<AudioManager>();
+  engine::SceneManager::DontDestroyOnLoad(go);
+  g_instance = a;
+  return *a;
+}
+
+AudioManager* AudioManager::TryInstance() {
+  if (AudioManager* a = g_instance.Get()) return a;
+  if (!engine::Engine::TryCurrent()) return nullptr;
+  if (AudioManager* a = engine::FindObjectOfType<AudioManager>(true)) {
+    engine::SceneManager::DontDestroyOnLoad(&a->gameObject());
+    g_instance = a;
+    return a;
+  }
+  return nullptr;
+}
+
+AudioManager::AudioManager() {
+  using R = eRoom;
+  MusicByRoom.assign(static_cast<size_t>(R::MaxRooms) + 1, SFX_INGAME_MUSIC1);
+  auto set = [&](R room, int clip) { MusicByRoom[static_cast<size_t>(room)] = clip; };
+  set(R::AvalanceClub, SFX_INGAME_MUSIC2);
+  set(R::PharaohsTomb, SFX_INGAME_MUSIC3);
+  set(R::Olympus, SFX_INGAME_MUSIC3B);
+  set(R::KnightsOfTheRound, SFX_INGAME_MUSIC4);
+  set(R::WaterGarden, SFX_INGAME_MUSIC4B);
+  set(R::BuccaneersBay, SFX_INGAME_MUSIC4C);
+  set(R::LostTemple, SFX_INGAME_MUSIC5);
+  set(R::TheAmazon, SFX_INGAME_MUSIC6B);
+  set(R::KittehKatz, SFX_INGAME_MUSIC8);
+  set(R::FlybarCasino, SFX_INGAME_MUSIC9);
+}
+
+void AudioManager::Awake() {
+  if (!g_instance) g_instance = this;
+  CreateChannels();
+}
+
+void AudioManager::OnDestroy() {
+  if (g_instance.Get() == this) g_instance.Reset();
+}
+
+void AudioManager::CreateChannels() {
+  if (channelsCreated_) return;
+  channelsCreated_ = true;
+  Reserve = MAX_RESERVED_CHANNELS;
+  auto& audio = engine::Engine::Current().audio();
+  audio.music().Stop();
+  for (int i = 0; i < MAX_CHANNELS; ++i) Channels.push_back(audio.CreateChannel().id());
+}
+
+engine::AudioChannel* AudioManager::GetChannel(int index) const {
+  if (index < 0 || index >= static_cast<int>(Channels.size())) return nullptr;
+  return engine::Engine::Current().audio().channel(Channels[static_cast<size_t>(index)]);
+}
+
+engine::AudioChannel* AudioManager::GetFreeChannel() {
+  for (int i = Reserve; i < static_cast<int>(Channels.size()); ++i) {
+    engine::AudioChannel* c = GetChannel(i);
+    if (c && !c->isPlaying()) return c;
+  }
+  Channels.push_back(engine::Engine::Current().audio().CreateChannel().id());
+  return GetChannel(static_cast<int>(Channels.size()) - 1);
+}
+
+engine::AudioChannel* AudioManager::Play(int index, int channel_id, float delay, bool loop,
+                                         bool force, bool switchOn) {
+  if (!switchOn) return nullptr;
+  CreateChannels();
+  engine::AudioChannel* c = channel_id < 0 ? GetFreeChannel() : GetChannel(channel_id);
+  if (!c) return nullptr;
+  if (c->isPlaying()) {
+    if (!force) return c;
+    c->Stop();
+  }
+  std::shared_ptr<const engine::AudioClip> clip;
+  if (index >= 0 && index < static_cast<int>(AudioClips.size())) {
+    clip = AudioClips[static_cast<size_t>(index)];
+  }
+  c->SetClip(clip);
+  c->SetLoop(loop);
+  if (delay != 0) {
+    c->PlayDelayed(delay);
+  } else {
+    c->Play();
+  }
+  return c;
+}
+
+engine::AudioChannel* AudioManager::PlaySound(int index, int channel_id, float delay, bool loop) {
+  return Play(index, channel_id, delay, loop, false, Rarevu::Instance().IsAudioOn());
+}
+
+engine::AudioChannel* AudioManager::ForcePlaySound(int index, int channel_id, float delay,
+                                                   bool loop) {
+  return Play(index, channel_id, delay, loop, true, Rarevu::Instance().IsAudioOn());
+}
+
+engine::AudioChannel* AudioManager::PlayVoice(int index, int channel_id, float delay, bool loop) {
+  return Play(index, channel_id, delay, loop, false, Rarevu::Instance().IsVoiceOn());
+}
+
+engine::AudioChannel* AudioManager::ForcePlayVoice(int index, int channel_id, float delay,
+                                                   bool loop) {
+  return Play(index, channel_id, delay, loop, true, Rarevu::Instance().IsVoiceOn());
+}
+
+void AudioManager::StopSound(int channel) {
+  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (auto* c = GetChannel(channel)) c->Stop();
+}
+
+void AudioManager::PauseSound(int channel) {
+  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (auto* c = GetChannel(channel)) c->Pause();
+}
+
+void AudioManager::ResumeSound(int channel) {
+  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (auto* c = GetChannel(channel)) c->UnPause();
+}
+
+void AudioManager::SetSoundPitch(int channel, float pitch) {
+  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (auto* c = GetChannel(channel)) c->SetPitch(pitch);
+}
+
+float AudioManager::GetSoundPitch(int channel) const {
+  const auto* c = GetChannel(channel);
+  return c ? c->pitch() : 1.0f;
+}
+
+void AudioManager::StopAllSound() {
+  for (int i = 0; i < static_cast<int>(Channels.size()); ++i) {
+    if (auto* c = GetChannel(i)) c->Stop();
+  }
+}
+
+void AudioManager::PlayMusic(int index, float volume) {
+  // The current track is left alone while it plays; after StopMusic (the round intro) asking for
+  // it again starts it again instead of leaving the round silent.
+  if (index >= 0 && index == CurrentMusic && engine::Engine::Current().audio().music().isPlaying()) {
+    return;
+  }
+  if (index < 0) {
+    index = CurrentMusic;
+    volume = CurrentMusicVolume;
+  }
+  CurrentMusic = index;
+  CurrentMusicVolume = volume;
+  if (!Rarevu::Instance().IsMusicOn() || index < 0) return;
+  auto& music = engine::Engine::Current().audio().music();
+  std::shared_ptr<const engine::AudioClip> clip;
+  if (index < static_cast<int>(AudioClips.size())) clip = AudioClips[static_cast<size_t>(index)];
+  music.SetLoop(true);
+  music.SetVolume(volume);
+  music.Play(clip);
+}
+
+void AudioManager::StopMusic() { engine::Engine::Current().audio().music().Stop(); }
+
+int AudioManager::GetMusicForStage(eRoom room) const {
+  const auto i = static_cast<size_t>(room);
+  return i < MusicByRoom.size() ? MusicByRoom[i] : SFX_INGAME_MUSIC1;
+}
+
+}  // namespace tb

@@ -1,0 +1,29 @@
+#pragma once
+// RoundOverState: the round state named "RoundOver".
+
+#include "round/State.h"
+
+namespace tb {
+
+class GameController;
+
+class RoundOverState : public State {
+ public:
+  RoundOverState();
+
+ protected:
+  void Enter(Callback OnEntered) override;
+  void Exit(Callback OnExited) override;
+  // Round states are never paused through the machine (the machine's Paused flag is used).
+  void Paused(Callback OnPaused) override;
+  void Resumed(Callback OnResumed) override;
+  void Running() override;
+
+  // Found on the scene's main camera on first use.
+  GameController* GetGameController();
+
+ private:
+  GameController* gameController_ = nullptr;
+};
+
+}  // namespace tb

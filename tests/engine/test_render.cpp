@@ -1,0 +1,217 @@
+// Render data: material instances, mesh versions and shapes, textures, sprites, layers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Layers.h"
+#include "engine/Render.h"
+#include "engine/Transform.h"
+
+using namespace engine;
+
+namespace {
+
+class RenderTest : public ::testing::Test {
+ protected:
+  Engine engine;
+};
+
+TEST_F(RenderTest, RendererMaterialIsItsOwnInstance) {
+  auto shared = Material::Create("Lit", Color(0.2f, 0.4f, 0.6f));
+  shared->SetFloat("_Alpha", 0.5f);
+  auto* a = GameObject::Create("a")->AddComponent<MeshRenderer>(Mesh::CreateQuad(), shared);
+  auto* b = GameObject::Create("b")->AddComponent<MeshRenderer>(Mesh::CreateQuad(), shared);
+  EXPECT_EQ(a->drawMaterial(), shared.get());
+  EXPECT_FALSE(a->hasMaterialInstance());
+
+  Material& mine = a->material();
+  EXPECT_NE(&mine, shared.get());
+  EXPECT_EQ(&a->material(), &mine);                             // made once
+  EXPECT_EQ(mine.GetColor("_Color"), Color(0.2f, 0.4f, 0.6f));  // a copy of the shared values
+  EXPECT_FLOAT_EQ(mine.GetFloat("_Alpha"), 0.5f);
+  EXPECT_EQ(mine.shader(), "Lit");
+
+  mine.SetColor("_Color", Color::Black());
+  EXPECT_EQ(a->drawMaterial(), &mine);
+  EXPECT_EQ(a->sharedMaterial(), shared);
+  EXPECT_EQ(shared->color(), Color(0.2f, 0.4f, 0.6f));
+  EXPECT_EQ(b->drawMaterial(), shared.get());
+  EXPECT_EQ(b->drawMaterial()->color(), Color(0.2f, 0.4f, 0.6f));
+
+  // Setting a new shared material drops the instance.
+  auto other = Material::Create("Unlit", Color::White());
+  a->SetSharedMaterial(other);
+  EXPECT_FALSE(a->hasMaterialInstance());
+  EXPECT_EQ(a->drawMaterial(), other.get());
+}
+
+TEST_F(RenderTest, MaterialPropertiesAndQueues) {
+  Material m("UnlitTransparent");
+  EXPECT_TRUE(m.transparent());
+  EXPECT_FALSE(Material("Lit").transparent());
+  EXPECT_TRUE(Material("Text").transparent());
+  EXPECT_FALSE(m.HasProperty("_Color"));
+  EXPECT_EQ(m.GetColor("_Color"), Color::White());  // defaults when missing
+  EXPECT_EQ(m.GetFloat("_Alpha"), 0.0f);
+  EXPECT_EQ(m.GetTexture("_MainTex"), nullptr);
+  const uint64_t v = m.version();
+  m.SetColor("_Color2", Color(0, 0, 0));
+  m.SetFloat("_Alpha", 0.7f);
+  auto tex = std::make_shared<Texture>(2, 2);
+  m.SetTexture("_MainTex", tex);
+  EXPECT_GT(m.version(), v);
+  EXPECT_TRUE(m.HasProperty("_Color2"));
+  EXPECT_TRUE(m.HasProperty("_Alpha"));
+  EXPECT_TRUE(m.HasProperty("_MainTex"));
+  EXPECT_FALSE(m.HasProperty("_Color"));
+  EXPECT_EQ(m.mainTexture(), tex);
+  m.SetFloat("_Alpha", 0.2f);  // overwrite, not add
+  EXPECT_FLOAT_EQ(m.GetFloat("_Alpha"), 0.2f);
+  EXPECT_EQ(m.floats().size(), 1u);
+  m.SetShader("Lit");
+  EXPECT_FALSE(m.transparent());
+  m.SetRenderQueue(Material::kQueueTransparent + 10);
+  EXPECT_TRUE(m.transparent());
+}
+
+TEST_F(RenderTest, MeshVersionBumpsOnEveryUpdate) {
+  Mesh mesh;
+  uint64_t v = mesh.version();
+  auto bumped = [&] {
+    const bool up = mesh.version() > v;
+    v = mesh.version();
+    return up;
+  };
+  mesh.SetPositions({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  EXPECT_TRUE(bumped());
+  mesh.SetUVs({{0, 0}, {1, 0}, {0, 1}});
+  EXPECT_TRUE(bumped());
+  mesh.SetColors({Color::White(), Color::White(), Color::White()});
+  EXPECT_TRUE(bumped());
+  mesh.SetIndices({0, 2, 1});
+  EXPECT_TRUE(bumped());
+  mesh.RecalculateNormals();
+  EXPECT_TRUE(bumped());
+  EXPECT_FALSE(bumped());  // reading does not
+  (void)mesh.positions();
+  EXPECT_FALSE(bumped());
+  mesh.Clear();
+  EXPECT_TRUE(bumped());
+  EXPECT_EQ(mesh.vertexCount(), 0);
+}
+
+TEST_F(RenderTest, ProceduralShapesFaceOutwardWithMatchingNormals) {
+  const std::shared_ptr<Mesh> shapes[] = {Mesh::CreateQuad({2, 3}), Mesh::CreateBox({1, 2, 3}),
+                                          Mesh::CreateSphere(1.5f, 12, 8),
+                                          Mesh::CreateCylinder(0.5f, 2.0f, 10)};
+  for (const auto& m : shapes) {
+    SCOPED_TRACE(m->name());
+    const auto& p = m->positions();
+    const auto& n = m->normals();
+    ASSERT_EQ(n.size(), p.size());
+    ASSERT_EQ(m->uvs().size(), p.size());
+    ASSERT_EQ(m->indices().size() % 3, 0u);
+    ASSERT_FALSE(m->indices().empty());
+    int degenerate = 0;
+    for (size_t t = 0; t < m->indices().size(); t += 3) {
+      const uint32_t i0 = m->indices()[t], i1 = m->indices()[t + 1], i2 = m->indices()[t + 2];
+      ASSERT_LT(std::max({i0, i1, i2}), p.size());
+      const Vec3 face = glm::cross(p[i1] - p[i0], p[i2] - p[i0]);
+      if (glm::length(face) < 1e-6f) {
+        ++degenerate;  // sphere poles
+        continue;
+      }
+      EXPECT_GT(glm::dot(face, n[i0] + n[i1] + n[i2]), 0.0f) << "triangle " << t / 3;
+    }
+    EXPECT_LT(degenerate, static_cast<int>(m->indices().size() / 3));
+  }
+  // The quad faces the camera (-z).
+  EXPECT_EQ(shapes[0]->normals()[0], Vec3(0, 0, -1));
+  EXPECT_EQ(shapes[0]->bounds().size(), Vec3(2, 3, 0));
+  EXPECT_EQ(shapes[1]->bounds().size(), Vec3(1, 2, 3));
+  EXPECT_NEAR(shapes[2]->bounds().size().y, 3.0f, 1e-5f);
+  EXPECT_NEAR(shapes[3]->bounds().size().y, 2.0f, 1e-5f);
+}
+
+TEST_F(RenderTest, RendererBoundsFollowTheTransform) {
+  GameObject* go = GameObject::Create("box");
+  go->transform().SetPosition({10, 0, 0});
+  go->transform().SetLocalScale({2, 1, 1});
+  go->transform().SetLocalEulerAngles({0, 90, 0});
+  auto* r = go->AddComponent<MeshRenderer>(Mesh::CreateBox({1, 1, 1}), nullptr);
+  const Bounds b = r->bounds();
+  EXPECT_NEAR(b.center.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(b.size().x, 1.0f, 1e-4f);
+  EXPECT_NEAR(b.size().z, 2.0f, 1e-4f);
+  EXPECT_EQ(r->material().shader(), "Unlit");  // no shared material: an empty one
+}
+
+TEST_F(RenderTest, TexturePixelsAreBottomRowFirstAndChecked) {
+  Texture t(4, 2, Color::Black());
+  EXPECT_EQ(t.pixels().size(), 32u);
+  const uint64_t v = t.version();
+  t.SetPixel(3, 1, Color(1, 0, 0, 1));
+  EXPECT_GT(t.version(), v);
+  EXPECT_EQ(t.pixels()[(1 * 4 + 3) * 4], 255);
+  EXPECT_EQ(t.GetPixel(3, 1), Color(1, 0, 0, 1));
+  EXPECT_EQ(t.GetPixel(9, 9), Color::Clear());  // out of range reads clear
+  t.SetPixel(-1, 0, Color::White());            // and writes nothing
+  EXPECT_FALSE(t.SetPixels(4, 2, std::vector<uint8_t>(31)));
+  EXPECT_EQ(t.width(), 4);
+  EXPECT_TRUE(t.SetPixels(1, 1, {1, 2, 3, 4}));
+  EXPECT_EQ(t.size(), Vec2(1, 1));
+  EXPECT_FALSE(t.isRenderTexture());
+  EXPECT_TRUE(Texture::CreateRenderTexture(64, 32)->isRenderTexture());
+  Texture bad(-3, 5);
+  EXPECT_EQ(bad.width(), 0);
+  EXPECT_TRUE(bad.pixels().empty());
+}
+
+TEST_F(RenderTest, SpriteUVsComeFromItsPixelRect) {
+  auto tex = std::make_shared<Texture>(256, 128);
+  auto s = Sprite::Create(tex, Rect{64, 32, 64, 32});
+  const Vec4 uv = s->uv();
+  EXPECT_FLOAT_EQ(uv.x, 0.25f);
+  EXPECT_FLOAT_EQ(uv.y, 0.25f);
+  EXPECT_FLOAT_EQ(uv.z, 0.5f);
+  EXPECT_FLOAT_EQ(uv.w, 0.5f);
+  EXPECT_EQ(Sprite::FromTexture(tex)->uv(), Vec4(0, 0, 1, 1));
+  EXPECT_EQ(Sprite::Create(nullptr, Rect{0, 0, 1, 1})->uv(), Vec4(0.0f));
+}
+
+TEST_F(RenderTest, LayerTable) {
+  EXPECT_EQ(LayerMask::NameToLayer("Default"), 0);
+  EXPECT_EQ(LayerMask::NameToLayer("UI"), 5);
+  EXPECT_EQ(LayerMask::NameToLayer("ShadowCard"), 8);
+  EXPECT_EQ(LayerMask::NameToLayer("NoSuchLayer"), -1);
+  EXPECT_EQ(LayerMask::NameToLayer(""), -1);  // unnamed slots do not match the empty name
+  EXPECT_EQ(LayerMask::LayerToName(5), "UI");
+  EXPECT_EQ(LayerMask::LayerToName(40), "");
+  EXPECT_EQ(LayerMask::GetMask({"Default", "ShadowCard"}), (1u << 0) | (1u << 8));
+  EXPECT_EQ(LayerMask::GetMask({"Nope"}), 0u);
+}
+
+TEST_F(RenderTest, MainLightIsTheFirstEnabledOne) {
+  EXPECT_EQ(DirectionalLight::Main(), nullptr);
+  GameObject* go = GameObject::Create("sun");
+  go->transform().SetEulerAngles({90, 0, 0});  // pointing down
+  auto* light = go->AddComponent<DirectionalLight>();
+  EXPECT_EQ(DirectionalLight::Main(), light);
+  EXPECT_NEAR(light->direction().y, -1.0f, 1e-5f);
+  light->enabled = false;
+  EXPECT_EQ(DirectionalLight::Main(), nullptr);
+}
+
+TEST_F(RenderTest, DestroyedRenderersLeaveTheRegistry) {
+  GameObject* go = GameObject::Create("r");
+  go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(engine.Registry<MeshRenderer>().size(), 1u);
+  GameObject::Destroy(go);
+  engine.RunFrames(1);
+  EXPECT_TRUE(engine.Registry<MeshRenderer>().empty());
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Runs the save-file reader's fuzzer for a while; fails on a crash.
+#   tests/fuzz/run.sh BUILD_DIR SECONDS
+# BUILD_DIR is a build configured with the fuzz preset (cmake --preset fuzz). The seed corpus
+# is the fixture saves, copied into a temporary directory; crash inputs are kept in
+# BUILD_DIR/fuzz-artifacts.
+set -euo pipefail
+if [ $# -ne 2 ]; then
+  echo "usage: $0 BUILD_DIR SECONDS" >&2
+  exit 2
+fi
+build=$1
+seconds=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+
+cmake --build "$build" --target fuzz_nrbf
+fuzzer=$build/fuzz/fuzz_nrbf
+corpus=$(mktemp -d "${TMPDIR:-/tmp}/fuzz_nrbf.XXXXXX")
+trap 'rm -rf "$corpus"' EXIT
+cp "$root"/tests/fixtures/nrbf/*.bin "$corpus"/
+artifacts=$build/fuzz-artifacts
+mkdir -p "$artifacts"
+
+"$fuzzer" -max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048 \
+  -dict="$here/nrbf.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 "$corpus"

@@ -1,0 +1,420 @@
+// The desktop renderer on an offscreen SDL window (Mesa's software OpenGL in CI): a small scene
+// with a lit cube, a textured quad, transparent quads, a render texture shown in the world and on
+// the canvas, texts and a UI image, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Layers.h"
+#include "engine/Render.h"
+#include "engine/Transform.h"
+#include "engine/UI.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sdl/SdlPlatform.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+struct Rgba {
+  int r = 0, g = 0, b = 0, a = 255;
+};
+
+Rgba PixelAt(const gl::Picture& p, int x, int y) {
+  const uint32_t v = p.At(x, y);
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
+          static_cast<int>((v >> 8) & 0xFF), static_cast<int>(v & 0xFF)};
+}
+
+::testing::AssertionResult Near(const gl::Picture& p, Vec2 at, Rgba want, int tolerance = 6) {
+  const int x = static_cast<int>(at.x);
+  const int y = static_cast<int>(at.y);
+  const Rgba got = PixelAt(p, x, y);
+  if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+      std::abs(got.b - want.b) <= tolerance) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "pixel (" << x << ", " << y << ") is (" << got.r << ", " << got.g << ", " << got.b
+         << "), expected (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+// Pixels in a box that are much brighter than `background` (text strokes).
+int BrightPixels(const gl::Picture& p, Rect box, int threshold = 200) {
+  int count = 0;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y) {
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+      const Rgba c = PixelAt(p, x, y);
+      if (c.r > threshold && c.g > threshold && c.b > threshold) ++count;
+    }
+  }
+  return count;
+}
+
+std::shared_ptr<Material> MakeMaterial(const char* shader, Color color) {
+  auto m = std::make_shared<Material>(shader);
+  m->SetColor("_Color", color);
+  return m;
+}
+
+GameObject* MakeRenderer(const char* name, std::shared_ptr<Mesh> mesh,
+                         std::shared_ptr<Material> material, Vec3 position) {
+  GameObject* go = GameObject::Create(name);
+  go->transform().SetPosition(position);
+  go->AddComponent<MeshRenderer>(std::move(mesh), std::move(material));
+  return go;
+}
+
+class RenderOffscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Tests never open a visible window; CI has no display, only Mesa's software renderer.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlPlatform::Options options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto platform = SdlPlatform::Create(options, &error);
+    ASSERT_NE(platform, nullptr) << "No OpenGL context could be created offscreen (Mesa's "
+                                    "llvmpipe through EGL is expected): "
+                                 << error;
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+  }
+
+  gl::Picture Capture() {
+    gl::Picture picture;
+    EXPECT_TRUE(window->CaptureFrame(engine, picture));
+    EXPECT_EQ(picture.width, kWidth);
+    EXPECT_EQ(picture.height, kHeight);
+    return picture;
+  }
+
+  Camera& MainCamera() {
+    GameObject* go = GameObject::Create("Main Camera");
+    go->SetTag("MainCamera");
+    go->transform().SetPosition({0, 0, -10});
+    Camera* cam = go->AddComponent<Camera>();
+    cam->SetBackgroundColor({0.1f, 0.1f, 0.3f, 1.0f});
+    cam->SetCullingMask(LayerMask::kEverything & ~LayerMask::Bit(LayerMask::kShadowCard));
+    return *cam;
+  }
+
+  Vec2 Screen(const Camera& cam, Vec3 world) { return Vec2(cam.WorldToScreenPoint(world)); }
+
+  Engine engine;
+  SdlPlatform* window = nullptr;
+};
+
+const Rgba kBackground{26, 26, 77, 255};
+
+TEST_F(RenderOffscreen, SceneDrawsLitOpaqueTexturedAndSortedTransparentObjects) {
+  Camera& cam = MainCamera();
+  // Light at 60 degrees to the faces that look at the camera: diffuse 0.5, ambient 0.2.
+  GameObject* sun = GameObject::Create("Sun");
+  sun->transform().SetEulerAngles({0, 60, 0});
+  DirectionalLight* light = sun->AddComponent<DirectionalLight>();
+  light->ambientColor = {0.2f, 0.2f, 0.2f, 1.0f};
+
+  MakeRenderer("cube", Mesh::CreateBox(Vec3(2.0f)), MakeMaterial("Lit", {0.8f, 0, 0, 1}),
+               {-6, 2, 0});
+  auto unlitCube = MakeMaterial("Unlit", {0.8f, 0, 0, 1});
+  MakeRenderer("unlit cube", Mesh::CreateBox(Vec3(2.0f)), unlitCube, {-6, -2, 0});
+
+  // 2x2 texture, bottom row first: red, green / blue, white.
+  auto texture = std::make_shared<Texture>(2, 2);
+  texture->SetFilterMode(FilterMode::Point);
+  texture->SetPixel(0, 0, {1, 0, 0, 1});
+  texture->SetPixel(1, 0, {0, 1, 0, 1});
+  texture->SetPixel(0, 1, {0, 0, 1, 1});
+  texture->SetPixel(1, 1, {1, 1, 1, 1});
+  auto textured = MakeMaterial("Unlit", Color::White());
+  textured->SetMainTexture(texture);
+  MakeRenderer("textured", Mesh::CreateQuad(Vec2(2.0f)), textured, {-2, 2, 0});
+
+  // Two half-transparent quads, the near one created first: only a back-to-front draw gives
+  // 0.5 green + 0.25 red + 0.25 background.
+  auto nearMat = MakeMaterial("UnlitTransparent", {0, 1, 0, 0.5f});
+  auto farMat = MakeMaterial("UnlitTransparent", {1, 0, 0, 0.5f});
+  MakeRenderer("near", Mesh::CreateQuad(Vec2(2.0f)), nearMat, {2, 2, 0});
+  MakeRenderer("far", Mesh::CreateQuad(Vec2(2.0f)), farMat, {2, 2, 1});
+  // "_Alpha" and "_Color2": (0.2 + 0.5) x white at half the opacity over the background.
+  auto tinted = MakeMaterial("UnlitTransparent", {0.2f, 0.2f, 0.2f, 1});
+  tinted->SetColor("_Color2", {0.5f, 0.5f, 0.5f, 1});
+  tinted->SetFloat("_Alpha", 0.5f);
+  MakeRenderer("tinted", Mesh::CreateQuad(Vec2(2.0f)), tinted, {2, -2, 0});
+
+  engine.RunFrames(1);
+  gl::Picture p = Capture();
+
+  // Lit: 0.8 x (0.2 + 0.5) = 0.56; unlit: 0.8.
+  EXPECT_TRUE(Near(p, Screen(cam, {-6, 2, -1}), {143, 0, 0}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-6, -2, -1}), {204, 0, 0}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-2.5f, 1.5f, 0}), {255, 0, 0}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-1.5f, 1.5f, 0}), {0, 255, 0}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-2.5f, 2.5f, 0}), {0, 0, 255}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-1.5f, 2.5f, 0}), {255, 255, 255}));
+  EXPECT_TRUE(Near(p, Screen(cam, {2, 2, 0}), {64 + 6, 128 + 6, 19}));
+  EXPECT_TRUE(Near(p, Screen(cam, {2, -2, 0}), {89 + 13, 89 + 13, 89 + 38}));
+  EXPECT_TRUE(Near(p, Screen(cam, {0, -4, 0}), kBackground));
+  if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+    window->SaveScreenshot(std::string(dir) + "/render_scene.png");
+  }
+
+  // Changing a pixel re-uploads that texture once; an unchanged frame uploads nothing.
+  const int64_t textures = window->renderer().stats().textureUploads;
+  const int64_t meshes = window->renderer().stats().meshUploads;
+  engine.RunFrames(1);
+  EXPECT_EQ(window->renderer().stats().textureUploads, textures);
+  EXPECT_EQ(window->renderer().stats().meshUploads, meshes);
+  texture->SetPixel(0, 0, {1, 1, 0, 1});
+  p = Capture();
+  EXPECT_EQ(window->renderer().stats().textureUploads, textures + 1);
+  EXPECT_TRUE(Near(p, Screen(cam, {-2.5f, 1.5f, 0}), {255, 255, 0}));
+
+  // "_Color" through the renderer's own material instance, and a mesh edit re-uploads it.
+  GameObject::Find("unlit cube")->GetComponent<MeshRenderer>()->material().SetColor(
+      Color(0, 0, 1, 1));
+  auto quad = GameObject::Find("textured")->GetComponent<MeshRenderer>()->mesh();
+  quad->SetColors(std::vector<Color>(quad->positions().size(), Color(0.5f, 0.5f, 0.5f, 1)));
+  p = Capture();
+  EXPECT_EQ(window->renderer().stats().meshUploads, meshes + 1);
+  EXPECT_TRUE(Near(p, Screen(cam, {-6, -2, -1}), {0, 0, 255}));
+  EXPECT_TRUE(Near(p, Screen(cam, {-1.5f, 2.5f, 0}), {128, 128, 128}));
+}
+
+TEST_F(RenderOffscreen, RenderTextureCanvasAndTexts) {
+  Camera& cam = MainCamera();
+
+  // The shadow-card arrangement: a camera drawing only layer 8 into a texture.
+  auto target = Texture::CreateRenderTexture(64, 64);
+  GameObject* rtCamObject = GameObject::Create("RT camera");
+  rtCamObject->transform().SetPosition({6, 2, -3});
+  Camera* rtCam = rtCamObject->AddComponent<Camera>();
+  rtCam->SetFieldOfView(30);
+  rtCam->SetCullingMask(LayerMask::Bit(LayerMask::kShadowCard));
+  rtCam->SetBackgroundColor({1, 0, 1, 1});
+  rtCam->SetTargetTexture(target);
+  rtCam->SetDepth(-1);
+  GameObject* hidden = MakeRenderer("layer 8 quad", Mesh::CreateQuad(Vec2(1.0f)),
+                                    MakeMaterial("Unlit", {0, 1, 0, 1}), {6, 2, 0});
+  hidden->SetLayer(LayerMask::kShadowCard);
+
+  // The picture on a world quad, darkened to a silhouette with "_Color2" and "_Alpha".
+  auto shadow = MakeMaterial("UnlitTransparent", {0, 0, 0, 1});
+  shadow->SetMainTexture(target);
+  shadow->SetColor("_Color2", {1.0f / 3, 1.0f / 3, 1.0f / 3, 1});
+  shadow->SetFloat("_Alpha", 1.0f);
+  MakeRenderer("shadow", Mesh::CreateQuad(Vec2(3.0f)), shadow, {-4, -2, 0});
+
+  // A text on a card in the world.
+  GameObject* label = GameObject::Create("label");
+  label->transform().SetPosition({3, -2.5f, 0});
+  Text* worldText = label->AddComponent<Text>();
+  worldText->worldSpace = true;
+  worldText->worldSize = {4, 2};
+  worldText->fontSize = 120;
+  worldText->bold = true;
+  worldText->alignment = TextAnchor::MiddleCenter;
+  worldText->text = "42";
+
+  // The canvas: a yellow image in the top-left corner, the render texture bottom-right, a text.
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  GameObject* imageObject = GameObject::Create("image", &canvasObject->transform());
+  Image* image = imageObject->AddComponent<Image>();
+  image->SetColor({1, 1, 0, 1});
+  RectTransform* irt = imageObject->GetComponent<RectTransform>();
+  irt->SetAnchors({0, 1}, {0, 1});
+  irt->SetPivot({0, 1});
+  irt->SetSizeDelta({300, 150});
+  irt->SetAnchoredPosition({30, -30});
+  GameObject* rawObject = GameObject::Create("raw", &canvasObject->transform());
+  RawImage* raw = rawObject->AddComponent<RawImage>();
+  raw->SetTexture(target);
+  RectTransform* rrt = rawObject->GetComponent<RectTransform>();
+  rrt->SetAnchors({1, 0}, {1, 0});
+  rrt->SetPivot({1, 0});
+  rrt->SetSizeDelta({300, 300});
+  rrt->SetAnchoredPosition({-30, 30});
+  GameObject* textObject = GameObject::Create("title", &canvasObject->transform());
+  Text* title = textObject->AddComponent<Text>();
+  title->text = "Tollivar Bingo";
+  title->fontSize = 90;
+  title->alignment = TextAnchor::MiddleCenter;
+  RectTransform* trt = textObject->GetComponent<RectTransform>();
+  trt->SetAnchors({0.5f, 1}, {0.5f, 1});
+  trt->SetPivot({0.5f, 1});
+  trt->SetSizeDelta({1000, 150});
+  trt->SetAnchoredPosition({0, -20});
+
+  engine.RunFrames(1);
+  gl::Picture p = Capture();
+
+  // The main camera does not draw layer 8.
+  EXPECT_TRUE(Near(p, Screen(cam, {6, 2, 0}), kBackground));
+  // The render texture itself: the green quad in the middle, magenta around it.
+  gl::Picture rt;
+  ASSERT_TRUE(window->renderer().ReadRenderTexture(*target, rt));
+  EXPECT_TRUE(Near(rt, {32, 32}, {0, 255, 0}));
+  EXPECT_TRUE(Near(rt, {2, 2}, {255, 0, 255}));
+  // On the world quad: colour 0 plus "_Color2" 1/3 wherever the picture is.
+  EXPECT_TRUE(Near(p, Screen(cam, {-4, -2, 0}), {85, 85, 85}));
+  // On the canvas (scale 640/1920 = 1/3): the image at canvas (30..330, 930..1050).
+  EXPECT_TRUE(Near(p, {60, kHeight - 30}, {255, 255, 0}));
+  EXPECT_TRUE(Near(p, {5, kHeight - 5}, kBackground));
+  // The raw image at canvas (1590..1890, 30..330): its centre is green, its corner magenta.
+  EXPECT_TRUE(Near(p, {580, 60}, {0, 255, 0}));
+  EXPECT_TRUE(Near(p, {534, 14}, {255, 0, 255}));
+  // Texts: white strokes inside their boxes, not a filled box.
+  const Vec2 labelCentre = Screen(cam, {3, -2.5f, 0});
+  const Rect labelBox{labelCentre.x - 40, labelCentre.y - 30, 80, 60};
+  const int labelInk = BrightPixels(p, labelBox);
+  EXPECT_GT(labelInk, 150);
+  EXPECT_LT(labelInk, 80 * 60 * 3 / 4);
+  const Rect titleBox{320 - 166, kHeight - 57, 333, 50};
+  const int titleInk = BrightPixels(p, titleBox);
+  EXPECT_GT(titleInk, 300);
+  EXPECT_LT(titleInk, 333 * 50 / 2);
+
+  if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+    window->SaveScreenshot(std::string(dir) + "/render_offscreen.png");
+  }
+}
+
+// The shader dialect of phones and browsers (GLSL ES 3.00) on the same scene.
+TEST(RenderOffscreenEs, OpenGlEsContextDrawsTheSameColours) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  Engine engine;
+  SdlPlatform::Options options;
+  options.width = kWidth;
+  options.height = kHeight;
+  options.hidden = true;
+  options.preferGles = true;
+  std::string error;
+  auto platform = SdlPlatform::Create(options, &error);
+  ASSERT_NE(platform, nullptr) << error;
+  SdlPlatform* window = platform.get();
+  if (!window->usesGles()) GTEST_SKIP() << "no OpenGL ES 3.0 here: " << window->description();
+  engine.SetPlatform(std::move(platform));
+  GameObject* go = GameObject::Create("Main Camera");
+  go->SetTag("MainCamera");
+  go->transform().SetPosition({0, 0, -10});
+  Camera* cam = go->AddComponent<Camera>();
+  cam->SetBackgroundColor({0.1f, 0.1f, 0.3f, 1.0f});
+  MakeRenderer("quad", Mesh::CreateQuad(Vec2(2.0f)), MakeMaterial("Lit", {0.8f, 0, 0, 1}),
+               {0, 0, 0});
+  auto half = MakeMaterial("UnlitTransparent", {0, 1, 0, 0.5f});
+  MakeRenderer("half", Mesh::CreateQuad(Vec2(2.0f)), half, {3, 0, 0});
+  engine.RunFrames(1);
+  gl::Picture p;
+  ASSERT_TRUE(window->CaptureFrame(engine, p));
+  EXPECT_TRUE(Near(p, Vec2(cam->WorldToScreenPoint({0, 0, 0})), {204, 0, 0}));
+  EXPECT_TRUE(Near(p, Vec2(cam->WorldToScreenPoint({3, 0, 0})), {13, 140, 38}));
+  EXPECT_TRUE(Near(p, {5, 5}, kBackground));
+}
+
+RectTransform* MakeElement(Transform& parent, Rect canvasRect) {
+  GameObject* go = GameObject::Create("element", &parent);
+  RectTransform* rt = go->AddComponent<RectTransform>();
+  rt->SetAnchors({0, 0}, {0, 0});
+  rt->SetPivot({0, 0});
+  rt->SetSizeDelta({canvasRect.width, canvasRect.height});
+  rt->SetAnchoredPosition({canvasRect.x, canvasRect.y});
+  return rt;
+}
+
+TEST_F(RenderOffscreen, FilledImagesAndWrappedTextsStayInTheirRects) {
+  MainCamera();
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  Transform& root = canvasObject->transform();
+  // Canvas units are 3 pixels each at 640 x 360.
+  Image* bar = MakeElement(root, {60, 900, 600, 90})->gameObject().AddComponent<Image>();
+  bar->SetColor({0, 1, 0, 1});
+  bar->SetType(Image::Type::Filled);
+  bar->SetFillMethod(Image::FillMethod::Horizontal);
+  bar->SetFillAmount(0.5f);
+  Image* dial = MakeElement(root, {60, 300, 450, 450})->gameObject().AddComponent<Image>();
+  dial->SetColor({1, 0.5f, 0, 1});
+  dial->SetType(Image::Type::Filled);
+  dial->SetFillMethod(Image::FillMethod::Radial360);
+  dial->SetFillAmount(0.3f);  // from twelve o'clock, clockwise to a little past three
+  Text* body = MakeElement(root, {900, 150, 840, 600})->gameObject().AddComponent<Text>();
+  body->text =
+      "Daub the called numbers before the clock runs out. Rows, columns, diagonals and the "
+      "four corners make a bingo.";
+  body->fontSize = 60;
+  body->alignment = TextAnchor::MiddleCenter;
+  body->lineSpacing = 1.2f;
+
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+    window->SaveScreenshot(std::string(dir) + "/render_ui.png");
+  }
+  // Half a bar: pixels 20..220 wide, filled up to 120.
+  EXPECT_TRUE(Near(p, {70, 315}, {0, 255, 0}));
+  EXPECT_TRUE(Near(p, {170, 315}, kBackground));
+  // The dial: centre (95, 175), radius 75 px; 0.3 of a turn covers the top-right quarter and a
+  // little of the bottom-right one.
+  EXPECT_TRUE(Near(p, {125, 205}, {255, 128, 0}));   // top right
+  EXPECT_TRUE(Near(p, {135, 170}, {255, 128, 0}));   // just below three o'clock
+  EXPECT_TRUE(Near(p, {105, 135}, kBackground));     // bottom right
+  EXPECT_TRUE(Near(p, {65, 205}, kBackground));      // top left
+  // The paragraph: several lines, all ink inside its rect (300..580 x 50..250 px).
+  const int inside = BrightPixels(p, {300, 50, 280, 200});
+  EXPECT_GT(inside, 1000);
+  EXPECT_EQ(BrightPixels(p, {0, 0, 640, 50}), 0);
+  EXPECT_EQ(BrightPixels(p, {580, 0, 60, 360}), 0);
+  int inkRows = 0;
+  for (int y = 50; y < 250; ++y) inkRows += BrightPixels(p, {300, static_cast<float>(y), 280, 1}) > 0;
+  EXPECT_GT(inkRows, 60);  // at least four lines of about 17 px of ink each
+}
+
+TEST_F(RenderOffscreen, ScreenshotIsThePictureTopRowFirst) {
+  MainCamera();
+  MakeRenderer("top", Mesh::CreateQuad(Vec2(40.0f, 6.0f)), MakeMaterial("Unlit", {1, 0, 0, 1}),
+               {0, 5, 0});
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "tb_render_offscreen_shot.png").string();
+  std::filesystem::remove(path);
+  ASSERT_TRUE(window->SaveScreenshot(path));
+  int w = 0, h = 0, n = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(png, nullptr);
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  // Row 0 of the file is the top of the screen: red there, background at the bottom.
+  EXPECT_EQ(png[0], 255);
+  EXPECT_EQ(png[1], 0);
+  const size_t bottom = static_cast<size_t>(h - 1) * static_cast<size_t>(w) * 4;
+  EXPECT_EQ(png[bottom], PixelAt(p, 0, 0).r);
+  EXPECT_EQ(png[bottom + 2], PixelAt(p, 0, 0).b);
+  stbi_image_free(png);
+  std::filesystem::remove(path);
+
+  EXPECT_FALSE(window->SaveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+}  // namespace

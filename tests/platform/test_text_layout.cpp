@@ -1,0 +1,194 @@
+// Text layout without a GPU: decoding, line breaking, alignment, spacing; and the font atlases.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/gl/FontAtlas.h"
+#include "platform/gl/FontLibrary.h"
+#include "platform/gl/TextLayout.h"
+
+using namespace engine::gl;
+
+namespace {
+
+// Every character 10 wide, ascent 8, descent -2, gap 2 (line height 12); "AV" kerns by -3.
+class FixedMetrics : public GlyphMetricsSource {
+ public:
+  float Advance(char32_t) const override { return 10; }
+  float Kerning(char32_t a, char32_t b) const override {
+    return (a == U'A' && b == U'V') ? -3.0f : 0.0f;
+  }
+  float ascent() const override { return 8; }
+  float descent() const override { return -2; }
+  float lineGap() const override { return 2; }
+};
+
+std::vector<std::u32string> LineTexts(const TextLayout& layout, const std::string& utf8) {
+  std::vector<char32_t> cps;
+  DecodeUtf8(utf8, cps);
+  std::vector<std::u32string> out;
+  for (const auto& line : layout.lines()) {
+    out.emplace_back(cps.begin() + line.first, cps.begin() + line.end);
+  }
+  return out;
+}
+
+TEST(Utf8, DecodesAndReplacesMalformedSequences) {
+  struct Case {
+    std::string in;
+    std::u32string want;
+  };
+  const Case cases[] = {
+      {"abc", U"abc"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", U"caf\u00E9 \u20AC"},
+      {"\xF0\x9F\x8E\xB1", U"\U0001F3B1"},
+      {"a\r\nb\rc\td", U"a\nb\nc d"},
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},               // overlong lead byte, lone continuation
+      {"x\xE2\x82", U"x\uFFFD"},                   // truncated at the end
+      {"\xE2\x82z", U"\uFFFDz"},                   // truncated before an ASCII byte
+      {"\xED\xA0\x80", U"\uFFFD"},                 // surrogate
+      {"\xE0\x80\x80", U"\uFFFD"},                 // overlong three-byte form
+  };
+  std::vector<char32_t> out;
+  for (const Case& c : cases) {
+    DecodeUtf8(c.in, out);
+    EXPECT_EQ(std::u32string(out.begin(), out.end()), c.want) << c.in;
+  }
+}
+
+TEST(TextLayout, BreaksLinesAtSpacesNewlinesAndInsideLongWords) {
+  struct Case {
+    std::string text;
+    float width;
+    bool wrap;
+    std::vector<std::u32string> lines;
+  };
+  const Case cases[] = {
+      {"aaa bbb ccc", 75, true, {U"aaa bbb", U"ccc"}},
+      {"aaa bbb ccc", 65, true, {U"aaa", U"bbb", U"ccc"}},
+      {"aaa bbb ccc", 65, false, {U"aaa bbb ccc"}},
+      {"abcdefghij", 35, true, {U"abc", U"def", U"ghi", U"j"}},
+      {"a\n\nb", 100, true, {U"a", U"", U"b"}},
+      {"ab\n", 100, true, {U"ab", U""}},
+      {"aaa    bbb", 45, true, {U"aaa", U"bbb"}},  // the spaces at the break vanish
+      {"", 100, true, {U""}},
+      {"a\u00A0b c", 35, true, {U"a\u00A0b", U"c"}},  // no-break space holds a word together
+  };
+  FixedMetrics font;
+  TextLayout layout;
+  for (const Case& c : cases) {
+    TextLayoutParams params;
+    params.width = c.width;
+    params.height = 100;
+    params.wrap = c.wrap;
+    layout.Layout(c.text, font, params);
+    EXPECT_EQ(LineTexts(layout, c.text), c.lines) << c.text << " in " << c.width;
+  }
+}
+
+TEST(TextLayout, AlignsNineWaysWithLineSpacing) {
+  FixedMetrics font;
+  TextLayout layout;
+  struct Case {
+    HorizontalAlign h;
+    VerticalAlign v;
+    float spacing;
+    float firstX, firstBaseline, secondBaseline;
+  };
+  // Two lines "abc" (30) and "de" (20) in a 100 x 100 box; line height 12 x spacing.
+  const Case cases[] = {
+      {HorizontalAlign::Left, VerticalAlign::Top, 1, 0, 92, 80},
+      {HorizontalAlign::Center, VerticalAlign::Top, 1, 35, 92, 80},
+      {HorizontalAlign::Right, VerticalAlign::Top, 1, 70, 92, 80},
+      // Block height 10 + 12 = 22, centred: top at 61.
+      {HorizontalAlign::Left, VerticalAlign::Middle, 1, 0, 53, 41},
+      {HorizontalAlign::Left, VerticalAlign::Bottom, 1, 0, 14, 2},
+      {HorizontalAlign::Left, VerticalAlign::Top, 1.5f, 0, 92, 74},
+      {HorizontalAlign::Left, VerticalAlign::Bottom, 1.5f, 0, 20, 2},
+  };
+  for (const Case& c : cases) {
+    TextLayoutParams params;
+    params.width = 100;
+    params.height = 100;
+    params.horizontal = c.h;
+    params.vertical = c.v;
+    params.lineSpacing = c.spacing;
+    layout.Layout("abc\nde", font, params);
+    ASSERT_EQ(layout.glyphs().size(), 5u);
+    EXPECT_FLOAT_EQ(layout.glyphs()[0].x, c.firstX);
+    EXPECT_FLOAT_EQ(layout.glyphs()[0].baseline, c.firstBaseline);
+    EXPECT_FLOAT_EQ(layout.glyphs()[3].baseline, c.secondBaseline);
+    // The second line is aligned on its own width.
+    const float secondX = c.h == HorizontalAlign::Left ? 0 : c.h == HorizontalAlign::Center ? 40 : 80;
+    EXPECT_FLOAT_EQ(layout.glyphs()[3].x, secondX);
+  }
+  EXPECT_FLOAT_EQ(layout.width(), 30);
+}
+
+TEST(TextLayout, KerningAndSpacesMoveThePenButDrawNothing) {
+  FixedMetrics font;
+  TextLayout layout;
+  TextLayoutParams params;
+  params.width = 200;
+  params.height = 20;
+  layout.Layout("AV A", font, params);
+  ASSERT_EQ(layout.glyphs().size(), 3u);
+  EXPECT_FLOAT_EQ(layout.glyphs()[1].x, 7);
+  EXPECT_FLOAT_EQ(layout.glyphs()[2].x, 27);
+  EXPECT_FLOAT_EQ(layout.lines()[0].width, 37);
+  // Trailing spaces do not count for alignment.
+  params.horizontal = HorizontalAlign::Right;
+  layout.Layout("ab  ", font, params);
+  EXPECT_FLOAT_EQ(layout.glyphs()[0].x, 180);
+}
+
+TEST(FontLibrary, BakesDejaVuPerSizeAndKeepsAtlasesByFontAndSize) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << "DejaVu Sans not found: " << fonts.error();
+  const FontAtlas* regular = fonts.Get(false, 32);
+  ASSERT_NE(regular, nullptr);
+  EXPECT_EQ(fonts.Get(false, 32), regular);
+  const FontAtlas* bold = fonts.Get(true, 32);
+  ASSERT_NE(bold, nullptr);
+  EXPECT_NE(bold, regular);
+  EXPECT_EQ(regular->pixelSize(), 32);
+  // A 32 px em: capitals about 23 px tall, ascent + descent about 37 px.
+  const BakedGlyph& h = regular->Glyph(U'H');
+  EXPECT_NEAR(h.y1 - h.y0, 23, 2);
+  EXPECT_NEAR(regular->ascent() - regular->descent(), 37, 2);
+  EXPECT_GT(bold->Advance(U'H'), regular->Advance(U'H'));
+  EXPECT_TRUE(regular->Has(U'\u00E9'));
+  EXPECT_TRUE(regular->Has(U'\u20AC'));
+  // Characters outside the set draw as '?'.
+  EXPECT_FLOAT_EQ(regular->Advance(U'\u4E00'), regular->Advance(U'?'));
+  EXPECT_LT(regular->Kerning(U'A', U'V'), 0.0f);
+  // The glyph's box holds ink in the bitmap.
+  int ink = 0;
+  for (uint8_t v : regular->bitmap()) ink += v > 128;
+  EXPECT_GT(ink, 2000);
+
+  // A zooming text asks for many sizes; old atlases go, the ones in use this frame stay.
+  const FontAtlas* inUse = fonts.Get(false, 20);
+  for (int size = 40; size < 40 + static_cast<int>(FontLibrary::kMaxAtlases) + 10; ++size) {
+    fonts.BeginFrame();
+    ASSERT_NE(fonts.Get(false, 20), nullptr);
+    ASSERT_NE(fonts.Get(false, size), nullptr);
+  }
+  EXPECT_LE(fonts.atlasCount(), FontLibrary::kMaxAtlases);
+  EXPECT_EQ(fonts.Get(false, 20), inUse);
+  std::vector<uint64_t> evicted;
+  fonts.TakeEvicted(evicted);
+  EXPECT_FALSE(evicted.empty());
+}
+
+TEST(FontLibrary, MissingFontFileIsAnErrorNotACrash) {
+  FontLibrary fonts("/nonexistent/font.ttf", "/nonexistent/bold.ttf");
+  EXPECT_FALSE(fonts.available());
+  EXPECT_FALSE(fonts.error().empty());
+  EXPECT_EQ(fonts.Get(false, 20), nullptr);
+  FontLibrary damaged(TB_SOURCE_DIR "/CMakeLists.txt", "");
+  EXPECT_FALSE(damaged.available());
+}
+
+}  // namespace
