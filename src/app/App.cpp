@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -13,7 +14,17 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "catalogue/Rarevu.h"
+#include "content/GameScene.h"
+#include "engine/Input.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "round/AutoPlayer.h"
+#include "round/RoundIntroState.h"
+
+#ifdef TB_HAVE_DESKTOP
+#include "platform/al/OpenALBackend.h"
+#include "platform/sdl/SdlPlatform.h"
+#endif
 
 namespace tb::app {
 
@@ -26,6 +37,26 @@ struct Options {
   bool seedGiven = false;
   std::string dataDir;
   std::string scene;
+  std::string screenshot;
+  double screenshotAt = 0;
+  bool autoplay = false;
+  int rounds = -1;
+  int room = -1;
+  int cards = -1;
+};
+
+// Real frames: the time since the last frame, as the window presents them.
+class FrameClock {
+ public:
+  float Tick() {
+    const auto now = std::chrono::steady_clock::now();
+    const float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    return dt;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
@@ -38,6 +69,17 @@ int Run(int argc, char** argv) {
   auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
+  cli.add_flag("--autoplay", opt.autoplay,
+               "A bot plays the rounds; headless, one JSON line per round on stdout");
+  cli.add_option("--rounds", opt.rounds, "With --autoplay: play this many rounds, then exit")
+      ->check(CLI::PositiveNumber);
+  cli.add_option("--room", opt.room, "Room of the round (0 to 15)")->check(CLI::Range(0, 15));
+  cli.add_option("--cards", opt.cards, "Cards of the round (3 to 10)")->check(CLI::Range(3, 10));
+  auto* shot = cli.add_option("--screenshot", opt.screenshot,
+                              "Write a PNG of the frame at --screenshot-at seconds, then exit");
+  cli.add_option("--screenshot-at", opt.screenshotAt, "Game time of the screenshot (seconds)")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(shot);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -50,10 +92,52 @@ int Run(int argc, char** argv) {
                                           : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
+  if (opt.headless && !opt.screenshot.empty()) {
+    std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");
+    return 2;
+  }
+
   engine::Engine engine;
-  engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
+#ifdef TB_HAVE_DESKTOP
+  engine::SdlPlatform* window = nullptr;
+  if (!opt.headless) {
+    std::string error;
+    auto platform = engine::SdlPlatform::Create({}, &error);
+    if (!platform) {
+      std::fprintf(stderr, "tollivar-bingo: cannot open a window: %s (try --headless)\n",
+                   error.c_str());
+      return 1;
+    }
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+    if (opt.screenshot.empty()) {
+      if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+    }
+  }
+#else
+  if (!opt.headless) {
+    std::fprintf(stderr, "tollivar-bingo: built without a desktop backend; use --headless\n");
+    return 2;
+  }
+#endif
+  if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
   content::RegisterScenes();
-  const std::string start = opt.scene.empty() ? content::kStartScene : opt.scene;
+  if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
+  if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
+
+  int roundsPlayed = 0;
+  if (opt.autoplay) {
+    auto script = std::make_shared<engine::ScriptedInput>();
+    engine.SetInputDriver(script);
+    content::SetAutoPlay(script, [&roundsPlayed](const RoundSummary& s) {
+      std::printf("%s\n", s.ToJson().c_str());
+      std::fflush(stdout);
+      ++roundsPlayed;
+    });
+  }
+  // The bot plays rounds, so it starts at the table unless told otherwise.
+  const std::string start =
+      !opt.scene.empty() ? opt.scene : (opt.autoplay ? "Game" : content::kStartScene);
   if (!engine::SceneManager::IsRegistered(start)) {
     std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
     return 2;
@@ -61,9 +145,21 @@ int Run(int argc, char** argv) {
   engine::SceneManager::LoadScene(start);
   engine.Step(0);  // applies the load
 
-  const int frames = opt.frames >= 0 ? opt.frames : (opt.headless ? 600 : -1);
+#ifdef TB_HAVE_DESKTOP
+  if (window && !opt.screenshot.empty()) {
+    // Screenshots run on the fixed frame time, so the same seed gives the same picture.
+    while (engine.time() + 1e-6 < opt.screenshotAt) engine.Step(engine.headlessFrameTime());
+    return window->SaveScreenshot(opt.screenshot) ? 0 : 1;
+  }
+#endif
+
+  const bool realTime = !opt.headless;
+  const int frames =
+      opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
+  FrameClock clock;
   for (int i = 0; frames < 0 || i < frames; ++i) {
-    engine.Step(engine.headlessFrameTime());
+    if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
+    engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
   }
   return 0;

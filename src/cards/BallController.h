@@ -20,9 +20,9 @@ namespace tb {
 
 class BallController : public engine::Behaviour {
  public:
-  static constexpr float kSpeed = 40.0f;           // units per second
-  static constexpr float kShotTime = 1.0f;         // a shot that hits nothing ends after this
-  static constexpr float kRejectedReturn = 0.3f;   // a rejected hit bounces this long
+  static constexpr float kSpeed = 40.0f;          // units per second
+  static constexpr float kShotTime = 1.0f;        // a shot that hits nothing ends after this
+  static constexpr float kRejectedReturn = 0.3f;  // a rejected hit bounces this long
 
   // The ball's body, looked up before the first frame.
   engine::Handle<engine::Rigidbody> Rigidbody;

@@ -62,8 +62,8 @@ std::vector<engine::Rect> BingoNumber::ParseUVs(std::string_view text, std::stri
       }
     }
     if (!ok) {
-      engine::Log::Info("Number sheet line " + std::to_string(lineNo) + " is not a sprite: " +
-                        std::string(line));
+      engine::Log::Info("Number sheet line " + std::to_string(lineNo) +
+                        " is not a sprite: " + std::string(line));
       continue;
     }
     rects.push_back({static_cast<float>(values[0]), static_cast<float>(values[1]),

@@ -39,7 +39,7 @@ class CalledBallController : public engine::Behaviour {
   engine::Handle<engine::Image> Image;
 
   static constexpr float kDropScale = 4.0f;
-  static constexpr float kShrinkSpeed = 10.0f;   // scale units per second
+  static constexpr float kShrinkSpeed = 10.0f;  // scale units per second
   static constexpr float kSlideDistance = 300.0f;
   static constexpr float kSlideSpeed = 1500.0f;  // canvas units per second
   static constexpr float kSpinSpeed = -180.0f;   // degrees per second about z

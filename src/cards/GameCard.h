@@ -9,7 +9,7 @@
 // Index
 //   Types          eCardMode, eDecal, eSpecial, CardNumber, DecalFind
 //   Scene fields   materials, colours, texts, bodies and batches set on the card template
-//   Setup          Init, SetNumbers, ChangeNumber, geometry (GridToLocal, GridToWorld, RayToGridPos)
+//   Setup          Init, SetNumbers, ChangeNumber, GridToLocal, GridToWorld, RayToGridPos
 //   Queries        daubs, the called number near a tap, random squares
 //   Daubing        DaubNumber (the one way a square is daubed in play, with its payout)
 //   Decorations    decals, specials, the daub hint, modes, the fire look
@@ -241,7 +241,7 @@ class GameCard : public engine::Behaviour {
   void SpawnXP(const engine::Vec3& grid_pos, int xp);
   void SpawnCoins(const engine::Vec3& grid_pos, int count);
 
-  // ---- Bingo award -------------------------------------------------------------------------------
+  // ---- Bingo award ------------------------------------------------------------------------------
   // Shows a bingo as ready (null: nothing).
   void SetInBingo(const CardBingo* bingo, bool play_audio);
   // Marks a bingo awarded and repaints its squares.

@@ -91,8 +91,8 @@ std::optional<DateTime> DateTime::FromCivil(int year, int month, int day, int ho
     return std::nullopt;
   }
   const int64_t days = DaysFromCivil(year, month, day) + kDaysTo1970;
-  const int64_t ticks =
-      days * TicksPerDay + (int64_t{hour} * 3600 + minute * 60 + second) * TicksPerSecond + fraction;
+  const int64_t ticks = days * TicksPerDay +
+                        (int64_t{hour} * 3600 + minute * 60 + second) * TicksPerSecond + fraction;
   return DateTime(ticks, kind);
 }
 

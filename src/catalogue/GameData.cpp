@@ -41,13 +41,13 @@ int32_t EntryCount(const List& list, Key key, Member member) {
 }
 
 constexpr ePowerup kStartingThree[] = {
-    ePowerup::SingleDaub, ePowerup::CoinSquare, ePowerup::TreasureChests, ePowerup::DoubleXP,
-    ePowerup::DoubleCoins, ePowerup::TimeWarp, ePowerup::SuperStar, ePowerup::DaubsAway,
-    ePowerup::Coinbow, ePowerup::BlobDaub};
+    ePowerup::SingleDaub,  ePowerup::CoinSquare, ePowerup::TreasureChests, ePowerup::DoubleXP,
+    ePowerup::DoubleCoins, ePowerup::TimeWarp,   ePowerup::SuperStar,      ePowerup::DaubsAway,
+    ePowerup::Coinbow,     ePowerup::BlobDaub};
 constexpr ePowerup kStartingOne[] = {
-    ePowerup::InstantBingo, ePowerup::Daub2, ePowerup::Daub3, ePowerup::IceCards,
-    ePowerup::Daub4, ePowerup::InstantBlackout, ePowerup::FireCards, ePowerup::Tsunami,
-    ePowerup::Stampede, ePowerup::GoldMine};
+    ePowerup::InstantBingo, ePowerup::Daub2,           ePowerup::Daub3,     ePowerup::IceCards,
+    ePowerup::Daub4,        ePowerup::InstantBlackout, ePowerup::FireCards, ePowerup::Tsunami,
+    ePowerup::Stampede,     ePowerup::GoldMine};
 
 }  // namespace
 
@@ -93,8 +93,7 @@ void GameData::GameStats::IncreaseOwnedCollectionItem(eCollectionItem Collection
   IncreaseEntry(OwnedCollectionItems_, CollectionItem, &OwnedCollectionItem::Item, count);
 }
 
-void GameData::GameStats::ReduceOwnedCollectionItem(eCollectionItem CollectionItem,
-                                                    int32_t count) {
+void GameData::GameStats::ReduceOwnedCollectionItem(eCollectionItem CollectionItem, int32_t count) {
   ReduceEntry(OwnedCollectionItems_, CollectionItem, &OwnedCollectionItem::Item, count);
 }
 

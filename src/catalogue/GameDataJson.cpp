@@ -185,9 +185,8 @@ ReadResult<GameData> GameDataJson::FromJson(const Json& json) {
       }
     }
     int32_t second_chance = ToInt(s.SecondChanceItem);
-    ok = ok &&
-         r.Enum(*stats, "SecondChanceItem", "Stats.SecondChanceItem",
-                ToInt(eCollectionItem::MaxCollectionItems), second_chance);
+    ok = ok && r.Enum(*stats, "SecondChanceItem", "Stats.SecondChanceItem",
+                      ToInt(eCollectionItem::MaxCollectionItems), second_chance);
     s.SecondChanceItem = static_cast<eCollectionItem>(second_chance);
 
     std::vector<GameData::OwnedPowerup> powerups = s.PowerupEntries();
@@ -220,8 +219,7 @@ ReadResult<GameData> GameDataJson::FromJson(const Json& json) {
                   return true;
                 }) &&
          r.List(*stats, "CollectedAchievements", achievements,
-                [&](const Json& e, const std::string& path,
-                    GameData::CollectedAchievement& out) {
+                [&](const Json& e, const std::string& path, GameData::CollectedAchievement& out) {
                   int32_t achievement = 0;
                   if (!r.Enum(e, "Achievement", path + ".Achievement",
                               ToInt(eAchievement::MaxAchievements) - 1, achievement)) {
@@ -303,21 +301,20 @@ Json GameDataJson::ToFullJson(const FacebookData& record) {
 ReadResult<std::variant<GameData, FacebookData>> GameDataJson::FromFullJson(const Json& json) {
   if (!json.is_object()) return ReadError{"the record is not a JSON object"};
   bool player_fields = false;
-  for (const char* key : {"MusicOn", "AudioOn", "VoiceOn", "LastFreeCreditsTime", "Stats",
-                          "PlayTime", "Options"}) {
+  for (const char* key :
+       {"MusicOn", "AudioOn", "VoiceOn", "LastFreeCreditsTime", "Stats", "PlayTime", "Options"}) {
     player_fields = player_fields || json.contains(key);
   }
   if (json.contains("LoggedInBefore") && !player_fields) {
     const Json& v = *json.find("LoggedInBefore");
-    if (!v.is_boolean()) return ReadError{"bad social record: \"LoggedInBefore\" is not true or false"};
+    if (!v.is_boolean())
+      return ReadError{"bad social record: \"LoggedInBefore\" is not true or false"};
     return std::variant<GameData, FacebookData>(FacebookData{v.get<bool>()});
   }
   auto base = FromJson(json);
   if (!base) return ReadError{base.error()};
   GameData record = std::move(base).value();
-  auto fail = [](const std::string& what) {
-    return ReadError{"bad player record: " + what};
-  };
+  auto fail = [](const std::string& what) { return ReadError{"bad player record: " + what}; };
   if (auto it = json.find("LastFreeCreditsTime"); it != json.end()) {
     const auto date = DateFromJson(*it);
     if (!date) return fail("\"LastFreeCreditsTime\" is not a date");
@@ -352,7 +349,8 @@ ReadResult<std::variant<GameData, FacebookData>> GameDataJson::FromFullJson(cons
       if (date == list[i].end()) continue;
       const auto d = DateFromJson(*date);
       if (!d) {
-        return fail("\"Stats.CollectedAchievements[" + std::to_string(i) + "].Date\" is not a date");
+        return fail("\"Stats.CollectedAchievements[" + std::to_string(i) +
+                    "].Date\" is not a date");
       }
       achievements[i].Date = *d;
     }

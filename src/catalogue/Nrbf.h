@@ -47,16 +47,19 @@ enum class NrbfBinaryType : uint8_t {
   PrimitiveArray = 7,
 };
 
+// 16 bytes: a graph holds one per member value and array element.
 struct NrbfValue {
   enum class Kind : uint8_t { Null, Primitive, Reference };
   Kind kind = Kind::Null;
   NrbfPrimitive type = NrbfPrimitive::Null;  // Primitive
-  int32_t id = 0;                            // Reference: the object's id
-  uint64_t bits = 0;       // Primitive: the little-endian bits of a fixed-size value
-  std::string_view text;   // Primitive Char (UTF-8) and Decimal (its text)
+  uint32_t length = 0;                       // Primitive Char and Decimal: the length of their text
+  // Primitive: the little-endian bits of a fixed-size value, or for Char (UTF-8) and Decimal
+  // the offset of their text in the parsed bytes (NrbfGraph::Text); Reference: the id.
+  uint64_t bits = 0;
 
   bool IsNull() const { return kind == Kind::Null; }
   bool Is(NrbfPrimitive t) const { return kind == Kind::Primitive && type == t; }
+  int32_t Id() const { return static_cast<int32_t>(static_cast<uint32_t>(bits)); }
 };
 
 struct NrbfMember {
@@ -83,14 +86,15 @@ struct NrbfObject {
   enum class Kind : uint8_t { Class, String, Array };
   Kind kind = Kind::Class;
   int32_t id = 0;
-  uint32_t layout = 0;  // Class: index into NrbfGraph::layouts
-  uint32_t first = 0;   // Class: first of its values; Array: first of its elements
-  uint32_t count = 0;   // number of values / stored (non-null) elements
-  int32_t length = 0;   // Array: element count including nulls
+  uint32_t layout = 0;    // Class: index into NrbfGraph::layouts
+  uint32_t first = 0;     // Class: first of its values; Array: first of its elements
+  uint32_t count = 0;     // number of values / stored (non-null) elements
+  int32_t length = 0;     // Array: element count including nulls
   std::string_view text;  // String
 };
 
 struct NrbfGraph {
+  std::span<const uint8_t> bytes;  // the parsed message
   int32_t rootId = 0;
   std::vector<NrbfObject> objects;
   std::vector<NrbfClassLayout> layouts;
@@ -117,13 +121,26 @@ struct NrbfGraph {
   const NrbfObject* Root() const { return Find(rootId); }
   // The object a reference value points to; nothing for other values or a dangling reference.
   const NrbfObject* Resolve(const NrbfValue& v) const {
-    return v.kind == NrbfValue::Kind::Reference ? Find(v.id) : nullptr;
+    return v.kind == NrbfValue::Kind::Reference ? Find(v.Id()) : nullptr;
+  }
+  // The text of a Char or Decimal value.
+  std::string_view Text(const NrbfValue& v) const {
+    if (v.kind != NrbfValue::Kind::Primitive ||
+        (v.type != NrbfPrimitive::Char && v.type != NrbfPrimitive::Decimal) ||
+        v.bits > bytes.size() || v.length > bytes.size() - v.bits) {
+      return {};
+    }
+    return {reinterpret_cast<const char*>(bytes.data() + v.bits), v.length};
   }
   const NrbfClassLayout& Layout(const NrbfObject& o) const { return layouts[o.layout]; }
-  // The named member's value of a class object; nothing when it has no such member.
-  const NrbfValue* Member(const NrbfObject& o, std::string_view name) const {
+  // The named member's value of a class object; nothing when it has no such member. `hint` is
+  // where the member usually is, tried first.
+  const NrbfValue* Member(const NrbfObject& o, std::string_view name, uint32_t hint = 0) const {
     if (o.kind != NrbfObject::Kind::Class) return nullptr;
     const NrbfClassLayout& l = layouts[o.layout];
+    if (hint < l.memberCount && members[l.firstMember + hint].name == name) {
+      return &values[o.first + hint];
+    }
     for (uint32_t i = 0; i < l.memberCount; ++i) {
       if (members[l.firstMember + i].name == name) return &values[o.first + i];
     }

@@ -51,10 +51,23 @@ constexpr M kGameDataMembers[] = {
     {"PlayTime", B::Primitive, P::Single, {}},
     {"Options", B::SystemClass, P::Null, kDictionary},
 };
-constexpr std::string_view kStatNames[] = {
-    "Level",    "XP",        "Coins",         "TotalCoins",     "CoinSquares",  "Credits",
-    "TotalCredits", "Score", "Chests",        "Stars",          "Bingos",       "Blackouts",
-    "MegaBlackouts", "UltraBlackouts", "TotalCards", "TotalInvites", "TotalCollectionGifts"};
+constexpr std::string_view kStatNames[] = {"Level",
+                                           "XP",
+                                           "Coins",
+                                           "TotalCoins",
+                                           "CoinSquares",
+                                           "Credits",
+                                           "TotalCredits",
+                                           "Score",
+                                           "Chests",
+                                           "Stars",
+                                           "Bingos",
+                                           "Blackouts",
+                                           "MegaBlackouts",
+                                           "UltraBlackouts",
+                                           "TotalCards",
+                                           "TotalInvites",
+                                           "TotalCollectionGifts"};
 constexpr int kStatCount = static_cast<int>(std::size(kStatNames));
 constexpr M kGameStatsMembers[] = {
     {kStatNames[0], B::Primitive, P::Int32, {}},
@@ -125,8 +138,8 @@ constexpr NrbfWriter::ClassSpec kCollectionItemSpec{"eCollectionItem", kEnumMemb
 constexpr NrbfWriter::ClassSpec kPowerupSpec{"ePowerup", kEnumMembers};
 constexpr NrbfWriter::ClassSpec kAchievementSpec{"eAchievement", kEnumMembers};
 // An empty map has no storage, and then no "KeyValuePairs" member.
-constexpr NrbfWriter::ClassSpec kEmptyDictionarySpec{
-    kDictionary, std::span<const M>(kDictionaryMembers, 3)};
+constexpr NrbfWriter::ClassSpec kEmptyDictionarySpec{kDictionary,
+                                                     std::span<const M>(kDictionaryMembers, 3)};
 constexpr NrbfWriter::ClassSpec kDictionarySpec{kDictionary, kDictionaryMembers};
 constexpr NrbfWriter::ClassSpec kComparerSpec{kComparer, {}};
 constexpr NrbfWriter::ClassSpec kKeyValuePairSpec{kKeyValuePair, kKeyValuePairMembers};
@@ -162,8 +175,8 @@ bool IsPrime(int32_t n) {
 // The smallest prime of the runtime's table (or past it, a prime) that is at least `min`.
 int32_t GetPrime(int32_t min) {
   static constexpr int32_t kPrimes[] = {
-      3,    7,    11,   17,   23,   29,   37,   47,   59,   71,    89,    107,   131,  163,
-      197,  239,  293,  353,  431,  521,  631,  761,  919,  1103,  1327,  1597,  1931, 2333,
+      3,    7,    11,   17,   23,   29,   37,   47,    59,    71,    89,    107,   131,  163,
+      197,  239,  293,  353,  431,  521,  631,  761,   919,   1103,  1327,  1597,  1931, 2333,
       2801, 3371, 4049, 4861, 5839, 7013, 8419, 10103, 12143, 14591, 17519, 21023, 25229};
   for (int32_t p : kPrimes) {
     if (p >= min) return p;
@@ -197,8 +210,24 @@ class Mapper {
     return false;
   }
 
-  const NrbfValue* Need(const NrbfObject& o, std::string_view owner, std::string_view name) {
-    const NrbfValue* v = g_.Member(o, name);
+  // Every lookup passes where .NET's writer puts the member, so it is found at once.
+  // A member by name. Entries of a list share one layout: a member found once by name is then
+  // found by its position (the names passed here are literals, so their address identifies
+  // them).
+  const NrbfValue* Lookup(const NrbfObject& o, std::string_view name, uint32_t hint) {
+    if (o.kind != NrbfObject::Kind::Class) return nullptr;
+    const auto key = reinterpret_cast<uintptr_t>(name.data());
+    const uint64_t hash = (key + uint64_t{o.layout} * 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u;
+    Found& f = found_[hash >> 56];
+    if (f.name == name.data() && f.layout == o.layout) return &g_.values[o.first + f.index];
+    const NrbfValue* v = g_.Member(o, name, hint);
+    if (v != nullptr) f = {name.data(), o.layout, static_cast<uint32_t>(v - &g_.values[o.first])};
+    return v;
+  }
+
+  const NrbfValue* Need(const NrbfObject& o, std::string_view owner, std::string_view name,
+                        uint32_t hint) {
+    const NrbfValue* v = Lookup(o, name, hint);
     if (v == nullptr) Fail(std::string(owner) + " has no member " + std::string(name));
     return v;
   }
@@ -216,8 +245,9 @@ class Mapper {
     return true;
   }
 
-  bool Bool(const NrbfObject& o, std::string_view owner, std::string_view name, bool& out) {
-    const NrbfValue* v = Need(o, owner, name);
+  bool Bool(const NrbfObject& o, std::string_view owner, std::string_view name, bool& out,
+            uint32_t hint = 0) {
+    const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
     if (!v->Is(P::Boolean)) return Fail(Name(owner, name) + " is not a boolean");
     out = v->bits != 0;
@@ -258,13 +288,15 @@ class Mapper {
     return Fail(Name(owner, name) + " is not a 32-bit integer");
   }
 
-  bool Int(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t& out) {
-    const NrbfValue* v = Need(o, owner, name);
+  bool Int(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t& out,
+           uint32_t hint = 0) {
+    const NrbfValue* v = Need(o, owner, name, hint);
     return v != nullptr && Int(*v, owner, name, out);
   }
 
-  bool Float(const NrbfObject& o, std::string_view owner, std::string_view name, float& out) {
-    const NrbfValue* v = Need(o, owner, name);
+  bool Float(const NrbfObject& o, std::string_view owner, std::string_view name, float& out,
+             uint32_t hint = 0) {
+    const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
     if (v->Is(P::Single)) {
       out = std::bit_cast<float>(static_cast<uint32_t>(v->bits));
@@ -278,8 +310,9 @@ class Mapper {
     return true;
   }
 
-  bool Date(const NrbfObject& o, std::string_view owner, std::string_view name, DateTime& out) {
-    const NrbfValue* v = Need(o, owner, name);
+  bool Date(const NrbfObject& o, std::string_view owner, std::string_view name, DateTime& out,
+            uint32_t hint = 0) {
+    const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
     if (!v->Is(P::DateTime)) return Fail(Name(owner, name) + " is not a date-time");
     const auto date = DateTime::FromBinary(v->bits);
@@ -291,13 +324,13 @@ class Mapper {
   // An enumeration value: an object with the member "value__", or a bare integer; it must lie
   // in 0..max.
   bool Enum(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t max,
-            int32_t& out) {
-    const NrbfValue* v = Need(o, owner, name);
+            int32_t& out, uint32_t hint = 0) {
+    const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
     if (v->kind == NrbfValue::Kind::Reference) {
       const NrbfObject* boxed = nullptr;
       if (!ClassRef(*v, owner, name, boxed)) return false;
-      const NrbfValue* inner = g_.Member(*boxed, "value__");
+      const NrbfValue* inner = Lookup(*boxed, "value__", 0);
       if (inner == nullptr) return Fail(Name(owner, name) + " is not an enumeration value");
       if (!Int(*inner, owner, name, out)) return false;
     } else if (!Int(*v, owner, name, out)) {
@@ -311,18 +344,18 @@ class Mapper {
 
   // A generic list: "_items" (its length is the capacity) and "_size"; calls `element` for
   // each of the first _size entries, which must all be objects.
-  template <typename F>
+  template <typename T, typename F>
   bool List(const NrbfObject& owner_object, std::string_view owner, std::string_view name,
-            F&& element) {
-    const NrbfValue* v = Need(owner_object, owner, name);
+            uint32_t hint, std::vector<T>& out, F&& element) {
+    const NrbfValue* v = Need(owner_object, owner, name, hint);
     if (v == nullptr) return false;
     const std::string what = Name(owner, name);
     const NrbfObject* list = nullptr;
     if (!ClassRef(*v, owner, name, list, true)) return false;
     if (list == nullptr) return true;  // a null list reads as empty
     int32_t size = 0;
-    if (!Int(*list, what, "_size", size)) return false;
-    const NrbfValue* items_value = Need(*list, what, "_items");
+    if (!Int(*list, what, "_size", size, 1)) return false;
+    const NrbfValue* items_value = Need(*list, what, "_items", 0);
     if (items_value == nullptr) return false;
     if (items_value->IsNull() && size == 0) return true;
     const NrbfObject* items = g_.Resolve(*items_value);
@@ -330,6 +363,7 @@ class Mapper {
       return Fail(what + "._items is not an array");
     }
     if (size < 0 || size > items->length) return Fail(what + "._size is out of range");
+    out.reserve(std::min<size_t>(static_cast<size_t>(size), g_.Elements(*items).size()));
     const auto elements = g_.Elements(*items);
     int32_t expected = 0;
     for (const NrbfArrayElement& e : elements) {
@@ -345,7 +379,7 @@ class Mapper {
   }
 
   bool Options(const NrbfObject& root, std::optional<GameData::OptionsMap>& out) {
-    const NrbfValue* v = Need(root, "GameData", "Options");
+    const NrbfValue* v = Need(root, "GameData", "Options", 6);
     if (v == nullptr) return false;
     const NrbfObject* map = nullptr;
     if (!ClassRef(*v, "GameData", "Options", map, true)) return false;
@@ -354,7 +388,7 @@ class Mapper {
       return true;
     }
     out.emplace();
-    const NrbfValue* pairs_value = g_.Member(*map, "KeyValuePairs");
+    const NrbfValue* pairs_value = g_.Member(*map, "KeyValuePairs", 3);
     if (pairs_value == nullptr || pairs_value->IsNull()) return true;
     const NrbfObject* pairs = g_.Resolve(*pairs_value);
     if (pairs == nullptr || pairs->kind != NrbfObject::Kind::Array) {
@@ -368,7 +402,7 @@ class Mapper {
     for (const NrbfArrayElement& e : elements) {
       const NrbfObject* pair = nullptr;
       if (!ClassRef(e.value, "GameData.Options", "entry", pair)) return false;
-      const NrbfValue* key_value = Need(*pair, "GameData.Options entry", "key");
+      const NrbfValue* key_value = Need(*pair, "GameData.Options entry", "key", 0);
       if (key_value == nullptr) return false;
       const NrbfObject* key = g_.Resolve(*key_value);
       if (key == nullptr || key->kind != NrbfObject::Kind::String) {
@@ -376,7 +410,7 @@ class Mapper {
       }
       if (!IsUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
       int32_t value = 0;
-      if (!Int(*pair, "GameData.Options entry", "value", value)) return false;
+      if (!Int(*pair, "GameData.Options entry", "value", value, 1)) return false;
       for (const auto& [k, unused] : *out) {
         if (k == key->text) {
           return Fail("GameData.Options has the key \"" + std::string(key->text) + "\" twice");
@@ -427,37 +461,57 @@ class Mapper {
     return true;
   }
 
+  struct Found {
+    const char* name = nullptr;
+    uint32_t layout = 0;
+    uint32_t index = 0;
+  };
+  static constexpr uint32_t kFound = 256;
+
   const NrbfGraph& g_;
   std::string error_;
+  Found found_[kFound];
 };
 
 bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
-  if (!m.Bool(root, "GameData", "MusicOn", out.MusicOn) ||
-      !m.Bool(root, "GameData", "AudioOn", out.AudioOn) ||
-      !m.Bool(root, "GameData", "VoiceOn", out.VoiceOn) ||
-      !m.Date(root, "GameData", "LastFreeCreditsTime", out.LastFreeCreditsTime) ||
-      !m.Float(root, "GameData", "PlayTime", out.PlayTime) || !m.Options(root, out.Options)) {
+  if (!m.Bool(root, "GameData", "MusicOn", out.MusicOn, 0) ||
+      !m.Bool(root, "GameData", "AudioOn", out.AudioOn, 1) ||
+      !m.Bool(root, "GameData", "VoiceOn", out.VoiceOn, 2) ||
+      !m.Date(root, "GameData", "LastFreeCreditsTime", out.LastFreeCreditsTime, 3) ||
+      !m.Float(root, "GameData", "PlayTime", out.PlayTime, 5) || !m.Options(root, out.Options)) {
     return false;
   }
-  const NrbfValue* stats_value = m.Need(root, "GameData", "Stats");
+  const NrbfValue* stats_value = m.Need(root, "GameData", "Stats", 4);
   const NrbfObject* stats = nullptr;
   if (stats_value == nullptr || !m.ClassRef(*stats_value, "GameData", "Stats", stats)) {
     return false;
   }
 
   GameData::GameStats& s = out.Stats;
-  int32_t* const fields[kStatCount] = {
-      &s.Level,     &s.XP,          &s.Coins,       &s.TotalCoins,          &s.CoinSquares,
-      &s.Credits,   &s.TotalCredits, &s.Score,      &s.Chests,              &s.Stars,
-      &s.Bingos,    &s.Blackouts,   &s.MegaBlackouts, &s.UltraBlackouts,    &s.TotalCards,
-      &s.TotalInvites, &s.TotalCollectionGifts};
+  int32_t* const fields[kStatCount] = {&s.Level,
+                                       &s.XP,
+                                       &s.Coins,
+                                       &s.TotalCoins,
+                                       &s.CoinSquares,
+                                       &s.Credits,
+                                       &s.TotalCredits,
+                                       &s.Score,
+                                       &s.Chests,
+                                       &s.Stars,
+                                       &s.Bingos,
+                                       &s.Blackouts,
+                                       &s.MegaBlackouts,
+                                       &s.UltraBlackouts,
+                                       &s.TotalCards,
+                                       &s.TotalInvites,
+                                       &s.TotalCollectionGifts};
   constexpr std::string_view kStats = "GameData.Stats";
   for (int i = 0; i < kStatCount; ++i) {
-    if (!m.Int(*stats, kStats, kStatNames[i], *fields[i])) return false;
+    if (!m.Int(*stats, kStats, kStatNames[i], *fields[i], static_cast<uint32_t>(i))) return false;
   }
   int32_t second_chance = 0;
   if (!m.Enum(*stats, kStats, "SecondChanceItem", ToInt(eCollectionItem::MaxCollectionItems),
-              second_chance)) {
+              second_chance, kStatCount)) {
     return false;
   }
   s.SecondChanceItem = static_cast<eCollectionItem>(second_chance);
@@ -466,39 +520,40 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
   std::vector<GameData::OwnedCollectionItem> items;
   std::vector<GameData::CollectedAchievement> achievements;
   const bool lists =
-      m.List(*stats, kStats, "OwnedPowerups",
-             [&](const NrbfObject& e) {
-               int32_t powerup = 0, count = 0;
-               if (!m.Enum(e, "OwnedPowerup", "Powerup", ToInt(ePowerup::MaxPowerups) - 1,
-                           powerup) ||
-                   !m.Int(e, "OwnedPowerup", "Count", count)) {
-                 return false;
-               }
-               powerups.push_back({static_cast<ePowerup>(powerup), count});
-               return true;
-             }) &&
-      m.List(*stats, kStats, "OwnedCollectionItems",
+      m.List(
+          *stats, kStats, "OwnedPowerups", kStatCount + 1, powerups,
+          [&](const NrbfObject& e) {
+            int32_t powerup = 0, count = 0;
+            if (!m.Enum(e, "OwnedPowerup", "Powerup", ToInt(ePowerup::MaxPowerups) - 1, powerup) ||
+                !m.Int(e, "OwnedPowerup", "Count", count, 1)) {
+              return false;
+            }
+            powerups.push_back({static_cast<ePowerup>(powerup), count});
+            return true;
+          }) &&
+      m.List(*stats, kStats, "OwnedCollectionItems", kStatCount + 2, items,
              [&](const NrbfObject& e) {
                int32_t item = 0, count = 0;
                if (!m.Enum(e, "OwnedCollectionItem", "Item",
                            ToInt(eCollectionItem::MaxCollectionItems) - 1, item) ||
-                   !m.Int(e, "OwnedCollectionItem", "Count", count)) {
+                   !m.Int(e, "OwnedCollectionItem", "Count", count, 1)) {
                  return false;
                }
                items.push_back({static_cast<eCollectionItem>(item), count});
                return true;
              }) &&
-      m.List(*stats, kStats, "CollectedAchievements", [&](const NrbfObject& e) {
-        int32_t achievement = 0;
-        DateTime date;
-        if (!m.Enum(e, "CollectedAchievement", "Achievement",
-                    ToInt(eAchievement::MaxAchievements) - 1, achievement) ||
-            !m.Date(e, "CollectedAchievement", "Date", date)) {
-          return false;
-        }
-        achievements.push_back({static_cast<eAchievement>(achievement), date});
-        return true;
-      });
+      m.List(*stats, kStats, "CollectedAchievements", kStatCount + 3, achievements,
+             [&](const NrbfObject& e) {
+               int32_t achievement = 0;
+               DateTime date;
+               if (!m.Enum(e, "CollectedAchievement", "Achievement",
+                           ToInt(eAchievement::MaxAchievements) - 1, achievement) ||
+                   !m.Date(e, "CollectedAchievement", "Date", date, 1)) {
+                 return false;
+               }
+               achievements.push_back({static_cast<eAchievement>(achievement), date});
+               return true;
+             });
   if (!lists) return false;
   s.SetPowerupEntries(std::move(powerups));
   s.SetCollectionItemEntries(std::move(items));
@@ -520,7 +575,9 @@ std::vector<uint8_t> NrbfGameData::Write(const GameData& record) {
   const auto& powerups = s.PowerupEntries();
   const auto& items = s.CollectionItemEntries();
   const auto& achievements = s.AchievementEntries();
-  NrbfWriter w(3200 + 100 * (powerups.size() + items.size() + achievements.size()));
+  // About 31 bytes per list entry, 3 KB for the rest.
+  NrbfWriter w(3200 + 40 * (powerups.size() + items.size() + achievements.size()) +
+               (record.Options ? 48 * record.Options->size() : 0));
 
   const int32_t root = w.NextId();
   w.Header(root);
@@ -542,10 +599,23 @@ std::vector<uint8_t> NrbfGameData::Write(const GameData& record) {
 
   // Stats
   w.Class(stats_id, kGameStatsSpec, lib);
-  const int32_t stats[kStatCount] = {
-      s.Level,   s.XP,     s.Coins,     s.TotalCoins,    s.CoinSquares,    s.Credits,
-      s.TotalCredits, s.Score, s.Chests, s.Stars,       s.Bingos,         s.Blackouts,
-      s.MegaBlackouts, s.UltraBlackouts, s.TotalCards, s.TotalInvites, s.TotalCollectionGifts};
+  const int32_t stats[kStatCount] = {s.Level,
+                                     s.XP,
+                                     s.Coins,
+                                     s.TotalCoins,
+                                     s.CoinSquares,
+                                     s.Credits,
+                                     s.TotalCredits,
+                                     s.Score,
+                                     s.Chests,
+                                     s.Stars,
+                                     s.Bingos,
+                                     s.Blackouts,
+                                     s.MegaBlackouts,
+                                     s.UltraBlackouts,
+                                     s.TotalCards,
+                                     s.TotalInvites,
+                                     s.TotalCollectionGifts};
   for (int32_t v : stats) w.Int32(v);
   w.Class(-w.NextId(), kCollectionItemSpec, lib);
   w.Int32(ToInt(s.SecondChanceItem));

@@ -31,32 +31,10 @@ enum RecordType : uint8_t {
 // Fixed size of a primitive's value in bytes; 0 for the variable-size Char and Decimal, -1 for
 // types that cannot appear as a value.
 int PrimitiveSize(uint8_t type) {
-  switch (static_cast<NrbfPrimitive>(type)) {
-    case NrbfPrimitive::Boolean:
-    case NrbfPrimitive::Byte:
-    case NrbfPrimitive::SByte:
-      return 1;
-    case NrbfPrimitive::Int16:
-    case NrbfPrimitive::UInt16:
-      return 2;
-    case NrbfPrimitive::Int32:
-    case NrbfPrimitive::UInt32:
-    case NrbfPrimitive::Single:
-      return 4;
-    case NrbfPrimitive::Int64:
-    case NrbfPrimitive::UInt64:
-    case NrbfPrimitive::Double:
-    case NrbfPrimitive::TimeSpan:
-    case NrbfPrimitive::DateTime:
-      return 8;
-    case NrbfPrimitive::Char:
-    case NrbfPrimitive::Decimal:
-      return 0;
-    case NrbfPrimitive::Null:
-    case NrbfPrimitive::String:
-      break;
-  }
-  return -1;
+  // By NrbfPrimitive value: Boolean 1, Byte 1, Char *, (4 unused), Decimal *, Double 8, Int16 2,
+  // Int32 4, Int64 8, SByte 1, Single 4, TimeSpan 8, DateTime 8, UInt16 2, UInt32 4, UInt64 8.
+  static constexpr int8_t kSizes[17] = {-1, 1, 1, 0, -1, 0, 8, 2, 4, 8, 1, 4, 8, 8, 2, 4, 8};
+  return type < 17 ? kSizes[type] : -1;
 }
 
 // Where a record is being read: a class member may not be a run of nulls, an array element may.
@@ -64,7 +42,7 @@ enum class Slot { Member, Element };
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> in) : in_(in) {}
+  explicit Parser(std::span<const uint8_t> in) : in_(in) { graph_.bytes = in; }
 
   ReadResult<NrbfGraph> Run() {
     if (!Message()) return ReadError{error_};
@@ -112,22 +90,27 @@ class Parser {
   }
 
   // --- Failure ---
-  bool Fail(const std::string& what) {
+  // Failures are rare: kept out of line so that the readers below stay small and inlined.
+  [[gnu::cold, gnu::noinline]] bool Fail(const std::string& what) {
     if (error_.empty()) error_ = "at byte " + std::to_string(pos_) + ": " + what;
+    failed_ = true;
     return false;
   }
   size_t Remaining() const { return in_.size() - pos_; }
 
   // --- Scalars ---
+  [[gnu::cold, gnu::noinline]] bool EndOfData() { return Fail("unexpected end of data"); }
   bool U8(uint8_t& v) {
-    if (Remaining() < 1) return Fail("unexpected end of data");
+    if (Remaining() < 1) [[unlikely]]
+      return EndOfData();
     v = in_[pos_++];
     return true;
   }
   bool I32(int32_t& v) {
-    if (Remaining() < 4) return Fail("unexpected end of data");
-    uint32_t u = uint32_t{in_[pos_]} | uint32_t{in_[pos_ + 1]} << 8 | uint32_t{in_[pos_ + 2]} << 16 |
-                 uint32_t{in_[pos_ + 3]} << 24;
+    if (Remaining() < 4) [[unlikely]]
+      return EndOfData();
+    const uint32_t u = uint32_t{in_[pos_]} | uint32_t{in_[pos_ + 1]} << 8 |
+                       uint32_t{in_[pos_ + 2]} << 16 | uint32_t{in_[pos_ + 3]} << 24;
     v = static_cast<int32_t>(u);
     pos_ += 4;
     return true;
@@ -161,27 +144,65 @@ class Parser {
     return Bytes(length, out);
   }
 
-  bool Primitive(uint8_t type, NrbfValue& v) {
-    const int size = PrimitiveSize(type);
-    if (size < 0) return Fail("bad primitive type " + std::to_string(type));
-    v.kind = NrbfValue::Kind::Primitive;
-    v.type = static_cast<NrbfPrimitive>(type);
-    if (v.type == NrbfPrimitive::Decimal) return Lps(v.text);
-    if (v.type == NrbfPrimitive::Char) {
-      if (Remaining() < 1) return Fail("unexpected end of data");
-      const uint8_t lead = in_[pos_];
-      const size_t n = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3
-                                                          : (lead >> 3) == 30 ? 4
-                                                                              : 0;
-      if (n == 0) return Fail("bad UTF-8 character");
-      return Bytes(n, v.text);
-    }
-    if (Remaining() < static_cast<size_t>(size)) return Fail("unexpected end of data");
-    uint64_t bits = 0;
-    for (int i = 0; i < size; ++i) bits |= uint64_t{in_[pos_ + i]} << (8 * i);
-    pos_ += static_cast<size_t>(size);
+  // Values are returned by value (in registers): a value built in memory field by field and
+  // then copied whole stalls the copy. Failure sets failed_.
+  static NrbfValue MakeValue(NrbfValue::Kind kind, NrbfPrimitive type, uint32_t length,
+                             uint64_t bits) {
+    NrbfValue v;
+    v.kind = kind;
+    v.type = type;
+    v.length = length;
     v.bits = bits;
-    return true;
+    return v;
+  }
+
+  NrbfValue Primitive(uint8_t type) {
+    const int size = PrimitiveSize(type);
+    const auto t = static_cast<NrbfPrimitive>(type);
+    if (size > 0) {
+      if (Remaining() < static_cast<size_t>(size)) {
+        Fail("unexpected end of data");
+        return {};
+      }
+      uint64_t bits = 0;
+      for (int i = 0; i < size; ++i)
+        bits |= uint64_t{in_[pos_ + static_cast<size_t>(i)]} << (8 * i);
+      pos_ += static_cast<size_t>(size);
+      return MakeValue(NrbfValue::Kind::Primitive, t, 0, bits);
+    }
+    if (size < 0) {
+      Fail("bad primitive type " + std::to_string(type));
+      return {};
+    }
+    if (t == NrbfPrimitive::Decimal) {
+      std::string_view text;
+      if (!Lps(text)) return {};
+      return MakeValue(
+          NrbfValue::Kind::Primitive, t, static_cast<uint32_t>(text.size()),
+          static_cast<uint64_t>(text.data() - reinterpret_cast<const char*>(in_.data())));
+    }
+    // Char: one UTF-8 character.
+    if (Remaining() < 1) {
+      Fail("unexpected end of data");
+      return {};
+    }
+    const uint8_t lead = in_[pos_];
+    const size_t n = lead < 0x80         ? 1
+                     : (lead >> 5) == 6  ? 2
+                     : (lead >> 4) == 14 ? 3
+                     : (lead >> 3) == 30 ? 4
+                                         : 0;
+    if (n == 0) {
+      Fail("bad UTF-8 character");
+      return {};
+    }
+    if (Remaining() < n) {
+      Fail("unexpected end of data");
+      return {};
+    }
+    const size_t at = pos_;
+    pos_ += n;
+    return MakeValue(NrbfValue::Kind::Primitive, t, static_cast<uint32_t>(n), at);
   }
 
   // --- Message ---
@@ -198,8 +219,11 @@ class Parser {
       return Fail("unsupported format version " + std::to_string(major) + "." +
                   std::to_string(minor));
     }
-    graph_.index.reserve(Remaining() / 16);
-    graph_.values.reserve(Remaining() / 8);
+    // About what a save file needs (its objects take some 25 bytes each).
+    graph_.index.reserve(Remaining() / 24);
+    graph_.objects.reserve(Remaining() / 24);
+    graph_.values.reserve(Remaining() / 16);
+    graph_.elements.reserve(Remaining() / 48);
     for (;;) {
       if (Remaining() == 0) return Fail("the message has no end record");
       const size_t at = pos_;
@@ -233,49 +257,61 @@ class Parser {
     return true;
   }
 
-  // A record in a member or element position. `nulls` receives the length of a null run
-  // (1 for a single null, 0 for a value).
-  bool Value(int depth, Slot slot, NrbfValue& v, int32_t& nulls) {
-    nulls = 0;
+  // A record in a member or element position. A null run (in an array) is a null value
+  // whose bits hold the run's length; a single null has length 1.
+  NrbfValue Value(int depth, Slot slot) {
     uint8_t type = 0;
     for (;;) {
-      if (!U8(type)) return false;
+      if (!U8(type)) return {};
       if (type != kBinaryLibrary) break;
-      if (!Library()) return false;
+      if (!Library()) return {};
     }
-    v = NrbfValue{};
     switch (type) {
       case kObjectNull:
-        nulls = 1;
-        return true;
+        return MakeValue(NrbfValue::Kind::Null, NrbfPrimitive::Null, 0, 1);
       case kObjectNullMultiple256:
       case kObjectNullMultiple: {
-        if (slot != Slot::Element) return Fail("a run of nulls outside an array");
+        if (slot != Slot::Element) {
+          Fail("a run of nulls outside an array");
+          return {};
+        }
+        int32_t nulls = 0;
         if (type == kObjectNullMultiple256) {
           uint8_t n = 0;
-          if (!U8(n)) return false;
+          if (!U8(n)) return {};
           nulls = n;
         } else if (!I32(nulls)) {
-          return false;
+          return {};
         }
-        if (nulls <= 0) return Fail("empty run of nulls");
-        return true;
+        if (nulls <= 0) {
+          Fail("empty run of nulls");
+          return {};
+        }
+        return MakeValue(NrbfValue::Kind::Null, NrbfPrimitive::Null, 0,
+                         static_cast<uint64_t>(nulls));
       }
-      case kMemberReference:
-        v.kind = NrbfValue::Kind::Reference;
-        return I32(v.id);
+      case kMemberReference: {
+        int32_t id = 0;
+        if (!I32(id)) return {};
+        return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0,
+                         static_cast<uint32_t>(id));
+      }
       case kMemberPrimitiveTyped: {
         uint8_t prim = 0;
-        if (!U8(prim)) return false;
-        return Primitive(prim, v);
+        if (!U8(prim)) return {};
+        return Primitive(prim);
       }
-      default:
+      default: {
         if (!IsObjectRecord(type)) {
           pos_ -= 1;
-          return Fail("unexpected record type " + std::to_string(type) + " in a value");
+          Fail("unexpected record type " + std::to_string(type) + " in a value");
+          return {};
         }
-        v.kind = NrbfValue::Kind::Reference;
-        return Object(type, depth + 1, v.id);
+        int32_t id = 0;
+        if (!Object(type, depth + 1, id)) return {};
+        return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0,
+                         static_cast<uint32_t>(id));
+      }
     }
   }
 
@@ -372,8 +408,13 @@ class Parser {
     }
     const uint32_t layout_index = static_cast<uint32_t>(graph_.layouts.size());
     graph_.layouts.push_back(layout);
-    if (!metadata_.emplace(id, layout_index).second) {
+    uint32_t existing = 0;
+    if (FindMetadata(id, existing))
       return Fail("object id " + std::to_string(id) + " is used twice");
+    metadata_.emplace_back(id, layout_index);
+    if (metadata_.size() > kFewLayouts) metadata_map_.emplace(id, layout_index);
+    if (metadata_.size() == kFewLayouts + 1) {
+      for (const auto& [mid, l] : metadata_) metadata_map_.emplace(mid, l);
     }
     return ClassValues(depth, id, layout_index);
   }
@@ -381,34 +422,56 @@ class Parser {
   bool ClassWithId(int depth, int32_t& id) {
     int32_t metadata_id = 0;
     if (!I32(id) || !I32(metadata_id)) return false;
-    auto it = metadata_.find(metadata_id);
-    if (it == metadata_.end()) {
+    uint32_t layout = 0;
+    if (!FindMetadata(metadata_id, layout)) {
       return Fail("class record refers to unknown metadata " + std::to_string(metadata_id));
     }
-    return ClassValues(depth, id, it->second);
+    return ClassValues(depth, id, layout);
+  }
+
+  // Files hold a handful of classes: a short list is faster than a map until there are many.
+  static constexpr size_t kFewLayouts = 32;
+  bool FindMetadata(int32_t id, uint32_t& layout) {
+    // Runs of ClassWithId records alternate between a few classes: remember the latest.
+    Recent& recent = recent_[static_cast<uint32_t>(id) & 7u];
+    if (recent.valid && recent.id == id) {
+      layout = recent.layout;
+      return true;
+    }
+    if (metadata_.size() > kFewLayouts) {
+      auto it = metadata_map_.find(id);
+      if (it == metadata_map_.end()) return false;
+      layout = it->second;
+    } else {
+      auto it = std::find_if(metadata_.begin(), metadata_.end(),
+                             [id](const auto& m) { return m.first == id; });
+      if (it == metadata_.end()) return false;
+      layout = it->second;
+    }
+    recent = {true, id, layout};
+    return true;
   }
 
   bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
-    const NrbfClassLayout layout = graph_.layouts[layout_index];
+    // Copies: inline objects in the values add layouts and members.
+    const uint32_t first_member = graph_.layouts[layout_index].firstMember;
+    const uint32_t member_count = graph_.layouts[layout_index].memberCount;
     // Every value takes at least one byte; reserve the slots first, because inline objects
     // nested in the values append their own.
-    if (layout.memberCount > Remaining()) return Fail("member values larger than the data left");
+    if (member_count > Remaining()) return Fail("member values larger than the data left");
     NrbfObject o;
     o.kind = NrbfObject::Kind::Class;
     o.id = id;
     o.layout = layout_index;
     o.first = static_cast<uint32_t>(graph_.values.size());
-    o.count = layout.memberCount;
-    graph_.values.resize(graph_.values.size() + layout.memberCount);
-    for (uint32_t i = 0; i < layout.memberCount; ++i) {
-      const NrbfMember member = graph_.members[layout.firstMember + i];
-      NrbfValue v;
-      if (member.type == NrbfBinaryType::Primitive) {
-        if (!Primitive(static_cast<uint8_t>(member.primitive), v)) return false;
-      } else {
-        int32_t nulls = 0;
-        if (!Value(depth, Slot::Member, v, nulls)) return false;
-      }
+    o.count = member_count;
+    graph_.values.resize(graph_.values.size() + member_count);
+    for (uint32_t i = 0; i < member_count; ++i) {
+      const NrbfMember& member = graph_.members[first_member + i];  // not used past Value()
+      const NrbfValue v = member.type == NrbfBinaryType::Primitive
+                              ? Primitive(static_cast<uint8_t>(member.primitive))
+                              : Value(depth, Slot::Member);
+      if (failed_) return false;
       graph_.values[o.first + i] = v;
     }
     Add(o);
@@ -468,26 +531,21 @@ class Parser {
     }
     // Elements are gathered per nesting depth (an element may hold an inline array of its
     // own), then appended together.
-    if (scratch_.size() <= static_cast<size_t>(depth)) scratch_.resize(static_cast<size_t>(depth) + 1);
+    if (scratch_.size() <= static_cast<size_t>(depth))
+      scratch_.resize(static_cast<size_t>(depth) + 1);
     std::vector<NrbfArrayElement> elements = std::move(scratch_[static_cast<size_t>(depth)]);
     elements.clear();
     for (int32_t i = 0; i < length;) {
-      NrbfArrayElement e;
-      e.index = i;
-      if (primitive) {
-        if (!Primitive(static_cast<uint8_t>(element.primitive), e.value)) return false;
-        elements.push_back(e);
-        ++i;
-        continue;
-      }
-      int32_t nulls = 0;
-      if (!Value(depth, Slot::Element, e.value, nulls)) return false;
-      if (nulls > 0) {
+      const NrbfValue v = primitive ? Primitive(static_cast<uint8_t>(element.primitive))
+                                    : Value(depth, Slot::Element);
+      if (failed_) return false;
+      if (v.IsNull()) {
+        const auto nulls = static_cast<int64_t>(v.bits);
         if (nulls > length - i) return Fail("run of nulls past the end of the array");
-        i += nulls;
+        i += static_cast<int32_t>(nulls);
         continue;
       }
-      elements.push_back(e);
+      elements.push_back({i, v});
       ++i;
     }
     NrbfObject o;
@@ -510,8 +568,17 @@ class Parser {
   std::span<const uint8_t> in_;
   size_t pos_ = 0;
   std::string error_;
+  bool failed_ = false;
   NrbfGraph graph_;
-  std::unordered_map<int32_t, uint32_t> metadata_;  // class object id -> layout
+  // Class object id -> layout of the records that carry metadata; the map once there are many.
+  std::vector<std::pair<int32_t, uint32_t>> metadata_;
+  std::unordered_map<int32_t, uint32_t> metadata_map_;
+  struct Recent {
+    bool valid = false;
+    int32_t id = 0;
+    uint32_t layout = 0;
+  };
+  Recent recent_[8];
   std::unordered_map<int32_t, std::string_view> libraries_;
   std::vector<std::vector<NrbfArrayElement>> scratch_;  // by depth
 };

@@ -64,8 +64,7 @@ void NrbfWriter::MemberTypes(std::span<const Member> members, int32_t library) {
   }
 }
 
-void NrbfWriter::Class(int32_t id, const ClassSpec& spec, int32_t library,
-                       int32_t member_library) {
+void NrbfWriter::Class(int32_t id, const ClassSpec& spec, int32_t library, int32_t member_library) {
   for (const auto& [written, first_id] : written_) {
     if (written == &spec) {
       Byte(1);  // ClassWithId
@@ -114,8 +113,8 @@ void NrbfWriter::ClassArray(int32_t id, int32_t length, std::string_view element
                             int32_t library) {
   Byte(7);
   Int32(id);
-  Byte(0);  // single
-  Int32(1);           // rank
+  Byte(0);   // single
+  Int32(1);  // rank
   Int32(length);
   if (library == 0) {
     Byte(static_cast<uint8_t>(NrbfBinaryType::SystemClass));

@@ -62,7 +62,8 @@ std::string TimeStamp() {
 }  // namespace
 
 SaveFiles::SaveFiles(std::filesystem::path directory, WriteFunction write)
-    : directory_(std::move(directory)), write_(write ? std::move(write) : WriteFunction(WriteAll)) {}
+    : directory_(std::move(directory)),
+      write_(write ? std::move(write) : WriteFunction(WriteAll)) {}
 
 SaveFiles::Status SaveFiles::ReadFile(std::string_view name, std::vector<uint8_t>& bytes,
                                       std::string& message) const {
@@ -113,8 +114,8 @@ fs::path SaveFiles::SetAside(std::string_view name, const std::string& why) {
     if (fs::exists(to, ec)) continue;
     fs::rename(from, to, ec);
     if (!ec) {
-      engine::Log::Error(std::string(name) + " holds no readable record (" + why +
-                         "); kept as " + to.filename().string() + ", starting from a new record");
+      engine::Log::Error(std::string(name) + " holds no readable record (" + why + "); kept as " +
+                         to.filename().string() + ", starting from a new record");
       return to;
     }
     break;
@@ -148,15 +149,13 @@ SaveFiles::Load<T> SaveFiles::LoadRecord(std::string_view name, ReadFn&& read) {
 }
 
 SaveFiles::Load<GameData> SaveFiles::LoadGameData() {
-  return LoadRecord<GameData>(kGameDataFile, [](std::span<const uint8_t> b) {
-    return NrbfGameData::ReadGameData(b);
-  });
+  return LoadRecord<GameData>(
+      kGameDataFile, [](std::span<const uint8_t> b) { return NrbfGameData::ReadGameData(b); });
 }
 
 SaveFiles::Load<FacebookData> SaveFiles::LoadFacebookData() {
-  return LoadRecord<FacebookData>(kFacebookFile, [](std::span<const uint8_t> b) {
-    return NrbfGameData::ReadFacebookData(b);
-  });
+  return LoadRecord<FacebookData>(
+      kFacebookFile, [](std::span<const uint8_t> b) { return NrbfGameData::ReadFacebookData(b); });
 }
 
 bool SaveFiles::SaveGameData(const GameData& record) {

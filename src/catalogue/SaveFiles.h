@@ -35,9 +35,9 @@ class SaveFiles {
   template <typename T>
   struct Load {
     Status status = Status::Missing;
-    T record{};                       // the record read; a default one unless Loaded
-    std::string message;              // why a file was refused
-    std::filesystem::path moved_to;   // where a damaged file now is (empty if it stayed)
+    T record{};                      // the record read; a default one unless Loaded
+    std::string message;             // why a file was refused
+    std::filesystem::path moved_to;  // where a damaged file now is (empty if it stayed)
   };
 
   // Writes all of `bytes` to the open file `fd`; false on failure. Tests replace it to make a

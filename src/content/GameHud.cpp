@@ -62,16 +62,7 @@ void BuildGameHud(GameController& gc) {
                                      palette::kTeal, TextAnchor::MiddleLeft, true)
                                 ->gameObject());
 
-  // ---- Coins and stars, top right
-  engine::Image* counters =
-      Badge("Counters", c, {-150, -24}, {420, 150}, palette::kPanel, Anchor::TopRight());
-  engine::Transform* kt = &counters->transform();
-  gc.CoinsIcon = &MakePanel("CoinsIcon", kt, {-150, 32}, {56, 56}, palette::kGold)->gameObject();
-  gc.CoinsText = MakeText("CoinsText", kt, "x0", {10, 32}, {240, 64}, 54, palette::kCream,
-                          TextAnchor::MiddleLeft, true);
-  gc.StarsIcon = &MakePanel("StarsIcon", kt, {-150, -34}, {56, 56}, palette::kMagenta)->gameObject();
-  gc.StarsText = MakeText("StarsText", kt, "x0", {10, -34}, {240, 64}, 54, palette::kCream,
-                          TextAnchor::MiddleLeft, true);
+  // The coin and star counters and the bonus letters belong to the table (BuildTableHud).
 
   // ---- Pause and quit, top right corner
   MakeButton("PauseButton", c, "II", {-30, -24}, {100, 100}, palette::kTeal,
@@ -79,19 +70,6 @@ void BuildGameHud(GameController& gc) {
   MakeButton("QuitButton", c, "X", {-30, -140}, {100, 100}, palette::kRed,
              [&gc] { gc.QuitGamePressed(); }, Anchor::TopRight(), 48);
 
-  // ---- Bonus letters, top centre
-  const char* letters[] = {"B", "I", "N", "G", "O"};
-  const Color letterColors[] = {palette::kRed, palette::kGold, palette::kGreen, palette::kTeal,
-                                palette::kMagenta};
-  for (int i = 0; i < 5; ++i) {
-    engine::Image* disc = MakePanel(std::string("HUDBonus") + letters[i], c,
-                                    {-200.0f + 100.0f * static_cast<float>(i), -40}, {84, 84},
-                                    letterColors[i], Anchor::TopCenter());
-    MakeText("Letter", &disc->transform(), letters[i], {0, 0}, {84, 84}, 60, palette::kCream,
-             TextAnchor::MiddleCenter, true);
-    disc->gameObject().SetActive(false);
-    gc.HUDBonusLetters.emplace_back(&disc->gameObject());
-  }
   gc.BonusUnlockOverlay = BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 110);
 
   // ---- Skip, bottom right

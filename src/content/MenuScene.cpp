@@ -1,4 +1,6 @@
 // The main menu hub. Until the front-end screens arrive it offers a quick round.
+#include "content/CardTableScene.h"
+#include "content/GameScene.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "content/UIBuilder.h"
@@ -28,10 +30,14 @@ void BuildMainMenuScene() {
 }
 
 void BuildBootScene();
+void BuildRoundOverScene();
 
 void RegisterScenes() {
   engine::SceneManager::Register("Boot", BuildBootScene);
   engine::SceneManager::Register("MainMenu", BuildMainMenuScene);
+  engine::SceneManager::Register("Game", BuildGameScene);
+  engine::SceneManager::Register("RoundOver", BuildRoundOverScene);
+  RegisterCardTableScenes();
 }
 
 }  // namespace tb::content

@@ -7,7 +7,7 @@
 //   - AddTransition(from, trigger, to): when `trigger` is set while in state `from` ("" or
 //     kAnyState: any state), the animator enters `to` and the trigger is consumed;
 //   - OnTrigger(trigger, fn): fn(animator) runs when the trigger is set and no transition took
-//     it; the trigger is consumed;
+//     it; the trigger is consumed (one handler per trigger: a later one replaces it);
 //   - OnStateEnter(state, fn) / AddStateListener(fn(from, to)): run when a state is entered
 //     (by a transition or Play), typically to start a coroutine that moves the object's parts.
 // Triggers are delivered in this animator's LateUpdate, so a trigger set during any Update is

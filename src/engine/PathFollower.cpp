@@ -92,7 +92,7 @@ int PathFollower::NextIndex(int from, bool& arrivedAtEnd) {
 void PathFollower::PlaceAtStart() {
   RefreshTransformPoints();
   const int n = waypointCount();
-  current_ = backwards_ ? n - 1 : 0;
+  current_ = startWaypoint_ >= 0 && startWaypoint_ < n ? startWaypoint_ : (backwards_ ? n - 1 : 0);
   bool end = false;
   target_ = NextIndex(current_, end);
   pos_ = PathPoint(current_);

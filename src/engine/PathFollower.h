@@ -50,14 +50,17 @@ class PathFollower : public Behaviour {
   // Turn the object's +z along the direction of travel (with `up` as up).
   bool orientToPath() const { return orient_; }
   void SetOrientToPath(bool o, Vec3 up = Vec3(0, 1, 0)) { orient_ = o, up_ = up; }
+  // Where a fresh run begins (several carts can share one circuit at different places); -1, the
+  // default, is the first waypoint of the direction (n-1 when backwards).
+  int startWaypoint() const { return startWaypoint_; }
+  void SetStartWaypoint(int index) { startWaypoint_ = index; }
   // StartMove() by itself before the first Update.
   bool playOnStart() const { return playOnStart_; }
   void SetPlayOnStart(bool p) { playOnStart_ = p; }
 
   // ---- Control
   // Starts moving. The first time (or after Stop / reaching the end without a loop) the object
-  // is put on the first waypoint of its direction (n-1 when backwards); otherwise it continues
-  // from where it is.
+  // is put on startWaypoint(); otherwise it continues from where it is.
   void StartMove();
   // Puts the object on the start of its direction and starts moving.
   void Restart();
@@ -100,6 +103,7 @@ class PathFollower : public Behaviour {
   Loop loop_ = Loop::None;
   bool orient_ = false;
   bool playOnStart_ = false;
+  int startWaypoint_ = -1;
   Vec3 up_{0.0f, 1.0f, 0.0f};
   bool moving_ = false;
   bool paused_ = false;

@@ -1,12 +1,17 @@
 #include "round/BonusRoundState.h"
 
+#include "engine/Scene.h"
 #include "round/RoundStates.h"
 
 namespace tb {
 
 BonusRoundState::BonusRoundState() : State("BonusRound") {}
 
-void BonusRoundState::Enter(Callback OnEntered) { OnEntered(true); }
+// The bonus round's coins and clock come later; until then the round goes on to its results.
+void BonusRoundState::Enter(Callback OnEntered) {
+  engine::SceneManager::LoadScene("RoundOver");
+  OnEntered(true);
+}
 
 void BonusRoundState::Exit(Callback OnExited) { OnExited(true); }
 

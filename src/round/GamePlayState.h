@@ -1,18 +1,44 @@
 #pragma once
-// GamePlayState: the round state named "GamePlay": the timed play phase. It calls numbers, turns
-// taps into cannon shots, keeps the round clock with its penalties and bonuses, shows hints and
-// ends the round when the clock runs out.
+// GamePlayState: the round state named "GamePlay": the timed play phase. It calls numbers one
+// at a time, turns released taps into cannon shots at card squares, daubs a square when the ball
+// hits the square of the called number, keeps the round clock with its penalties and bonuses,
+// shows hints when the player hesitates, and ends the round when the clock runs out.
 
+#include <optional>
+#include <string>
+
+#include "cards/BingoNumberGenerator.h"
 #include "catalogue/Enums.h"
+#include "catalogue/PowerupsManager.h"
+#include "engine/Coroutine.h"
 #include "engine/MathTypes.h"
+#include "engine/Physics.h"
 #include "round/State.h"
+
+namespace engine {
+class GameObject;
+}
 
 namespace tb {
 
+class GameCard;
+class GameCardsView;
 class GameController;
 
 class GamePlayState : public State {
  public:
+  // Seconds of hesitation before the skip hint or the daub hints appear.
+  static constexpr float HINT_DELAY = 4.5f;
+  // The last-chance warning sounds at this many seconds and is rearmed from REARM up.
+  static constexpr float LAST_CHANCE_TIME = 12.0f;
+  static constexpr float LAST_CHANCE_REARM = 30.0f;
+  static constexpr float TIME_PENALTY = 3.0f;
+
+  struct HitObject {
+    engine::GameObject* Object = nullptr;
+    engine::RaycastHit Hit;
+  };
+
   GamePlayState();
 
   bool LastChanceActivated = false;
@@ -21,21 +47,52 @@ class GamePlayState : public State {
   float GoldMineTimeLeft = 0;
   float SkipHintTime = -1;
   float DaubHintTime = -1;
-  bool RoundOverStarted = false;
   int CalledNumber = 0;
   int PowerupLevel = 0;
   bool TimePaused = false;
   bool AllowInput = true;
   bool FreeDaub = false;
 
+  // The round-over sequence has started.
+  bool IsRoundOver() const { return RoundOverStarted; }
   ePowerup GetPendingPowerup() const { return PendingPowerup; }
   // Also sets FreeDaub: off for None, on for the powerups that daub by tap.
   void SetPendingPowerup(ePowerup powerup);
 
-  // Skips the called number (with a time penalty while a card could still use it).
+  GameController* GetGameController();
+  GameCardsView* GetGameCardsView();
+  tb::BingoNumberGenerator& GetBingoNumberGenerator() { return BingoNumberGenerator; }
+  tb::PowerupsManager& GetPowerupsManager() { return PowerupsManager; }
+
+  // The object under the screen point `pos` (pixels), hit by a ray from the main camera; only
+  // objects carrying `tag` when one is given.
+  static std::optional<HitObject> FindHitObject(const engine::Vec2& pos,
+                                                const std::string* tag = nullptr);
+  void TakeShot();
+  // The ball's first contact: true sends it back at once, false after a bounce.
+  bool BallHitCallback(const engine::Collision& collision);
+  void DaubCard(GameCard& card);
+  void CheckForNextBall();
+  void CallNextNumber();
   void SkipCalledNumber();
+  void ProcessHints();
+  // Counts the clock down and redraws its text when the whole seconds change.
+  void UpdateGameTimeLeft(float current_game_time);
+  void ApplyTimeBonus(float value);
+  void ApplyTimePenalty();
+  engine::Coroutine ShowTimePenalty();
+  engine::Coroutine ShowTimeWarp();
+  void ReduceTimeLeft();
+  void CheckForAchievements();
+  // Ends the round once: the round-over sequence runs, later requests are ignored.
+  void RoundOver(bool win);
+  engine::Coroutine CO_RoundOver(bool win);
+
   // Uses the powerup the meter offers.
   void UsePowerup(ePowerup powerup);
+
+  // "M:SS" for a clock value (whole seconds).
+  static std::string ClockText(float seconds);
 
  protected:
   void Enter(Callback OnEntered) override;
@@ -45,6 +102,13 @@ class GamePlayState : public State {
   void Running() override;
 
  private:
+  bool InReach(GameCard& card);
+
+  GameController* gameController_ = nullptr;
+  GameCardsView* gameCardsView_ = nullptr;
+  tb::BingoNumberGenerator BingoNumberGenerator;
+  tb::PowerupsManager PowerupsManager;
+  bool RoundOverStarted = false;
   ePowerup PendingPowerup = ePowerup::None;
 };
 

@@ -1,29 +1,45 @@
 #pragma once
-// RoundIntroState: the round state named "RoundIntro".
+// RoundIntroState: the first state of every round ("RoundIntro"). It clears the tally, places
+// the room's stage and plays the startup sequence: the deal, then at a steady beat the shadow
+// card, the bonus letters, the coin, chest and star squares, then "ready" and "go".
 
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
 #include "round/State.h"
+
 
 namespace tb {
 
 class GameController;
+class GameCardsView;
 
 class RoundIntroState : public State {
  public:
+  // Cards to deal; the card purchase screen sets it before the round. Kept between rounds.
+  static int CardCount;
+  // Seconds between the placements of the startup sequence.
+  static constexpr float kBeat = 2.0f;
+
   RoundIntroState();
+
+  engine::Coroutine StartupSequence();
+  // The stage of the room being played, once placed.
+  engine::GameObject* GetStage() const { return stage_.Get(); }
 
  protected:
   void Enter(Callback OnEntered) override;
   void Exit(Callback OnExited) override;
-  // Round states are never paused through the machine (the machine's Paused flag is used).
   void Paused(Callback OnPaused) override;
   void Resumed(Callback OnResumed) override;
   void Running() override;
 
-  // Found on the scene's main camera on first use.
-  GameController* GetGameController();
-
  private:
+  GameController* GetGameController();
+  GameCardsView* GetGameCardsView();
+  engine::Coroutine PopMessage(engine::Handle<engine::GameObject> message);
+
   GameController* gameController_ = nullptr;
+  engine::Handle<engine::GameObject> stage_;
 };
 
 }  // namespace tb

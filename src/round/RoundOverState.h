@@ -1,5 +1,6 @@
 #pragma once
-// RoundOverState: the round state named "RoundOver".
+// RoundOverState: "RoundOver". Pops the round-over message, then goes on to the bonus round
+// (all five bonus letters collected) or to the results.
 
 #include "round/State.h"
 
@@ -11,19 +12,20 @@ class RoundOverState : public State {
  public:
   RoundOverState();
 
+  float Scale = 0;
+  float Speed = 0;
+
  protected:
   void Enter(Callback OnEntered) override;
   void Exit(Callback OnExited) override;
-  // Round states are never paused through the machine (the machine's Paused flag is used).
   void Paused(Callback OnPaused) override;
   void Resumed(Callback OnResumed) override;
   void Running() override;
 
-  // Found on the scene's main camera on first use.
-  GameController* GetGameController();
-
  private:
+  GameController* GetGameController();
   GameController* gameController_ = nullptr;
+  bool leaving_ = false;
 };
 
 }  // namespace tb

@@ -26,13 +26,13 @@ TEST(GameData, NewRecordHasTheDefaultsAndStartingPowerups) {
   EXPECT_EQ(s.GetOwnedPowerupCount(ePowerup::BlackHole), -1);
   EXPECT_EQ(s.GetOwnedPowerupCount(ePowerup::Daub5), 10);
   const std::vector<ePowerup> expected = {
-      ePowerup::SingleDaub,   ePowerup::CoinSquare, ePowerup::TreasureChests,
-      ePowerup::DoubleXP,     ePowerup::DoubleCoins, ePowerup::TimeWarp,
-      ePowerup::SuperStar,    ePowerup::DaubsAway,  ePowerup::Coinbow,
-      ePowerup::BlobDaub,     ePowerup::InstantBingo, ePowerup::Daub2,
-      ePowerup::Daub3,        ePowerup::IceCards,   ePowerup::Daub4,
-      ePowerup::InstantBlackout, ePowerup::FireCards, ePowerup::Tsunami,
-      ePowerup::Stampede,     ePowerup::GoldMine,   ePowerup::Daub5};
+      ePowerup::SingleDaub,      ePowerup::CoinSquare,   ePowerup::TreasureChests,
+      ePowerup::DoubleXP,        ePowerup::DoubleCoins,  ePowerup::TimeWarp,
+      ePowerup::SuperStar,       ePowerup::DaubsAway,    ePowerup::Coinbow,
+      ePowerup::BlobDaub,        ePowerup::InstantBingo, ePowerup::Daub2,
+      ePowerup::Daub3,           ePowerup::IceCards,     ePowerup::Daub4,
+      ePowerup::InstantBlackout, ePowerup::FireCards,    ePowerup::Tsunami,
+      ePowerup::Stampede,        ePowerup::GoldMine,     ePowerup::Daub5};
   EXPECT_EQ(s.GetOwnedPowerups(), expected);
   EXPECT_EQ(s.GetAwardedAchievementsCount(), 0);
   EXPECT_EQ(s.CountTotalCollectedCollectionItems(), 0);
@@ -180,7 +180,8 @@ TEST(DateTime, CalendarTextRoundTrips) {
       {9999, 12, 31, 23, 59, 59, 9999999, "9999-12-31T23:59:59.9999999"},
   };
   for (const Case& c : cases) {
-    const auto d = DateTime::FromCivil(c.y, c.mo, c.d, c.h, c.mi, c.s, c.fraction, DateTimeKind::Utc);
+    const auto d =
+        DateTime::FromCivil(c.y, c.mo, c.d, c.h, c.mi, c.s, c.fraction, DateTimeKind::Utc);
     ASSERT_TRUE(d.has_value()) << c.text;
     EXPECT_EQ(d->ToIsoString(), c.text);
     EXPECT_EQ(DateTime::FromIsoString(c.text, DateTimeKind::Utc), d);
@@ -193,9 +194,10 @@ TEST(DateTime, CalendarTextRoundTrips) {
   EXPECT_EQ(DateTime::FromIsoString("2025-01-02T03:04:05.5", DateTimeKind::Local),
             DateTime(*DateTime::FromCivil(2025, 1, 2, 3, 4, 5, 5000000, DateTimeKind::Local)));
   EXPECT_TRUE(DateTime::FromIsoString("2025-01-02T03:04:05", DateTimeKind::Local).has_value());
-  for (const char* bad : {"", "2025-02-29T00:00:00", "2025-13-01T00:00:00", "2025-01-01 00:00:00",
-                          "2025-01-01T24:00:00", "2025-01-01T00:00:00.", "2025-01-01T00:00:00.12345678",
-                          "0000-01-01T00:00:00", "2025-01-01T00:00:0x"}) {
+  for (const char* bad :
+       {"", "2025-02-29T00:00:00", "2025-13-01T00:00:00", "2025-01-01 00:00:00",
+        "2025-01-01T24:00:00", "2025-01-01T00:00:00.", "2025-01-01T00:00:00.12345678",
+        "0000-01-01T00:00:00", "2025-01-01T00:00:0x"}) {
     EXPECT_FALSE(DateTime::FromIsoString(bad, DateTimeKind::Local).has_value()) << bad;
   }
 }

@@ -39,12 +39,27 @@ TEST(GameDataJson, HasTheFieldsInDeclarationOrderAndNoDatesOrOptions) {
   EXPECT_EQ(keys, (std::vector<std::string>{"MusicOn", "AudioOn", "VoiceOn", "Stats", "PlayTime"}));
   std::vector<std::string> stats;
   for (const auto& [k, v] : j["Stats"].items()) stats.push_back(k);
-  EXPECT_EQ(stats, (std::vector<std::string>{
-                       "Level", "XP", "Coins", "TotalCoins", "CoinSquares", "Credits",
-                       "TotalCredits", "Score", "Chests", "Stars", "Bingos", "Blackouts",
-                       "MegaBlackouts", "UltraBlackouts", "TotalCards", "TotalInvites",
-                       "TotalCollectionGifts", "SecondChanceItem", "OwnedPowerups",
-                       "OwnedCollectionItems", "CollectedAchievements"}));
+  EXPECT_EQ(stats, (std::vector<std::string>{"Level",
+                                             "XP",
+                                             "Coins",
+                                             "TotalCoins",
+                                             "CoinSquares",
+                                             "Credits",
+                                             "TotalCredits",
+                                             "Score",
+                                             "Chests",
+                                             "Stars",
+                                             "Bingos",
+                                             "Blackouts",
+                                             "MegaBlackouts",
+                                             "UltraBlackouts",
+                                             "TotalCards",
+                                             "TotalInvites",
+                                             "TotalCollectionGifts",
+                                             "SecondChanceItem",
+                                             "OwnedPowerups",
+                                             "OwnedCollectionItems",
+                                             "CollectedAchievements"}));
   EXPECT_EQ(text.find("LastFreeCreditsTime"), std::string::npos);
   EXPECT_EQ(text.find("Options"), std::string::npos);
   EXPECT_EQ(text.find("Date"), std::string::npos);
@@ -74,7 +89,8 @@ TEST(GameDataJson, ReadsBackEverythingItCarries) {
 }
 
 TEST(GameDataJson, AbsentFieldsKeepTheDefaults) {
-  auto r = GameDataJson::Read(R"({"AudioOn":false,"Stats":{"Coins":5,"OwnedCollectionItems":[{"Item":3}]}})");
+  auto r = GameDataJson::Read(
+      R"({"AudioOn":false,"Stats":{"Coins":5,"OwnedCollectionItems":[{"Item":3}]}})");
   ASSERT_TRUE(r) << r.error();
   const GameData& g = r.value();
   EXPECT_TRUE(g.MusicOn);

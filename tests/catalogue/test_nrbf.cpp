@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #include "catalogue/NrbfGameData.h"
 #include "catalogue/NrbfReader.h"
@@ -25,7 +26,8 @@ struct Bytes {
     return *this;
   }
   Bytes& i32(int64_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+      b.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
     return *this;
   }
   Bytes& u64(uint64_t v) {
@@ -54,10 +56,23 @@ struct Bytes {
   Bytes& end() { return u8(11); }
 };
 
-const std::vector<std::string> kStatNames = {
-    "Level",  "XP",        "Coins",         "TotalCoins",     "CoinSquares", "Credits",
-    "TotalCredits", "Score", "Chests",      "Stars",          "Bingos",      "Blackouts",
-    "MegaBlackouts", "UltraBlackouts", "TotalCards", "TotalInvites", "TotalCollectionGifts"};
+const std::vector<std::string> kStatNames = {"Level",
+                                             "XP",
+                                             "Coins",
+                                             "TotalCoins",
+                                             "CoinSquares",
+                                             "Credits",
+                                             "TotalCredits",
+                                             "Score",
+                                             "Chests",
+                                             "Stars",
+                                             "Bingos",
+                                             "Blackouts",
+                                             "MegaBlackouts",
+                                             "UltraBlackouts",
+                                             "TotalCards",
+                                             "TotalInvites",
+                                             "TotalCollectionGifts"};
 
 class NrbfFixture : public testing::TestWithParam<std::string> {};
 
@@ -81,7 +96,8 @@ TEST_P(NrbfFixture, WriterReproducesTheFileByteForByte) {
   const auto bytes = ReadBytes(Fixture(GetParam()));
   auto any = NrbfGameData::ReadAny(bytes);
   ASSERT_TRUE(any) << any.error();
-  const auto written = std::visit([](const auto& r) { return NrbfGameData::Write(r); }, any.value());
+  const auto written =
+      std::visit([](const auto& r) { return NrbfGameData::Write(r); }, any.value());
   ASSERT_LE(written.size(), bytes.size());
   // Whatever follows the message in the fixture is the stale tail of an older save.
   EXPECT_TRUE(std::equal(written.begin(), written.end(), bytes.begin()));
@@ -128,9 +144,8 @@ TEST_P(NrbfFixture, EverySingleBitFlipIsReadOrRefusedWithoutHarm) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, NrbfFixture,
                          testing::Values("default.gamedata.bin", "rich1.gamedata.bin",
-                                         "rich2-trailing.gamedata.bin",
-                                         "null-options.gamedata.bin", "default.facebook.bin",
-                                         "logged-in.facebook.bin"),
+                                         "rich2-trailing.gamedata.bin", "null-options.gamedata.bin",
+                                         "default.facebook.bin", "logged-in.facebook.bin"),
                          [](const testing::TestParamInfo<std::string>& p) {
                            std::string n = p.param.substr(0, p.param.find(".bin"));
                            for (char& c : n) {
@@ -207,18 +222,18 @@ TEST(Nrbf, ReadsEveryRecordKindOfSuchAGraph) {
   f.names({"Extra0", "MusicOn", "AudioOn", "VoiceOn", "LastFreeCreditsTime", "Stats", "PlayTime",
            "Options", "Extra1", "Extra2", "Extra3", "Extra4"});
   f.i32(5);
-  f.mpt_i32(77);                                     // Extra0
-  f.u8(8).u8(1).u8(0);                               // MusicOn
-  f.u8(8).u8(1).u8(1);                               // AudioOn
-  f.u8(8).u8(1).u8(0);                               // VoiceOn
+  f.mpt_i32(77);                                                           // Extra0
+  f.u8(8).u8(1).u8(0);                                                     // MusicOn
+  f.u8(8).u8(1).u8(1);                                                     // AudioOn
+  f.u8(8).u8(1).u8(0);                                                     // VoiceOn
   f.u8(8).u8(13).u64(uint64_t{638000000000000000} | (uint64_t{1} << 62));  // Utc
-  f.ref(2);                                          // Stats, further on
-  f.u8(8).u8(11).f32(2.5f);                          // PlayTime
-  f.ref(3);                                          // Options
-  f.u8(15).i32(40).i32(3).u8(8).i32(1).i32(2).i32(3);  // Extra1: ArraySinglePrimitive
+  f.ref(2);                                                                // Stats, further on
+  f.u8(8).u8(11).f32(2.5f);                                                // PlayTime
+  f.ref(3);                                                                // Options
+  f.u8(15).i32(40).i32(3).u8(8).i32(1).i32(2).i32(3);             // Extra1: ArraySinglePrimitive
   f.u8(17).i32(41).i32(3).u8(6).i32(42).str("a").u8(10).ref(42);  // Extra2: ArraySingleString
-  f.u8(8).u8(3).u8(0xC3).u8(0xA9);                   // Extra3: a Char, 'é'
-  f.u8(8).u8(5).str("1.5");                          // Extra4: a Decimal
+  f.u8(8).u8(3).u8(0xC3).u8(0xA9);                                // Extra3: a Char, 'é'
+  f.u8(8).u8(5).str("1.5");                                       // Extra4: a Decimal
 
   // Stats: a system class without member types.
   std::vector<std::string_view> stat_names(kStatNames.begin(), kStatNames.end());
@@ -228,7 +243,7 @@ TEST(Nrbf, ReadsEveryRecordKindOfSuchAGraph) {
   f.str("CollectedAchievements").str("Self");
   f.u8(8).u8(7).u8(7).u8(0);  // Level as an Int16: 7
   for (size_t i = 1; i < stat_names.size(); ++i) f.mpt_i32(static_cast<int32_t>(100 + i));
-  f.mpt_i32(42);  // SecondChanceItem, bare
+  f.mpt_i32(42);             // SecondChanceItem, bare
   f.ref(10).ref(11).u8(10);  // lists; no achievement list at all
   f.ref(1);                  // a cycle back to the root
 
@@ -316,39 +331,36 @@ std::vector<BadCase> BadCases() {
   add("method_call", Bytes{}.header().u8(21).i32(0).end(), "unexpected record type 21");
   add("reference_at_top", Bytes{}.header().ref(1).end(), "unexpected record type 9");
   add("missing_root", Bytes{}.header(5).u8(6).i32(1).str("x").end(), "root object 5 is missing");
-  add("root_is_string", Bytes{}.header(1).u8(6).i32(1).str("x").end(), "root object is not a class");
-  add("duplicate_id",
-      Bytes{}.header(1).u8(4).i32(1).str("A").names({}).u8(6).i32(1).str("x").end(),
+  add("root_is_string", Bytes{}.header(1).u8(6).i32(1).str("x").end(),
+      "root object is not a class");
+  add("duplicate_id", Bytes{}.header(1).u8(4).i32(1).str("A").names({}).u8(6).i32(1).str("x").end(),
       "used twice");
   add("member_count", Bytes{}.header(1).u8(4).i32(1).str("A").i32(1000000).end(),
       "member count larger than the data left");
   add("negative_count", Bytes{}.header(1).u8(4).i32(1).str("A").i32(-1).end(), "negative");
-  add("primitive_array",
-      Bytes{}.header(1).u8(15).i32(1).i32(0x7FFFFFFF).u8(9).end(),
+  add("primitive_array", Bytes{}.header(1).u8(15).i32(1).i32(0x7FFFFFFF).u8(9).end(),
       "array larger than the data left");
   add("array_too_large",
       Bytes{}.header(1).u8(7).i32(1).u8(2).i32(3).i32(0x10000).i32(0x10000).i32(2).u8(2).end(),
       "array too large");
-  add("null_run_in_member",
-      Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(13).u8(2).end(),
+  add("null_run_in_member", Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(13).u8(2).end(),
       "run of nulls outside an array");
   add("null_run_past_end", Bytes{}.header(1).u8(16).i32(1).i32(2).u8(13).u8(3).end(),
       "past the end of the array");
   add("empty_null_run", Bytes{}.header(1).u8(16).i32(1).i32(2).u8(14).i32(0).end(),
       "empty run of nulls");
   add("unknown_metadata", Bytes{}.header(1).u8(1).i32(1).i32(99).end(), "unknown metadata 99");
-  add("undeclared_library",
-      Bytes{}.header(1).u8(5).i32(1).str("A").names({}).i32(3).end(), "undeclared library");
+  add("undeclared_library", Bytes{}.header(1).u8(5).i32(1).str("A").names({}).i32(3).end(),
+      "undeclared library");
   add("library_twice", Bytes{}.header(1).u8(12).i32(2).str("x").u8(12).i32(2).str("y").end(),
       "declared twice");
-  add("bad_primitive",
-      Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(8).u8(4).end(),
+  add("bad_primitive", Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(8).u8(4).end(),
       "bad primitive type 4");
   add("string_primitive_member",
       Bytes{}.header(1).u8(4).i32(1).str("A").names({"a"}).u8(0).u8(18).end(),
       "bad primitive type 18");
-  add("bad_member_type",
-      Bytes{}.header(1).u8(4).i32(1).str("A").names({"a"}).u8(8).end(), "bad member type 8");
+  add("bad_member_type", Bytes{}.header(1).u8(4).i32(1).str("A").names({"a"}).u8(8).end(),
+      "bad member type 8");
   add("bad_array_shape", Bytes{}.header(1).u8(7).i32(1).u8(6).i32(1).end(), "bad array shape");
   add("single_with_rank_2", Bytes{}.header(1).u8(7).i32(1).u8(0).i32(2).end(), "bad array rank");
   add("string_too_long", Bytes{}.header(1).u8(6).i32(1).u8(0x7F).end(),
@@ -358,8 +370,7 @@ std::vector<BadCase> BadCases() {
       "bad string length");
   add("bad_char", Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(8).u8(3).u8(0xFF).end(),
       "bad UTF-8 character");
-  add("stream_header_in_value",
-      Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(0).end(),
+  add("stream_header_in_value", Bytes{}.header(1).u8(2).i32(1).str("A").names({"a"}).u8(0).end(),
       "unexpected record type 0 in a value");
   {
     // Each level an inline object holding the next.
@@ -387,6 +398,21 @@ std::vector<BadCase> BadCases() {
     g.LastFreeCreditsTime = DateTime(0x0123456789ABCDEF, DateTimeKind::Unspecified);
     cases.push_back({"date_past_max", Patched(g, 0x0123456789ABCDEF, 0x3FFFFFFFFFFFFFFF),
                      "past the last representable date"});
+  }
+  {
+    // Play time decides between the local and the server copy: it must be a number.
+    GameData g;
+    g.PlayTime = 1234.5f;
+    auto bytes = NrbfGameData::Write(g);
+    const uint32_t from = std::bit_cast<uint32_t>(1234.5f);
+    const uint32_t nan = std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN());
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i) {
+      if (std::memcmp(bytes.data() + i, &from, 4) == 0) {
+        std::memcpy(bytes.data() + i, &nan, 4);
+        break;
+      }
+    }
+    cases.push_back({"play_time_nan", bytes, "PlayTime is not a finite number"});
   }
   {
     GameData g;
@@ -441,9 +467,17 @@ TEST(Nrbf, AHugeNullRunCostsNoMemory) {
   // Two billion nulls in six bytes: the reader stores only what is there.
   auto r = NrbfReader::Parse(Bytes{}
                                  .header(1)
-                                 .u8(4).i32(1).str("A").names({"a"}).u8(5)
+                                 .u8(4)
+                                 .i32(1)
+                                 .str("A")
+                                 .names({"a"})
+                                 .u8(5)
                                  .ref(2)
-                                 .u8(16).i32(2).i32(0x7FFFFFFF).u8(14).i32(0x7FFFFFFF)
+                                 .u8(16)
+                                 .i32(2)
+                                 .i32(0x7FFFFFFF)
+                                 .u8(14)
+                                 .i32(0x7FFFFFFF)
                                  .end()
                                  .b);
   ASSERT_TRUE(r) << r.error();

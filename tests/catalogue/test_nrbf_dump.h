@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -102,8 +102,7 @@ inline const std::vector<std::string>& GameDataFixtures() {
 }
 
 inline const std::vector<std::string>& FacebookFixtures() {
-  static const std::vector<std::string> names = {"default.facebook.bin",
-                                                 "logged-in.facebook.bin"};
+  static const std::vector<std::string> names = {"default.facebook.bin", "logged-in.facebook.bin"};
   return names;
 }
 

@@ -43,7 +43,8 @@ class NrbfPeer : public testing::Test {
     const fs::path file = dir_ / name;
     const auto bytes = NrbfGameData::Write(record);
     std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     int status = 0;
     const auto out = PeerDumpOf(file, status);
     ASSERT_TRUE(out.has_value());
@@ -97,7 +98,8 @@ TEST_F(NrbfPeer, ReadsWhatWeWrite) {
 
   // Enough entries that the lists' spare capacity is a long run of nulls.
   GameData big;
-  for (int i = 0; i < 300; ++i) big.Stats.IncreaseOwnedCollectionItem(static_cast<eCollectionItem>(i % 160), 1);
+  for (int i = 0; i < 300; ++i)
+    big.Stats.IncreaseOwnedCollectionItem(static_cast<eCollectionItem>(i % 160), 1);
   std::vector<GameData::OwnedCollectionItem> items(big.Stats.CollectionItemEntries());
   for (int i = 0; i < 140; ++i) items.push_back({eCollectionItem::Hook, i});
   big.Stats.SetCollectionItemEntries(items);  // 300 entries: capacity 512

@@ -18,9 +18,9 @@ namespace fs = std::filesystem;
 class SaveFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tb-savefiles-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("tb-savefiles-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -28,7 +28,8 @@ class SaveFilesTest : public testing::Test {
 
   void Put(const std::string& name, std::span<const uint8_t> bytes) {
     std::ofstream(dir_ / name, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::vector<fs::path> Damaged(const std::string& name) {
     std::vector<fs::path> found;

@@ -27,8 +27,8 @@ struct ToolRun {
 ToolRun RunTool(const std::string& arguments, const fs::path& scratch) {
   const fs::path tool = fs::path(TB_BINARY_DIR) / "bin" / "tollivar-save";
   const fs::path out = scratch / "stdout.txt", err = scratch / "stderr.txt";
-  const std::string command = "'" + tool.string() + "' " + arguments + " >'" + out.string() +
-                              "' 2>'" + err.string() + "'";
+  const std::string command =
+      "'" + tool.string() + "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   ToolRun r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -50,9 +50,11 @@ json AsPeerDump(const ordered_json& full) {
     if (v.is_number()) stats[k] = v;
   }
   stats["OwnedPowerups"] = json::array();
-  for (const auto& e : full["Stats"]["OwnedPowerups"]) stats["OwnedPowerups"].push_back({e["Powerup"], e["Count"]});
+  for (const auto& e : full["Stats"]["OwnedPowerups"])
+    stats["OwnedPowerups"].push_back({e["Powerup"], e["Count"]});
   stats["OwnedCollectionItems"] = json::array();
-  for (const auto& e : full["Stats"]["OwnedCollectionItems"]) stats["OwnedCollectionItems"].push_back({e["Item"], e["Count"]});
+  for (const auto& e : full["Stats"]["OwnedCollectionItems"])
+    stats["OwnedCollectionItems"].push_back({e["Item"], e["Count"]});
   stats["CollectedAchievements"] = json::array();
   for (const auto& e : full["Stats"]["CollectedAchievements"]) {
     stats["CollectedAchievements"].push_back({e["Achievement"], date(e["Date"])});
@@ -74,9 +76,9 @@ json AsPeerDump(const ordered_json& full) {
 class SaveTool : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tb-savetool-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() / ("tb-savetool-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -94,7 +96,8 @@ TEST_F(SaveTool, DumpOfEachFixtureAgreesWithDotNet) {
     EXPECT_TRUE(r.err.empty()) << r.err;
     const auto full = ordered_json::parse(r.out, nullptr, false);
     ASSERT_FALSE(full.is_discarded()) << r.out;
-    const auto expected = test::NormalisePeerDump(json::parse(test::ReadText(test::Fixture(name + ".json"))));
+    const auto expected =
+        test::NormalisePeerDump(json::parse(test::ReadText(test::Fixture(name + ".json"))));
     EXPECT_EQ(AsPeerDump(full), expected);
   }
 }
@@ -106,7 +109,8 @@ TEST_F(SaveTool, WriteOfADumpGivesTheSameFile) {
     const ToolRun dump = RunTool("dump '" + test::Fixture(name).string() + "'", dir_);
     ASSERT_EQ(dump.code, 0) << dump.err;
     std::ofstream(json_file) << dump.out;
-    const ToolRun write = RunTool("write '" + json_file.string() + "' '" + out.string() + "'", dir_);
+    const ToolRun write =
+        RunTool("write '" + json_file.string() + "' '" + out.string() + "'", dir_);
     ASSERT_EQ(write.code, 0) << write.err;
     const auto written = test::ReadBytes(out);
     const auto original = test::ReadBytes(test::Fixture(name));
@@ -115,11 +119,11 @@ TEST_F(SaveTool, WriteOfADumpGivesTheSameFile) {
   }
   // The social record, from standard input.
   std::ofstream(dir_ / "fb.json") << R"({"LoggedInBefore":true})";
-  const ToolRun write =
-      RunTool("write - '" + (dir_ / "fb.bin").string() + "' <'" + (dir_ / "fb.json").string() + "'",
-              dir_);
+  const ToolRun write = RunTool(
+      "write - '" + (dir_ / "fb.bin").string() + "' <'" + (dir_ / "fb.json").string() + "'", dir_);
   ASSERT_EQ(write.code, 0) << write.err;
-  EXPECT_EQ(test::ReadBytes(dir_ / "fb.bin"), test::ReadBytes(test::Fixture("logged-in.facebook.bin")));
+  EXPECT_EQ(test::ReadBytes(dir_ / "fb.bin"),
+            test::ReadBytes(test::Fixture("logged-in.facebook.bin")));
 }
 
 TEST_F(SaveTool, BadInputFailsWithAMessage) {
@@ -158,8 +162,8 @@ TEST_F(SaveTool, BadInputFailsWithAMessage) {
 TEST(SaveToolJson, FullFormKeepsDatesOptionsAndTheNoMapCase) {
   GameData g;
   g.LastFreeCreditsTime = DateTime(638000000001234567, DateTimeKind::Utc);
-  g.Stats.SetAchievementEntries({{eAchievement::Santa, DateTime(5, DateTimeKind::Local)},
-                                 {eAchievement::Bingo, DateTime()}});
+  g.Stats.SetAchievementEntries(
+      {{eAchievement::Santa, DateTime(5, DateTimeKind::Local)}, {eAchievement::Bingo, DateTime()}});
   g.SetOption("zeta", 1);
   g.SetOption("alpha", -2147483647 - 1);
   const auto full = GameDataJson::ToFullJson(g);

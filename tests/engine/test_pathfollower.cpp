@@ -140,6 +140,17 @@ TEST_F(PathTest, LoopingBackwardsComesRoundToTheStartAgain) {
   EXPECT_TRUE(path->isMoving());
 }
 
+TEST_F(PathTest, AFreshRunCanBeginAtAnyWaypoint) {
+  path->SetLoop(PathFollower::Loop::Loop);
+  path->SetBackwards(true);
+  path->SetStartWaypoint(1);
+  path->SetSpeed(6 * 60);  // one short leg per frame
+  path->StartMove();
+  ExpectNear(cart->transform().position(), {6, 0, 0});
+  engine.RunFrames(1);
+  EXPECT_EQ(reached, (std::vector<int>{0}));
+}
+
 TEST_F(PathTest, PingPongTurnsAround) {
   path->SetLoop(PathFollower::Loop::PingPong);
   path->SetSpeed(6 * 60);  // one leg per frame

@@ -1,22 +1,31 @@
-// Leak checking of this suite: the system's font and OpenGL libraries keep (or lose on unload)
-// a few hundred bytes of their own state for the life of the process. Those are suppressed by
-// library, so a leak in our code still fails the run. Full stacks are needed to see which
-// library an allocation came from once Mesa's driver has been unloaded.
+// Leak checking of this suite. fontconfig keeps a few hundred bytes of its own state that it
+// never frees (FcFini does not either), and Mesa's driver loses some of its state when it is
+// unloaded with the last GL context. Both are suppressed by library (the driver is kept loaded so
+// its allocations can be told apart), so a leak in our code still fails the run.
+#include "platform/sanitizer_options.h"
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+
 extern "C" {
-const char* __asan_default_options();
 const char* __lsan_default_suppressions();
-
-const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
-
 const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
-         "leak:libEGL_mesa.so\n"
-         "leak:libEGL.so\n"
-         "leak:libGLX_mesa.so\n"
-         "leak:libgallium\n"
          "leak:swrast_dri.so\n"
-         "leak:libLLVM\n"
-         "leak:libglapi.so\n"
-         "leak:libdrm.so\n";
+         "leak:libgallium\n";
 }
+}
+
+void KeepGlDriversLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
+          // A second reference that is never dropped, and NODELETE for good measure.
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
 }

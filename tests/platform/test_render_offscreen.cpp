@@ -18,6 +18,7 @@
 #include "engine/UI.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 
 #define STB_IMAGE_STATIC
@@ -93,6 +94,7 @@ class RenderOffscreen : public ::testing::Test {
     options.vsync = false;
     std::string error;
     auto platform = SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
     ASSERT_NE(platform, nullptr) << "No OpenGL context could be created offscreen (Mesa's "
                                     "llvmpipe through EGL is expected): "
                                  << error;
@@ -103,6 +105,7 @@ class RenderOffscreen : public ::testing::Test {
   gl::Picture Capture() {
     gl::Picture picture;
     EXPECT_TRUE(window->CaptureFrame(engine, picture));
+    EXPECT_EQ(window->renderer().stats().glErrors, 0);
     EXPECT_EQ(picture.width, kWidth);
     EXPECT_EQ(picture.height, kHeight);
     return picture;
@@ -191,8 +194,10 @@ TEST_F(RenderOffscreen, SceneDrawsLitOpaqueTexturedAndSortedTransparentObjects) 
   EXPECT_TRUE(Near(p, Screen(cam, {-2.5f, 1.5f, 0}), {255, 255, 0}));
 
   // "_Color" through the renderer's own material instance, and a mesh edit re-uploads it.
-  GameObject::Find("unlit cube")->GetComponent<MeshRenderer>()->material().SetColor(
-      Color(0, 0, 1, 1));
+  GameObject::Find("unlit cube")
+      ->GetComponent<MeshRenderer>()
+      ->material()
+      .SetColor(Color(0, 0, 1, 1));
   auto quad = GameObject::Find("textured")->GetComponent<MeshRenderer>()->mesh();
   quad->SetColors(std::vector<Color>(quad->positions().size(), Color(0.5f, 0.5f, 0.5f, 1)));
   p = Capture();
@@ -311,9 +316,12 @@ TEST(RenderOffscreenEs, OpenGlEsContextDrawsTheSameColours) {
   options.preferGles = true;
   std::string error;
   auto platform = SdlPlatform::Create(options, &error);
+  KeepGlDriversLoaded();
   ASSERT_NE(platform, nullptr) << error;
   SdlPlatform* window = platform.get();
-  if (!window->usesGles()) GTEST_SKIP() << "no OpenGL ES 3.0 here: " << window->description();
+  if (!window->usesGles()) {
+    GTEST_SKIP() << "no OpenGL ES 3.0 here: " << window->description();
+  }
   engine.SetPlatform(std::move(platform));
   GameObject* go = GameObject::Create("Main Camera");
   go->SetTag("MainCamera");
@@ -327,6 +335,7 @@ TEST(RenderOffscreenEs, OpenGlEsContextDrawsTheSameColours) {
   engine.RunFrames(1);
   gl::Picture p;
   ASSERT_TRUE(window->CaptureFrame(engine, p));
+  EXPECT_EQ(window->renderer().stats().glErrors, 0);
   EXPECT_TRUE(Near(p, Vec2(cam->WorldToScreenPoint({0, 0, 0})), {204, 0, 0}));
   EXPECT_TRUE(Near(p, Vec2(cam->WorldToScreenPoint({3, 0, 0})), {13, 140, 38}));
   EXPECT_TRUE(Near(p, {5, 5}, kBackground));
@@ -376,17 +385,18 @@ TEST_F(RenderOffscreen, FilledImagesAndWrappedTextsStayInTheirRects) {
   EXPECT_TRUE(Near(p, {170, 315}, kBackground));
   // The dial: centre (95, 175), radius 75 px; 0.3 of a turn covers the top-right quarter and a
   // little of the bottom-right one.
-  EXPECT_TRUE(Near(p, {125, 205}, {255, 128, 0}));   // top right
-  EXPECT_TRUE(Near(p, {135, 170}, {255, 128, 0}));   // just below three o'clock
-  EXPECT_TRUE(Near(p, {105, 135}, kBackground));     // bottom right
-  EXPECT_TRUE(Near(p, {65, 205}, kBackground));      // top left
+  EXPECT_TRUE(Near(p, {125, 205}, {255, 128, 0}));  // top right
+  EXPECT_TRUE(Near(p, {135, 170}, {255, 128, 0}));  // just below three o'clock
+  EXPECT_TRUE(Near(p, {105, 135}, kBackground));    // bottom right
+  EXPECT_TRUE(Near(p, {65, 205}, kBackground));     // top left
   // The paragraph: several lines, all ink inside its rect (300..580 x 50..250 px).
   const int inside = BrightPixels(p, {300, 50, 280, 200});
   EXPECT_GT(inside, 1000);
   EXPECT_EQ(BrightPixels(p, {0, 0, 640, 50}), 0);
   EXPECT_EQ(BrightPixels(p, {580, 0, 60, 360}), 0);
   int inkRows = 0;
-  for (int y = 50; y < 250; ++y) inkRows += BrightPixels(p, {300, static_cast<float>(y), 280, 1}) > 0;
+  for (int y = 50; y < 250; ++y)
+    inkRows += BrightPixels(p, {300, static_cast<float>(y), 280, 1}) > 0;
   EXPECT_GT(inkRows, 60);  // at least four lines of about 17 px of ink each
 }
 

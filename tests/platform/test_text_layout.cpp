@@ -44,11 +44,11 @@ TEST(Utf8, DecodesAndReplacesMalformedSequences) {
       {"caf\xC3\xA9 \xE2\x82\xAC", U"caf\u00E9 \u20AC"},
       {"\xF0\x9F\x8E\xB1", U"\U0001F3B1"},
       {"a\r\nb\rc\td", U"a\nb\nc d"},
-      {"\xC0\xAF", U"\uFFFD\uFFFD"},               // overlong lead byte, lone continuation
-      {"x\xE2\x82", U"x\uFFFD"},                   // truncated at the end
-      {"\xE2\x82z", U"\uFFFDz"},                   // truncated before an ASCII byte
-      {"\xED\xA0\x80", U"\uFFFD"},                 // surrogate
-      {"\xE0\x80\x80", U"\uFFFD"},                 // overlong three-byte form
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},  // overlong lead byte, lone continuation
+      {"x\xE2\x82", U"x\uFFFD"},      // truncated at the end
+      {"\xE2\x82z", U"\uFFFDz"},      // truncated before an ASCII byte
+      {"\xED\xA0\x80", U"\uFFFD"},    // surrogate
+      {"\xE0\x80\x80", U"\uFFFD"},    // overlong three-byte form
   };
   std::vector<char32_t> out;
   for (const Case& c : cases) {
@@ -120,7 +120,9 @@ TEST(TextLayout, AlignsNineWaysWithLineSpacing) {
     EXPECT_FLOAT_EQ(layout.glyphs()[0].baseline, c.firstBaseline);
     EXPECT_FLOAT_EQ(layout.glyphs()[3].baseline, c.secondBaseline);
     // The second line is aligned on its own width.
-    const float secondX = c.h == HorizontalAlign::Left ? 0 : c.h == HorizontalAlign::Center ? 40 : 80;
+    const float secondX = c.h == HorizontalAlign::Left     ? 0
+                          : c.h == HorizontalAlign::Center ? 40
+                                                           : 80;
     EXPECT_FLOAT_EQ(layout.glyphs()[3].x, secondX);
   }
   EXPECT_FLOAT_EQ(layout.width(), 30);

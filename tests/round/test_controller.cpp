@@ -149,7 +149,7 @@ TEST_F(ControllerTest, PowerupButtonOnlyWorksDuringPlayWithNoCardLocked) {
   gc->GetStateManager().ChangeState("GamePlay");
   ASSERT_NE(gc->GetGamePlayState(), nullptr);
   auto* card = GameObject::Create("card")->AddComponent<GameCard>();
-  view->Cards.emplace_back(card);
+  view->GameCards.emplace_back(card);
   card->Locked = true;
   gc->OnPowerupPressed();
   EXPECT_FALSE(triggered->activeSelf());  // the meter is not told

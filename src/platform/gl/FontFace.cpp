@@ -26,9 +26,9 @@ struct FontFace::Info {
 namespace {
 
 // Typographic punctuation, currency and symbols the game's texts use beyond Latin-1.
-constexpr int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-                                    0x2026, 0x20AC, 0x2122, 0x2190, 0x2191, 0x2192, 0x2193,
-                                    0x2605, 0x2713, 0x00D7, 0xFFFD};
+constexpr int kExtraCodepoints[] = {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D,
+                                    0x2022, 0x2026, 0x20AC, 0x2122, 0x2190, 0x2191,
+                                    0x2192, 0x2193, 0x2605, 0x2713, 0x00D7, 0xFFFD};
 
 int NextPow2(int v) {
   int p = 64;
@@ -85,8 +85,8 @@ std::string FontFace::FindFontFile(const std::string& family, bool bold) {
 }
 
 float FontFace::KerningUnits(char32_t left, char32_t right) const {
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(left),
-                                                          static_cast<int>(right)));
+  return static_cast<float>(
+      stbtt_GetCodepointKernAdvance(&info_->font, static_cast<int>(left), static_cast<int>(right)));
 }
 
 std::unique_ptr<FontAtlas> FontFace::Bake(int pixelSize) const {

@@ -49,10 +49,9 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
     }
   }
   if (entries_.size() >= kMaxAtlases) {
-    auto oldest = std::min_element(entries_.begin(), entries_.end(),
-                                   [](const Entry& a, const Entry& b) {
-                                     return a.lastUsed < b.lastUsed;
-                                   });
+    auto oldest =
+        std::min_element(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
     if (oldest != entries_.end() && oldest->lastUsed < frame_) {
       evicted_.push_back(oldest->atlas->serial());
       entries_.erase(oldest);

@@ -193,11 +193,14 @@ HorizontalAlign HorizontalOf(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperLeft:
     case TextAnchor::MiddleLeft:
-    case TextAnchor::LowerLeft: return HorizontalAlign::Left;
+    case TextAnchor::LowerLeft:
+      return HorizontalAlign::Left;
     case TextAnchor::UpperCenter:
     case TextAnchor::MiddleCenter:
-    case TextAnchor::LowerCenter: return HorizontalAlign::Center;
-    default: return HorizontalAlign::Right;
+    case TextAnchor::LowerCenter:
+      return HorizontalAlign::Center;
+    default:
+      return HorizontalAlign::Right;
   }
 }
 
@@ -205,11 +208,14 @@ VerticalAlign VerticalOf(TextAnchor a) {
   switch (a) {
     case TextAnchor::UpperLeft:
     case TextAnchor::UpperCenter:
-    case TextAnchor::UpperRight: return VerticalAlign::Top;
+    case TextAnchor::UpperRight:
+      return VerticalAlign::Top;
     case TextAnchor::MiddleLeft:
     case TextAnchor::MiddleCenter:
-    case TextAnchor::MiddleRight: return VerticalAlign::Middle;
-    default: return VerticalAlign::Bottom;
+    case TextAnchor::MiddleRight:
+      return VerticalAlign::Middle;
+    default:
+      return VerticalAlign::Bottom;
   }
 }
 
@@ -338,8 +344,8 @@ TextureGpu* GlRenderer::State::Prepare(const std::shared_ptr<Texture>& texture) 
       GLint previous = 0;
       glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
       const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, nullptr);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   nullptr);
       if (!g.framebuffer) g.framebuffer = GlFramebuffer::Generate();
       if (!g.depth) g.depth = GlRenderbuffer::Generate();
       glBindRenderbuffer(GL_RENDERBUFFER, g.depth.id());
@@ -347,8 +353,7 @@ TextureGpu* GlRenderer::State::Prepare(const std::shared_ptr<Texture>& texture) 
       glBindFramebuffer(GL_FRAMEBUFFER, g.framebuffer.id());
       glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.texture.id(),
                              0);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                                g.depth.id());
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.depth.id());
       g.complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
       if (!g.complete) Log::Error("Render texture " + t.name() + " is not drawable");
       // A fresh target starts clear rather than with whatever the driver left there.
@@ -362,16 +367,22 @@ TextureGpu* GlRenderer::State::Prepare(const std::shared_ptr<Texture>& texture) 
     }
   } else if (t.pixels().size() == static_cast<size_t>(t.width()) * t.height() * 4) {
     if (resized) {
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, t.pixels().data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   t.pixels().data());
     } else {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                       t.pixels().data());
     }
   }
-  const GLint filter = t.filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+  const bool point = t.filterMode() == FilterMode::Point;
+  const GLint filter = point ? GL_NEAREST : GL_LINEAR;
   const GLint wrap = t.wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  // Card faces and number sheets are seen much smaller than their pixels: bilinear textures get
+  // mipmaps so they stay smooth instead of shimmering. Render textures are drawn about 1:1.
+  const bool mipmapped = !point && !t.isRenderTexture();
+  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmapped ? GL_LINEAR_MIPMAP_LINEAR : filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
@@ -531,8 +542,7 @@ void GlRenderer::State::UploadQuads() {
     quadVertexBytes = std::max(bytes, quadVertexBytes * 2);
   }
   // Orphaning the store lets the driver keep drawing from the previous contents.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertexBytes), nullptr,
-               GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertexBytes), nullptr, GL_STREAM_DRAW);
   if (bytes > 0) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), quads.data());
   }
@@ -649,8 +659,11 @@ void GlRenderer::State::RenderCamera(Camera& camera, Engine& engine) {
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
     }
-    case CameraClearFlags::Depth: glClear(GL_DEPTH_BUFFER_BIT); break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
   }
   ++stats.cameras;
 
@@ -691,7 +704,7 @@ void GlRenderer::State::RenderCamera(Camera& camera, Engine& engine) {
     if (l.params.transparent != r2.params.transparent) return !l.params.transparent;
     if (l.order != r2.order) return l.order < r2.order;
     if (l.params.transparent) return l.distance > r2.distance;  // back to front
-    return l.renderer < r2.renderer;  // keeps a mesh's draws together
+    return l.renderer < r2.renderer;                            // keeps a mesh's draws together
   });
 
   glEnable(GL_DEPTH_TEST);
@@ -814,7 +827,8 @@ void GlRenderer::State::AddImage(const Image& image, const Mat4& toScreen, const
         addRegion(0, 0, 1, amount);
       }
       return;
-    case Image::FillMethod::Radial360: break;
+    case Image::FillMethod::Radial360:
+      break;
   }
   // Radial: a fan from the centre, clockwise from the top (or the bottom), through the corners
   // it passes. Each triangle goes out as a quad with a repeated corner.
@@ -985,9 +999,11 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   State& s = *s_;
   const int64_t meshUploads = s.stats.meshUploads;
   const int64_t textureUploads = s.stats.textureUploads;
+  const int64_t glErrors = s.stats.glErrors;
   s.stats = Stats{};
   s.stats.meshUploads = meshUploads;
   s.stats.textureUploads = textureUploads;
+  s.stats.glErrors = glErrors;
   ++s.frame;
   s.fonts.BeginFrame();
   glGetIntegerv(GL_FRAMEBUFFER_BINDING, &s.screenFramebuffer);
@@ -1030,6 +1046,11 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   if (s.frame % 60 == 0) s.Sweep();
+  if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+    if (s.stats.glErrors++ == 0) Log::Warning("OpenGL error " + std::to_string(error));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
 }
 
 bool GlRenderer::ReadScreen(Picture& out) {

@@ -19,7 +19,7 @@
 namespace engine {
 class Engine;
 class Texture;
-}
+}  // namespace engine
 
 namespace engine::gl {
 
@@ -31,11 +31,12 @@ class GlRenderer {
   struct Stats {
     int cameras = 0;
     int drawCalls = 0;
-    int meshes = 0;      // mesh draws
-    int texts = 0;       // texts drawn (canvas and world)
-    int graphics = 0;    // canvas images, raw images and texts
+    int meshes = 0;              // mesh draws
+    int texts = 0;               // texts drawn (canvas and world)
+    int graphics = 0;            // canvas images, raw images and texts
     int64_t meshUploads = 0;     // cumulative
     int64_t textureUploads = 0;  // cumulative, atlases included
+    int64_t glErrors = 0;        // cumulative: frames that ended with a GL error
   };
 
   // Needs a current context. `gles` selects the GLSL ES dialect. Null (with `error`) when the

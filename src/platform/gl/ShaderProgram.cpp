@@ -49,8 +49,8 @@ std::string ShaderProgram::Preamble(bool gles, bool fragment) {
                   : "#version 300 es\nprecision highp float;\n";
 }
 
-bool ShaderProgram::Build(std::string_view vertexSource, std::string_view fragmentSource,
-                          bool gles, std::string* error) {
+bool ShaderProgram::Build(std::string_view vertexSource, std::string_view fragmentSource, bool gles,
+                          std::string* error) {
   GlShader vs = Compile(GL_VERTEX_SHADER, Preamble(gles, false) + std::string(vertexSource), error);
   if (!vs) return false;
   GlShader fs =

@@ -131,9 +131,15 @@ void TextLayout::Layout(std::string_view text, const GlyphMetricsSource& font,
     width_ = std::max(width_, line.width);
     line.baseline = firstBaseline - lineHeight * static_cast<float>(l);
     switch (params.horizontal) {
-      case HorizontalAlign::Left: line.x = 0; break;
-      case HorizontalAlign::Center: line.x = (params.width - line.width) * 0.5f; break;
-      case HorizontalAlign::Right: line.x = params.width - line.width; break;
+      case HorizontalAlign::Left:
+        line.x = 0;
+        break;
+      case HorizontalAlign::Center:
+        line.x = (params.width - line.width) * 0.5f;
+        break;
+      case HorizontalAlign::Right:
+        line.x = params.width - line.width;
+        break;
     }
     float pen = line.x;
     for (int i = line.first; i < line.end; ++i) {

@@ -28,7 +28,7 @@ enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
 
 struct TextLayoutParams {
-  float width = 0;   // rectangle size; with wrap, lines break to stay within width
+  float width = 0;  // rectangle size; with wrap, lines break to stay within width
   float height = 0;
   HorizontalAlign horizontal = HorizontalAlign::Left;
   VerticalAlign vertical = VerticalAlign::Top;
@@ -51,13 +51,14 @@ class TextLayout {
     int first = 0;  // index into the decoded codepoints
     int end = 0;    // one past the last codepoint drawn on this line
     float width = 0;
-    float x = 0;         // start of the line after alignment
+    float x = 0;  // start of the line after alignment
     float baseline = 0;
   };
 
   // Lays out `text`; results stay valid until the next call. Reuses its buffers, so laying out
   // texts of similar length does not allocate.
-  void Layout(std::string_view text, const GlyphMetricsSource& font, const TextLayoutParams& params);
+  void Layout(std::string_view text, const GlyphMetricsSource& font,
+              const TextLayoutParams& params);
 
   // Visible glyphs (white space produces none).
   const std::vector<PlacedGlyph>& glyphs() const { return glyphs_; }

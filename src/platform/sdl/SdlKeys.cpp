@@ -17,19 +17,31 @@ Key KeyFromSdl(int sdlKeycode) {
   }
   switch (k) {
     case SDLK_ESCAPE:
-    case SDLK_AC_BACK: return Key::Escape;  // the phone's back button
-    case SDLK_F11: return Key::F11;
-    case SDLK_F12: return Key::F12;
-    case SDLK_SPACE: return Key::Space;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // the phone's back button
+    case SDLK_F11:
+      return Key::F11;
+    case SDLK_F12:
+      return Key::F12;
+    case SDLK_SPACE:
+      return Key::Space;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    default: return Key::Unknown;
+    case SDLK_KP_ENTER:
+      return Key::Return;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    default:
+      return Key::Unknown;
   }
 }
 

@@ -102,9 +102,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::st
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    impl.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, std::max(options.width, 1),
-                                   std::max(options.height, 1), flags);
+    impl.window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         std::max(options.width, 1), std::max(options.height, 1), flags);
     if (!impl.window) {
       failures += std::string(a.gles ? " ES 3.0 window: " : " GL 3.3 window: ") + SDL_GetError();
       continue;
@@ -147,7 +147,9 @@ void SdlPlatform::PollEvents(InputState& input) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: quit_ = true; break;
+      case SDL_QUIT:
+        quit_ = true;
+        break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.ReleaseAll();
@@ -164,8 +166,8 @@ void SdlPlatform::PollEvents(InputState& input) {
       case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID) break;
         input.SetMousePosition(WindowToScreenPixels(
-            Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-            impl.WindowSize(), impl.DrawableSize()));
+            Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)), impl.WindowSize(),
+            impl.DrawableSize()));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -175,8 +177,8 @@ void SdlPlatform::PollEvents(InputState& input) {
         if (e.button.button == SDL_BUTTON_RIGHT) button = 1;
         if (e.button.button == SDL_BUTTON_MIDDLE) button = 2;
         input.SetMousePosition(WindowToScreenPixels(
-            Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-            impl.WindowSize(), impl.DrawableSize()));
+            Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), impl.WindowSize(),
+            impl.DrawableSize()));
         if (button >= 0) input.SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       }
@@ -185,7 +187,8 @@ void SdlPlatform::PollEvents(InputState& input) {
       case SDL_FINGERUP: {
         const int id = impl.FingerIndex(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
         if (id < 0) break;
-        const Vec2 pixels = TouchToScreenPixels(Vec2(e.tfinger.x, e.tfinger.y), impl.DrawableSize());
+        const Vec2 pixels =
+            TouchToScreenPixels(Vec2(e.tfinger.x, e.tfinger.y), impl.DrawableSize());
         TouchPhase phase = TouchPhase::Moved;
         if (e.type == SDL_FINGERDOWN) phase = TouchPhase::Began;
         if (e.type == SDL_FINGERUP) {
@@ -195,7 +198,8 @@ void SdlPlatform::PollEvents(InputState& input) {
         input.SetTouch(id, pixels, phase);
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 }

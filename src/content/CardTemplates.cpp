@@ -1,0 +1,599 @@
+#include "content/CardTemplates.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cards/CardAtlas.h"
+#include "cards/GameCard.h"
+#include "catalogue/StaticNames.h"
+#include "content/ProceduralArt.h"
+#include "content/TemplateMotion.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Physics.h"
+#include "engine/Render.h"
+#include "engine/Transform.h"
+#include "engine/UI.h"
+#include "round/GameController.h"
+#include "util/QuadBatch.h"
+#include "util/RiserController.h"
+#include "util/TexturePackerData.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace tb::content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// Column colours of the B, I, N, G and O columns (the bonus letters' colours).
+const std::array<Color, 5> kColumnColours = {
+    Color::FromRGBA8(0x2F7BEAFF), Color::FromRGBA8(0xE8343CFF), Color::FromRGBA8(0x9A55E0FF),
+    Color::FromRGBA8(0x2DB85AFF), Color::FromRGBA8(0xF7A21BFF)};
+const Color kGold{1.0f, 0.82f, 0.18f, 1.0f};
+
+float Smooth(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// Signed distance to a rounded box of half size h and corner radius r (negative inside).
+float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
+  const Vec2 q = glm::abs(p) - h + Vec2(r);
+  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// ---- The number sheets
+
+std::shared_ptr<engine::Texture> LoadPng(const std::filesystem::path& path) {
+  int w = 0, h = 0, n = 0;
+  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
+  if (!data) {
+    engine::Log::Info("Card sheet picture " + path.string() + " cannot be read");
+    return nullptr;
+  }
+  // The file is top row first; textures are bottom row first.
+  const size_t row = static_cast<size_t>(w) * 4;
+  std::vector<uint8_t> px(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
+                px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+  }
+  stbi_image_free(data);
+  auto t = std::make_shared<engine::Texture>(w, h);
+  t->SetPixels(w, h, std::move(px));
+  t->SetName(path.filename().string());
+  return t;
+}
+
+// Makes the number tiles see-through around their digits. Normal sheet: dark digits on a light
+// tile; fire sheet: light digits with a dark outline on a flame tile.
+void FrostNumberTiles(engine::Texture& texture, const CardAtlas& atlas, bool fire) {
+  const int first = atlas.Data.FindIndexOf(StaticNames::BingoNumberSpriteName);
+  if (first < 0) return;
+  std::vector<uint8_t> px = texture.pixels();
+  const int w = texture.width();
+  const int h = texture.height();
+  const auto& sprites = atlas.Data.Sprites();
+  for (int i = first; i < first + 75 && i < static_cast<int>(sprites.size()); ++i) {
+    const engine::Rect r = sprites[static_cast<size_t>(i)].Rect;
+    const int x0 = std::max(0, static_cast<int>(r.x));
+    const int y0 = std::max(0, static_cast<int>(r.y));
+    const int x1 = std::min(w, static_cast<int>(r.x + r.width));
+    const int y1 = std::min(h, static_cast<int>(r.y + r.height));
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        uint8_t* p =
+            &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+        const float rr = p[0] / 255.0f, gg = p[1] / 255.0f, bb = p[2] / 255.0f;
+        const float lum = 0.3f * rr + 0.59f * gg + 0.11f * bb;
+        const float sat = std::max({rr, gg, bb}) - std::min({rr, gg, bb});
+        float keep = 0.0f;  // 1: part of the digit
+        if (fire) {
+          keep = std::max((1.0f - Smooth(0.15f, 0.35f, sat)) * Smooth(0.6f, 0.8f, lum),
+                          1.0f - Smooth(0.18f, 0.3f, lum));
+        } else {
+          keep = 1.0f - Smooth(0.3f, 0.55f, lum);
+        }
+        const float factor = (fire ? 0.45f : 0.3f) + (1.0f - (fire ? 0.45f : 0.3f)) * keep;
+        p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * factor);
+      }
+    }
+  }
+  texture.SetPixels(w, h, std::move(px));
+}
+
+std::shared_ptr<CardAtlas> LoadSheet(std::string_view name, bool fire) {
+  std::shared_ptr<CardAtlas> atlas = CardAtlas::Load(name);
+  const auto path = TexturePackerData::DefaultContentDirectory() / (std::string(name) + ".png");
+  if (auto texture = LoadPng(path)) {
+    FrostNumberTiles(*texture, *atlas, fire);
+    atlas->Texture = std::move(texture);
+  }
+  return atlas;
+}
+
+std::shared_ptr<engine::Sprite> SheetSprite(const CardSheets& sheets, std::string_view name) {
+  if (!sheets.Normal || !sheets.Normal->Texture) return nullptr;
+  auto s = sheets.Normal->Find(name);
+  if (!s) return nullptr;
+  return engine::Sprite::Create(sheets.Normal->Texture, s->Rect, Vec2(0.5f), std::string(name));
+}
+
+// ---- The card's own art, shared by every card made from one template
+
+struct CardLook {
+  std::vector<std::shared_ptr<engine::Material>> daubMaterials;
+  std::vector<std::shared_ptr<engine::Material>> bingoTextMaterials;
+  std::vector<Color> bingoColours;
+  std::shared_ptr<engine::Material> numbers, fireNumbers;
+  std::shared_ptr<engine::Material> blackoutText, blackoutWhiteText;
+  std::shared_ptr<engine::Texture> front, frontBlackout, back, backBlackout;
+  std::shared_ptr<engine::Texture> fireFront, fireBack;
+  std::shared_ptr<engine::Mesh> plate, face, edge, pill, hintRing;
+};
+
+// The grid face: rounded cells tinted by column on a cream ground.
+std::shared_ptr<engine::Texture> FaceTexture(Color ground, Color cellBase, float tint, Color rim,
+                                             const std::string& name) {
+  return art::Paint(
+      300, 270,
+      [=](float u, float v) {
+        const int col = std::clamp(static_cast<int>(u * 5.0f), 0, 4);
+        const int row = std::clamp(static_cast<int>(v * 5.0f), 0, 4);
+        const Vec2 local((u * 5.0f - static_cast<float>(col) - 0.5f) * 60.0f,
+                         (v * 5.0f - static_cast<float>(row) - 0.5f) * 54.0f);
+        const float d = RoundedBoxDistance(local, Vec2(27.0f, 24.0f), 8.0f);
+        const Color cell = art::Mix(cellBase, kColumnColours[static_cast<size_t>(col)], tint);
+        const Color lit = art::Mix(cell, Color(1, 1, 1, 1), 0.25f * v);
+        const float inCell = 1.0f - Smooth(-1.0f, 0.5f, d);
+        const float rimAmount = Smooth(-4.0f, -2.0f, d) * (1.0f - Smooth(-0.5f, 0.5f, d));
+        Color c = art::Mix(ground, lit, inCell);
+        c = art::Mix(c, rim, rimAmount);
+        c.a = 1.0f;
+        return c;
+      },
+      name);
+}
+
+// The card's body: a gradient panel with a bright border and a glossy header band.
+std::shared_ptr<engine::Texture> BodyTexture(Color bottom, Color top, Color border,
+                                             const std::string& name) {
+  return art::Paint(
+      150, 150,
+      [=](float u, float v) {
+        const Vec2 p((u - 0.5f) * 300.0f, (v - 0.5f) * 300.0f);
+        const float d = RoundedBoxDistance(p, Vec2(150.0f), 16.0f);
+        Color c = art::Mix(bottom, top, v);
+        if (v > 0.915f) c = art::Shade(c, 1.25f);  // header band
+        const float b = Smooth(-7.0f, -5.0f, d);
+        c = art::Mix(c, border, b);
+        c.a = 1.0f;
+        return c;
+      },
+      name);
+}
+
+std::shared_ptr<CardLook> MakeCardLook(const CardSheets& sheets) {
+  auto look = std::make_shared<CardLook>();
+  const std::array<Color, 7> daub = {
+      Color(0.96f, 0.16f, 0.52f, 0.92f),  // normal: magenta ink
+      Color(0.10f, 0.62f, 1.00f, 0.92f),  // first ready bingo
+      Color(0.22f, 0.86f, 0.30f, 0.92f),  // second
+      Color(1.00f, 0.52f, 0.08f, 0.92f),  // third
+      Color(0.50f, 0.22f, 0.92f, 0.92f),  // blackout mode
+      Color(1.00f, 0.80f, 0.12f, 0.95f),  // awarded bingo
+      Color(1.00f, 0.30f, 0.02f, 0.95f),  // fire
+  };
+  for (size_t i = 0; i < daub.size(); ++i) {
+    auto m = art::Transparent(daub[i]);
+    m->SetName("daub" + std::to_string(i));
+    look->daubMaterials.push_back(m);
+  }
+  for (const Color& c : {kGold, Color(0.3f, 0.9f, 1.0f, 1.0f), Color(0.5f, 1.0f, 0.35f, 1.0f),
+                         Color(1.0f, 0.95f, 0.3f, 1.0f)}) {
+    look->bingoTextMaterials.push_back(art::TextMaterial(c));
+  }
+  look->bingoColours = {kGold, Color(0.3f, 0.9f, 1.0f, 1.0f), Color(0.5f, 1.0f, 0.35f, 1.0f),
+                        Color(1.0f, 1.0f, 1.0f, 1.0f), Color(1.0f, 0.5f, 0.05f, 1.0f)};
+  look->numbers =
+      art::Transparent(Color::White(), sheets.Normal ? sheets.Normal->Texture : nullptr);
+  look->numbers->SetName("numbers");
+  look->fireNumbers =
+      art::Transparent(Color::White(), sheets.Fire ? sheets.Fire->Texture : nullptr);
+  look->fireNumbers->SetName("fire_numbers");
+  look->blackoutText = art::TextMaterial(Color(1.0f, 0.85f, 0.2f, 1.0f));
+  look->blackoutWhiteText = art::TextMaterial(Color::White());
+
+  const Color cream{1.0f, 0.97f, 0.90f, 1.0f};
+  look->front = FaceTexture(cream, Color(0.97f, 0.97f, 1.0f, 1.0f), 0.16f,
+                            Color(0.75f, 0.78f, 0.9f, 1.0f), "card_front");
+  look->frontBlackout =
+      FaceTexture(Color(0.14f, 0.06f, 0.26f, 1.0f), Color(0.30f, 0.14f, 0.48f, 1.0f), 0.25f, kGold,
+                  "card_front_blackout");
+  look->back = BodyTexture(Color(0.55f, 0.10f, 0.62f, 1.0f), Color(0.92f, 0.16f, 0.50f, 1.0f),
+                           kGold, "card_back");
+  look->backBlackout = BodyTexture(Color(0.08f, 0.04f, 0.18f, 1.0f),
+                                   Color(0.25f, 0.08f, 0.36f, 1.0f), kGold, "card_back_blackout");
+  look->fireFront = FaceTexture(Color(0.35f, 0.04f, 0.02f, 1.0f), Color(0.55f, 0.10f, 0.04f, 1.0f),
+                                0.1f, Color(1.0f, 0.6f, 0.1f, 1.0f), "fire_front");
+  look->fireBack = BodyTexture(Color(0.75f, 0.12f, 0.02f, 1.0f), Color(1.0f, 0.55f, 0.05f, 1.0f),
+                               Color(1.0f, 0.9f, 0.4f, 1.0f), "fire_back");
+
+  look->plate = art::RoundedRect(Vec2(kCardWidth - 2.0f, kCardHeight - 2.0f), 16.0f);
+  look->face = engine::Mesh::CreateQuad(Vec2(kGridWidth - 6.0f, kGridHeight - 4.0f));
+  look->edge = art::RoundedFrame(Vec2(kCardWidth + 14.0f, kCardHeight + 14.0f), 20.0f, 10.0f);
+  look->pill = art::Disc(10.5f, 24);
+  look->hintRing = art::Ring(25.0f, 32.0f, 40);
+  return look;
+}
+
+// One look of the card body (normal or fire) under `parent`.
+void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& card) {
+  engine::Transform* t = &parent.transform();
+  GameObject* back =
+      art::MeshChild("CardBack", t, look.plate, art::Unlit(Color::White()), Vec3(0, 0, 3));
+  back->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireBack
+                                                                             : look.back);
+  GameObject* face =
+      art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()), Vec3(0, -8, 1));
+  face->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireFront
+                                                                             : look.front);
+  // The B-I-N-G-O header.
+  static constexpr const char* kLetters[] = {"B", "I", "N", "G", "O"};
+  for (int i = 0; i < 5; ++i) {
+    const float x = static_cast<float>(i - 2) * 60.0f;
+    const Color colour =
+        fire ? Color(1.0f, 0.85f, 0.2f, 1.0f) : kColumnColours[static_cast<size_t>(i)];
+    art::MeshChild(std::string("Header") + kLetters[i], t, look.pill, art::Unlit(colour),
+                   Vec3(x, 138.5f, 0.5f));
+    art::WorldText(std::string("HeaderText") + kLetters[i], t, kLetters[i], Vec3(x, 138.0f, 0.0f),
+                   Vec2(30, 24), 18.0f, fire ? Color(0.5f, 0.05f, 0.0f, 1.0f) : Color::White());
+  }
+  if (!fire) {
+    card.CardFront = face->GetComponent<engine::MeshRenderer>();
+    card.CardBack = back->GetComponent<engine::MeshRenderer>();
+  }
+}
+
+void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
+  root.SetTag("Card");
+  auto* card = root.AddComponent<GameCard>();
+  auto* collider = root.AddComponent<engine::BoxCollider>(Vec3(kGridWidth, kGridHeight, 20.0f));
+  card->SetCollider(collider);
+  engine::Transform* t = &root.transform();
+
+  GameObject* normal = GameObject::Create("NormalCard", t);
+  BuildBody(*normal, *look, false, *card);
+  GameObject* fire = GameObject::Create("FireCard", t);
+  BuildBody(*fire, *look, true, *card);
+  fire->SetActive(false);
+  card->NormalCard = normal;
+  card->FireCard = fire;
+  card->CardFrontTextures = {look->front, look->frontBlackout};
+  card->CardBackTextures = {look->back, look->backBlackout};
+
+  GameObject* edge = art::MeshChild("CardEdge", t, look->edge, art::Unlit(kGold), Vec3(0, 0, -1));
+  GameObject* fireEdge = art::MeshChild(
+      "FireCardEdge", t, look->edge, art::Unlit(Color(1.0f, 0.5f, 0.05f, 1.0f)), Vec3(0, 0, -1.5f));
+  card->CardEdge = edge->GetComponent<engine::MeshRenderer>();
+  card->FireCardEdge = fireEdge->GetComponent<engine::MeshRenderer>();
+
+  // The free square's label sits over its daub mark.
+  art::WorldText("FreeText", t, "FREE", Vec3(0, -8, -23), Vec2(58, 30), 17.0f, Color::White());
+
+  GameObject* numbers = GameObject::Create("NumbersBatch", t);
+  numbers->transform().SetLocalPosition(Vec3(0, 0, -21));
+  numbers->transform().SetLocalScale(Vec3(100.0f));  // the quads are laid out in 1/100 units
+  card->NumbersBatch = numbers->AddComponent<QuadBatch>();
+  GameObject* decals = GameObject::Create("DecalsBatch", t);
+  decals->transform().SetLocalPosition(Vec3(0, 0, -18));
+  decals->transform().SetLocalScale(Vec3(100.0f));
+  card->DecalsBatch = decals->AddComponent<QuadBatch>();
+
+  GameObject* bingoText = art::WorldText("BingoReadyText", t, "BINGO!", Vec3(0, -8, -40),
+                                         Vec2(290, 70), 60.0f, Color::White());
+  bingoText->SetActive(false);
+  card->BingoReadyText = bingoText->GetComponent<engine::Text>();
+  GameObject* blackoutText = art::WorldText("BlackoutReadyText", t, "BLACKOUT!", Vec3(0, -8, -40),
+                                            Vec2(290, 60), 42.0f, Color::White());
+  blackoutText->GetComponent<engine::Text>()->SetMaterial(look->blackoutText);
+  blackoutText->SetActive(false);
+  card->BlackoutReadyText = blackoutText->GetComponent<engine::Text>();
+
+  // Dark pills behind the two ready texts keep them readable over the numbers.
+  auto backing = art::Transparent(Color(0.08f, 0.02f, 0.18f, 0.78f));
+  art::MeshChild("Backing", &bingoText->transform(), art::RoundedRect(Vec2(272, 70), 32.0f),
+                 backing, Vec3(0, 0, 2));
+  art::MeshChild("Backing", &blackoutText->transform(), art::RoundedRect(Vec2(290, 58), 27.0f),
+                 backing, Vec3(0, 0, 2));
+
+  GameObject* hint = GameObject::Create("DaubHint", t);
+  GameObject* ring = art::MeshChild("Ring", &hint->transform(), look->hintRing,
+                                    art::Transparent(Color(1.0f, 0.95f, 0.2f, 0.95f)));
+  auto* pulse = hint->AddComponent<TemplateMotion>();
+  pulse->Target = ring;
+  pulse->PulseAmount = 0.12f;
+  pulse->PulseSpeed = 9.0f;
+  hint->SetActive(false);
+  card->DaubHint = hint;
+
+  card->DaubMaterials = look->daubMaterials;
+  card->BingoTextMaterials = look->bingoTextMaterials;
+  card->BingoColours = look->bingoColours;
+  card->NumbersMaterial = look->numbers;
+  card->FireNumbersMaterial = look->fireNumbers;
+  card->BlackoutTextMaterial = look->blackoutText;
+  card->BlackoutWhiteTextMaterial = look->blackoutWhiteText;
+}
+
+// ---- Effect helpers
+
+// An effect root with one animated child "Visual".
+struct Effect {
+  GameObject* root;
+  GameObject* visual;
+  TemplateMotion* motion;
+};
+
+Effect MakeEffect(GameObject& root) {
+  GameObject* visual = GameObject::Create("Visual", &root.transform());
+  auto* motion = root.AddComponent<TemplateMotion>();
+  motion->Target = visual;
+  return {&root, visual, motion};
+}
+
+void Coin(engine::Transform* parent, const std::string& name, Vec3 position, float radius) {
+  art::MeshChild(name, parent, art::Disc(radius, 28), art::Transparent(kGold), position);
+  art::MeshChild(name + "_rim", parent, art::Ring(radius * 0.72f, radius * 0.86f, 28),
+                 art::Transparent(Color(0.85f, 0.55f, 0.05f, 1.0f)), position + Vec3(0, 0, -0.01f));
+}
+
+void Chest(engine::Transform* parent, float size) {
+  const Color wood{0.55f, 0.30f, 0.10f, 1.0f};
+  art::MeshChild("Body", parent, art::RoundedRect(Vec2(size, size * 0.62f), size * 0.08f),
+                 art::Transparent(wood), Vec3(0, -size * 0.12f, 0));
+  art::MeshChild("Lid", parent, art::RoundedRect(Vec2(size * 1.04f, size * 0.34f), size * 0.12f),
+                 art::Transparent(art::Shade(wood, 1.25f)), Vec3(0, size * 0.3f, -0.01f));
+  art::MeshChild("Band", parent, engine::Mesh::CreateQuad(Vec2(size * 0.14f, size * 0.9f)),
+                 art::Transparent(kGold), Vec3(0, 0.05f * size, -0.02f));
+  art::MeshChild("Lock", parent, art::Disc(size * 0.09f, 16),
+                 art::Transparent(Color(1.0f, 0.95f, 0.6f, 1.0f)), Vec3(0, 0.02f * size, -0.03f));
+}
+
+std::shared_ptr<engine::Mesh> StarMesh(float outer) {
+  return art::Star(outer, outer * 0.45f, 5, Color(1.0f, 1.0f, 0.75f, 1.0f), kGold);
+}
+
+}  // namespace
+
+CardSheets CardSheets::Load() {
+  CardSheets s;
+  s.Normal = LoadSheet("BingoNumbersDetails", false);
+  s.Fire = LoadSheet("FireBingoNumbersDetails", true);
+  return s;
+}
+
+engine::Prefab CardPrefab(const CardSheets& sheets) {
+  std::shared_ptr<CardLook> look = MakeCardLook(sheets);
+  return engine::Prefab::FromCode("card", [look](GameObject& root) { BuildCard(root, look); });
+}
+
+engine::Prefab DaubPrefab() {
+  auto disc = art::Disc(26.0f, 36);
+  return engine::Prefab::FromCode("daub", [disc](GameObject& root) {
+    // The card paints the first child with the daub material of the moment.
+    art::MeshChild("Mark", &root.transform(), disc, nullptr);
+  });
+}
+
+engine::Prefab DaubAnimPrefab() {
+  auto ring = art::Ring(0.36f, 0.5f, 36);
+  return engine::Prefab::FromCode("daub_anim", [ring](GameObject& root) {
+    Effect e = MakeEffect(root);
+    art::MeshChild("Splash", &e.visual->transform(), ring,
+                   art::Transparent(Color(1.0f, 0.35f, 0.7f, 1.0f)));
+    e.motion->FromScale = Vec3(0.2f);
+    e.motion->ToScale = Vec3(1.1f);
+    e.motion->ScaleTime = 0.45f;
+    e.motion->FadeStart = 0.35f;
+    e.motion->FadeEnd = 0.95f;
+  });
+}
+
+engine::Prefab CoinDaubAnimPrefab() {
+  return engine::Prefab::FromCode("coin_daub_anim", [](GameObject& root) {
+    Effect e = MakeEffect(root);
+    Coin(&e.visual->transform(), "Coin", Vec3(0), 0.3f);
+    e.motion->FromOffset = Vec3(0);
+    e.motion->ToOffset = Vec3(0, 0.7f, 0);
+    e.motion->MoveTime = 1.2f;
+    e.motion->FromScale = Vec3(0.6f);
+    e.motion->ToScale = Vec3(1.0f);
+    e.motion->ScaleTime = 0.3f;
+    e.motion->FadeStart = 1.2f;
+    e.motion->FadeEnd = 1.9f;
+  });
+}
+
+engine::Prefab ChestDaubAnimPrefab() {
+  return engine::Prefab::FromCode("chest_daub_anim", [](GameObject& root) {
+    Effect e = MakeEffect(root);
+    Chest(&e.visual->transform(), 0.6f);
+    e.motion->FromScale = Vec3(0.5f);
+    e.motion->ToScale = Vec3(1.3f);
+    e.motion->ScaleTime = 0.6f;
+    e.motion->ToOffset = Vec3(0, 0.5f, 0);
+    e.motion->MoveTime = 1.4f;
+    e.motion->FadeStart = 1.3f;
+    e.motion->FadeEnd = 1.9f;
+  });
+}
+
+engine::Prefab StarDaubAnimPrefab(const CardSheets& sheets) {
+  auto sprite = SheetSprite(sheets, "00_UIDecalStar");
+  return engine::Prefab::FromCode("star_anim", [sprite](GameObject& root) {
+    auto* rt = root.AddComponent<engine::RectTransform>();
+    rt->SetSizeDelta(Vec2(40.0f));
+    auto* image = root.AddComponent<engine::Image>();
+    image->SetSprite(sprite);
+    image->SetRaycastTarget(false);
+  });
+}
+
+engine::Prefab FireDaubAnimPrefab() {
+  auto star =
+      art::Star(0.5f, 0.22f, 8, Color(1.0f, 0.95f, 0.4f, 1.0f), Color(1.0f, 0.3f, 0.0f, 1.0f));
+  return engine::Prefab::FromCode("fire_daub_anim", [star](GameObject& root) {
+    Effect e = MakeEffect(root);
+    art::MeshChild("Flame", &e.visual->transform(), star, art::Transparent(Color::White()));
+    e.motion->SpinSpeed = 240.0f;
+    e.motion->FromScale = Vec3(0.2f);
+    e.motion->ToScale = Vec3(0.7f);
+    e.motion->ScaleTime = 0.4f;
+    e.motion->FadeStart = 0.6f;
+    e.motion->FadeEnd = 1.0f;
+  });
+}
+
+engine::Prefab CoinSpillAnimPrefab() {
+  return engine::Prefab::FromCode("coin_spill", [](GameObject& root) {
+    Effect e = MakeEffect(root);
+    Coin(&e.visual->transform(), "Coin", Vec3(0), 0.28f);
+    e.motion->FromScale = Vec3(1.6f);
+    e.motion->ToScale = Vec3(0.9f);
+    e.motion->ScaleTime = 0.4f;
+    e.motion->FadeStart = 1.6f;
+    e.motion->FadeEnd = 2.4f;
+    // Little coins burst out around it.
+    for (int i = 0; i < 6; ++i) {
+      const float a = static_cast<float>(i) * 1.047f + 0.3f;
+      GameObject* spark = GameObject::Create("Spark" + std::to_string(i), &root.transform());
+      GameObject* visual = GameObject::Create("Visual", &spark->transform());
+      Coin(&visual->transform(), "Coin", Vec3(0), 0.09f);
+      auto* m = spark->AddComponent<TemplateMotion>();
+      m->Target = visual;
+      m->FromOffset = Vec3(0);
+      m->ToOffset = Vec3(std::cos(a) * 0.55f, std::sin(a) * 0.55f, -0.02f);
+      m->MoveTime = 0.7f;
+      m->FadeStart = 0.6f;
+      m->FadeEnd = 1.2f;
+    }
+  });
+}
+
+engine::Prefab ChestDropAnimPrefab() {
+  return engine::Prefab::FromCode("chest_drop", [](GameObject& root) {
+    Effect e = MakeEffect(root);
+    Chest(&e.visual->transform(), 0.55f);
+    e.motion->FromOffset = Vec3(0, 2.2f, 0);
+    e.motion->ToOffset = Vec3(0);
+    e.motion->MoveTime = 0.8f;
+    e.motion->Bounce = 0.12f;
+    e.motion->FadeStart = 1.7f;
+    e.motion->FadeEnd = 2.0f;
+  });
+}
+
+engine::Prefab StarDropAnimPrefab() {
+  auto star = StarMesh(0.32f);
+  return engine::Prefab::FromCode("star_drop", [star](GameObject& root) {
+    Effect e = MakeEffect(root);
+    art::MeshChild("Star", &e.visual->transform(), star, art::Transparent(Color::White()));
+    e.motion->FromOffset = Vec3(0, 2.2f, 0);
+    e.motion->ToOffset = Vec3(0);
+    e.motion->MoveTime = 0.8f;
+    e.motion->Bounce = 0.12f;
+    e.motion->FadeStart = 1.7f;
+    e.motion->FadeEnd = 2.0f;
+  });
+}
+
+engine::Prefab BlackoutBingoAnimPrefab() {
+  auto veil = art::RoundedRect(Vec2(2.96f, 2.96f), 0.16f);
+  auto burst =
+      art::Star(1.1f, 0.55f, 12, Color(1.0f, 0.9f, 0.3f, 0.9f), Color(1.0f, 0.5f, 0.1f, 0.0f));
+  return engine::Prefab::FromCode("blackout_anim", [veil, burst](GameObject& root) {
+    // The veil stays on the finished card; the stamp pops in over it.
+    art::MeshChild("Veil", &root.transform(), veil,
+                   art::Transparent(Color(0.05f, 0.0f, 0.12f, 0.62f)), Vec3(0, 0, 0.05f));
+    Effect e = MakeEffect(root);
+    art::MeshChild("Burst", &e.visual->transform(), burst, art::Transparent(Color::White()),
+                   Vec3(0, 0, 0.01f));
+    art::WorldText("Stamp", &e.visual->transform(), "BLACKOUT", Vec3(0, 0, -0.02f), Vec2(3, 0.8f),
+                   0.5f, kGold);
+    e.motion->FromScale = Vec3(2.2f);
+    e.motion->ToScale = Vec3(0.95f);
+    e.motion->ScaleTime = 0.45f;
+    e.motion->FadeInTime = 0.25f;
+  });
+}
+
+engine::Prefab InstantBingoStarPrefab() {
+  auto star = StarMesh(0.5f);
+  return engine::Prefab::FromCode("instant_bingo_star", [star](GameObject& root) {
+    Effect e = MakeEffect(root);
+    art::MeshChild("Star", &e.visual->transform(), star, art::Transparent(Color::White()));
+    e.motion->SpinSpeed = 60.0f;
+  });
+}
+
+engine::Prefab InstantBlackoutStarPrefab() {
+  auto star =
+      art::Star(0.5f, 0.25f, 6, Color(0.9f, 0.8f, 1.0f, 1.0f), Color(0.55f, 0.2f, 0.95f, 1.0f));
+  return engine::Prefab::FromCode("instant_blackout_star", [star](GameObject& root) {
+    Effect e = MakeEffect(root);
+    art::MeshChild("Star", &e.visual->transform(), star, art::Transparent(Color::White()));
+    e.motion->SpinSpeed = -60.0f;
+  });
+}
+
+namespace {
+engine::Prefab Riser(const std::string& name, Color colour) {
+  return engine::Prefab::FromCode(name, [colour](GameObject& root) {
+    root.AddComponent<RiserController>();
+    art::WorldText("Label", &root.transform(), "+0", Vec3(0), Vec2(2.0f, 0.5f), 0.32f, colour);
+  });
+}
+}  // namespace
+
+engine::Prefab XPRiserPrefab() { return Riser("xp_riser", Color(0.45f, 0.95f, 1.0f, 1.0f)); }
+
+engine::Prefab CoinsRiserPrefab() { return Riser("coins_riser", kGold); }
+
+void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
+  gc.DaubPrefab = DaubPrefab();
+  gc.DaubAnimPrefab = DaubAnimPrefab();
+  gc.CoinDaubAnimPrefab = CoinDaubAnimPrefab();
+  gc.ChestDaubAnimPrefab = ChestDaubAnimPrefab();
+  gc.StarDaubAnimPrefab = StarDaubAnimPrefab(sheets);
+  gc.FireDaubAnimPrefab = FireDaubAnimPrefab();
+  gc.CoinSpillAnimPrefab = CoinSpillAnimPrefab();
+  gc.ChestDropAnimPrefab = ChestDropAnimPrefab();
+  gc.StarDropAnimPrefab = StarDropAnimPrefab();
+  gc.BlackoutBingoAnimPrefab = BlackoutBingoAnimPrefab();
+  gc.InstantBingoStarPrefab = InstantBingoStarPrefab();
+  gc.InstantBlackoutStarPrefab = InstantBlackoutStarPrefab();
+  gc.XPPrefab = XPRiserPrefab();
+  gc.CoinsPrefab = CoinsRiserPrefab();
+  // The pools take their templates at scene start; set them now too, so a table driven without
+  // a running controller (showcases, tests) has them.
+  gc.DaubAnimsPool.SetPrefab(gc.DaubAnimPrefab);
+  gc.CoinDaubAnimsPool.SetPrefab(gc.CoinDaubAnimPrefab);
+  gc.ChestDaubAnimsPool.SetPrefab(gc.ChestDaubAnimPrefab);
+  gc.StarDaubAnimsPool.SetPrefab(gc.StarDaubAnimPrefab);
+  gc.XPTextPool.SetPrefab(gc.XPPrefab);
+  gc.CoinsTextPool.SetPrefab(gc.CoinsPrefab);
+}
+
+}  // namespace tb::content

@@ -1,0 +1,56 @@
+#pragma once
+// The card and the effects that play on its squares: the card template (body with its B-I-N-G-O
+// header, number and decal batches, daub materials, edges, ready texts, daub hint, normal and fire
+// looks, blackout textures), the daub mark, the daub splashes of plain, coin, chest and star
+// squares, the drop-in animations of coins, chests and stars, the blackout stamp and the riser
+// texts. Sizes are in card units: a card is 300 x 300 at scale 1.
+
+#include <memory>
+#include <string_view>
+
+#include "engine/Prefab.h"
+
+namespace tb {
+class CardAtlas;
+class GameController;
+}  // namespace tb
+
+namespace tb::content {
+
+// The two number sheets with their pictures. The number tiles are made see-through around the
+// digits, so a square's daub mark and prize decal (drawn behind the numbers) show through.
+struct CardSheets {
+  std::shared_ptr<CardAtlas> Normal;
+  std::shared_ptr<CardAtlas> Fire;
+  static CardSheets Load();
+};
+
+// Card geometry the templates and the table agree on.
+inline constexpr float kCardWidth = 300.0f;
+inline constexpr float kCardHeight = 300.0f;
+// The hit area (and so the 5 x 5 grid): cells of 60 x 54 under a 23-unit header.
+inline constexpr float kGridWidth = 300.0f;
+inline constexpr float kGridHeight = 270.0f;
+
+engine::Prefab CardPrefab(const CardSheets& sheets);
+
+engine::Prefab DaubPrefab();
+engine::Prefab DaubAnimPrefab();
+engine::Prefab CoinDaubAnimPrefab();
+engine::Prefab ChestDaubAnimPrefab();
+// A UI star that flies to the HUD star counter.
+engine::Prefab StarDaubAnimPrefab(const CardSheets& sheets);
+engine::Prefab FireDaubAnimPrefab();
+engine::Prefab CoinSpillAnimPrefab();
+engine::Prefab ChestDropAnimPrefab();
+engine::Prefab StarDropAnimPrefab();
+engine::Prefab BlackoutBingoAnimPrefab();
+engine::Prefab InstantBingoStarPrefab();
+engine::Prefab InstantBlackoutStarPrefab();
+engine::Prefab XPRiserPrefab();
+engine::Prefab CoinsRiserPrefab();
+
+// Gives the controller every card-effect template above.
+void FillCardTemplates(GameController& controller, const CardSheets& sheets);
+
+}  // namespace tb::content

@@ -1,0 +1,51 @@
+#include "content/GameScene.h"
+
+#include "cards/GameCardsView.h"
+#include "content/GameHud.h"
+#include "content/Scenes.h"
+#include "content/Stages.h"
+#include "content/TableTemplates.h"
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "round/AutoPlayer.h"
+#include "round/GameController.h"
+
+namespace tb::content {
+
+using engine::GameObject;
+
+namespace {
+struct AutoPlaySetup {
+  std::shared_ptr<engine::ScriptedInput> input;
+  std::function<void(const RoundSummary&)> onRound;
+};
+AutoPlaySetup& AutoPlayConfig() {
+  static AutoPlaySetup setup;
+  return setup;
+}
+}  // namespace
+
+void SetAutoPlay(std::shared_ptr<engine::ScriptedInput> input,
+                 std::function<void(const RoundSummary&)> onRound) {
+  AutoPlayConfig() = {std::move(input), std::move(onRound)};
+}
+
+void BuildGameScene() {
+  CreatePersistentObjects();
+  auto* cameraObject = GameObject::Create("Main Camera");
+  cameraObject->SetTag("MainCamera");
+  SetUpTableCamera(*cameraObject);
+  auto* view = cameraObject->AddComponent<GameCardsView>();
+  auto* gc = cameraObject->AddComponent<GameController>();
+  gc->StagePrefabs = BuiltInStagePrefabs();
+  BuildGameHud(*gc);
+  BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
+
+  if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
+    auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    player->Input = bot.input;
+    player->OnRoundFinished = bot.onRound;
+  }
+}
+
+}  // namespace tb::content

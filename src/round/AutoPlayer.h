@@ -1,0 +1,66 @@
+#pragma once
+// AutoPlayer: a bot that plays rounds on its own (the --autoplay option, soak tests, demos). It
+// taps the called number's square (now and then a neighbour, so the tap snapping gets used),
+// claims pending bingos and full cards, and skips numbers that are on no card. It plays through
+// the same input path as a player: taps go through the scripted input driver.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/Behaviour.h"
+#include "engine/MathTypes.h"
+
+namespace engine {
+class ScriptedInput;
+}
+
+namespace tb {
+
+class GameController;
+class GamePlayState;
+
+// What one finished round looked like, for the one-line summary.
+struct RoundSummary {
+  int room = 0;
+  int cards = 0;
+  int calledBalls = 0;
+  int daubs = 0;
+  int bingos = 0;
+  int blackouts = 0;
+  int coins = 0;
+  int xp = 0;
+  int stars = 0;
+  int chests = 0;
+  double secondsPlayed = 0;
+  bool win = false;
+  std::string ToJson() const;
+};
+
+class AutoPlayer : public engine::Behaviour {
+ public:
+  // Seconds the bot waits between its actions (a quick but human pace).
+  static constexpr float kThinkTime = 0.35f;
+
+  // Taps are pushed into this driver (the engine's input driver).
+  std::shared_ptr<engine::ScriptedInput> Input;
+  // Called once per round, when the round's scene ends, with the final tally.
+  std::function<void(const RoundSummary&)> OnRoundFinished;
+
+ protected:
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  bool Act(GameController& gc, GamePlayState& play);
+  void Tap(const engine::Vec3& world);
+
+  float wait_ = 0;
+  bool playStarted_ = false;
+  double playStart_ = 0;
+  double playEnd_ = -1;
+  bool win_ = false;
+  bool reported_ = false;
+};
+
+}  // namespace tb

@@ -1,0 +1,433 @@
+// The table's decorations, queries and table-wide sequences: shadow cards across the rounds of
+// a run, bonus letters, coins, chests and stars, daub hints, mega and ultra blackouts (with the
+// card's blackout award), the bonus round's coins and clearing the table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "catalogue/CollectionItemsManager.h"
+#include "catalogue/RoomsManager.h"
+#include "engine/Transform.h"
+#include "test_table_scene.h"
+
+using namespace tabletest;
+using tb::GameCardsView;
+using eDecal = GameCard::eDecal;
+using eCardMode = GameCard::eCardMode;
+
+namespace {
+
+int CountDecal(const GameCard& card, eDecal decal) {
+  int n = 0;
+  for (const auto& sq : card.CardNumbers) n += sq.Decal == decal ? 1 : 0;
+  return n;
+}
+
+// ---- The shadow card across the rounds of one run
+
+class ShadowCardTest : public TableScene {
+ protected:
+  // Plays the shadow-card step of one round; true when a shadow card was placed.
+  bool Round(bool bonus) {
+    Tally().Reset();
+    view->SpawnShadowCard(bonus);
+    return Tally().ShadowCardIndex >= 0;
+  }
+};
+
+TEST_F(ShadowCardTest, OrdinaryRoundsOfARunFollowTheRunTable) {
+  Build(5);
+  std::vector<int> shown;
+  for (int round = 1; round <= 7; ++round) {
+    if (Round(false)) shown.push_back(round);
+  }
+  EXPECT_EQ(shown, (std::vector<int>{2, 4, 6, 7}));
+  EXPECT_EQ(GameCardsView::ShadowCardRGIndex, 7);
+}
+
+TEST_F(ShadowCardTest, BonusRoundsStartAtPositionSix) {
+  Build(5);
+  EXPECT_FALSE(Round(true));  // position 6: 0
+  EXPECT_TRUE(Round(true));   // 7: 1
+  EXPECT_NE(Tally().BonusCollectionItem, tb::eCollectionItem::MaxCollectionItems);
+  EXPECT_TRUE(Round(true));  // 8: 1
+  EXPECT_EQ(GameCardsView::ShadowCardRGBonusIndex, 9);
+  EXPECT_EQ(GameCardsView::ShadowCardRGIndex, 0);  // the ordinary table is untouched
+}
+
+TEST_F(ShadowCardTest, TheTablesWrapAndRunOnIntoTheNextScene) {
+  Build(3);
+  for (int i = 0; i < 17; ++i) Round(false);
+  EXPECT_EQ(GameCardsView::ShadowCardRGIndex, 17);
+  EXPECT_TRUE(Round(false));  // the last entry (1), then back to the start
+  EXPECT_EQ(GameCardsView::ShadowCardRGIndex, 0);
+  // A new table (next "Game" scene) carries on where the last one stopped.
+  view->DestroyCards();
+  GameObject::Destroy(cam);
+  Seconds(0.1f);
+  Build(3);
+  EXPECT_FALSE(Round(false));  // entry 0
+  EXPECT_TRUE(Round(false));   // entry 1
+}
+
+TEST_F(ShadowCardTest, AWaitingSecondChanceItemShowsAndIsUsedUp) {
+  Build(4);
+  auto& stats = tb::Rarevu::Instance().GameData().Stats;
+  const auto item = static_cast<tb::eCollectionItem>(37);  // an item of room 3
+  stats.SecondChanceItem = item;
+  ASSERT_TRUE(Round(false));  // entry 0, shown anyway
+  EXPECT_EQ(Tally().CollectionItem, item);
+  EXPECT_EQ(stats.SecondChanceItem, tb::eCollectionItem::MaxCollectionItems);
+  // Saved before the round goes on.
+  EXPECT_TRUE(std::filesystem::exists(engine::DataDirectory::File("gamedata.bin")));
+  GameCardsView::ShadowCardRGIndex = 2;  // the next 0 entry
+  EXPECT_FALSE(Round(false)) << "with the item used up, entry 0 shows nothing again";
+}
+
+TEST_F(ShadowCardTest, ShadowCardLandsOnItsCardAndDarkens) {
+  Build(5);
+  Round(false);
+  ASSERT_TRUE(Round(false));  // entry 1
+  const int a = Tally().ShadowCardIndex;
+  ASSERT_GE(a, 0);
+  ASSERT_LT(a, 5);
+  EXPECT_NE(Tally().CollectionItem, tb::eCollectionItem::MaxCollectionItems);
+  GameObject* image = gc->ShadowCardImage.Get();
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->transform().parent(), &Card(a).transform());
+  EXPECT_FLOAT_EQ(image->transform().localPosition().z, -218.0f);
+  EXPECT_TRUE(gc->ShadowCardCam->activeSelf());
+  GameObject* model = view->ShadowCardObject.Get();
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->layer(), GameCardsView::SHADOW_CARD_LAYER);
+  EXPECT_EQ(model->transform().parent(), &gc->ShadowCardCam->transform());
+
+  Seconds(0.2f);
+  EXPECT_FALSE(gc->ShadowCardCam->activeSelf()) << "the camera is hidden after 0.1 s";
+  Seconds(1.2f);
+  engine::Material& m = image->GetComponent<engine::MeshRenderer>()->material();
+  EXPECT_NEAR(m.GetColor("_Color").r, 0.0f, 1e-5f);
+  EXPECT_NEAR(m.GetColor("_Color2").r, 1.0f / 3.0f, 1e-5f);
+  EXPECT_NEAR(m.GetFloat("_Alpha"), 0.7f, 1e-5f);
+  EXPECT_NEAR(image->transform().localPosition().z, -18.0f, 1e-4f);
+
+  EXPECT_FALSE(view->WasShadowCardBlackedOut());
+  EXPECT_FALSE(Tally().ShadowCardWon);
+}
+
+TEST_F(ShadowCardTest, BlackingOutTheShadowCardWinsIt) {
+  Build(3);
+  Round(false);
+  ASSERT_TRUE(Round(false));
+  Play();
+  FinishCard(Card(Tally().ShadowCardIndex));
+  EXPECT_TRUE(view->WasShadowCardBlackedOut());
+  EXPECT_TRUE(Tally().ShadowCardWon);
+}
+
+// ---- Bonus letters, coins, chests, stars
+
+TEST_F(TableScene, BonusLettersLandOnDistinctSquaresAndTheHudLettersHide) {
+  Build(3);
+  view->SpawnBonusLetters();
+  for (int k = 0; k < 5; ++k)
+    EXPECT_TRUE(gc->HUDBonusLetters[static_cast<size_t>(k)]->activeSelf());
+  Seconds(1.2f);
+  std::set<std::pair<int, int>> squares;
+  for (int k = 0; k < 5; ++k) {
+    const auto letter = static_cast<eDecal>(static_cast<int>(eDecal::Bonus_B) + k);
+    int found = 0;
+    for (int c = 0; c < 3; ++c) {
+      for (int i = 0; i < 25; ++i) {
+        if (Card(c).CardNumbers[static_cast<size_t>(i)].Decal != letter) continue;
+        ++found;
+        squares.insert({c, i});
+        EXPECT_FALSE(Card(c).CardNumbers[static_cast<size_t>(i)].Daubed);
+      }
+    }
+    EXPECT_EQ(found, 1) << "letter " << k;
+    EXPECT_FALSE(gc->HUDBonusLetters[static_cast<size_t>(k)]->activeSelf());
+  }
+  EXPECT_EQ(squares.size(), 5u);
+}
+
+TEST_F(TableScene, OneCardTakesAllFiveLettersOnItsOwnSquares) {
+  Build(1);
+  view->SpawnBonusLetters();
+  Seconds(1.2f);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(CountDecal(Card(0), static_cast<eDecal>(static_cast<int>(eDecal::Bonus_B) + k)), 1);
+  }
+}
+
+TEST_F(TableScene, ALetterFliesToItsSquareAndHomeAgain) {
+  Build(3);
+  const engine::Vec2 home(gc->HUDBonusLetters[0]->transform().localPosition());
+  view->SpawnBonusLetters();
+  Seconds(0.5f);
+  const engine::Vec2 mid(gc->HUDBonusLetters[0]->transform().localPosition());
+  EXPECT_GT(glm::length(mid - home), 1.0f) << "the letter is on its way";
+  Seconds(0.7f);
+  EXPECT_EQ(view->BonusLetterPos[0], home);
+  EXPECT_FLOAT_EQ(view->BonusLetterDScale, Card(0).transform().localScale().x * 80.0f - 1.0f);
+  view->ReverseBonusLetter(0);
+  EXPECT_TRUE(gc->HUDBonusLetters[0]->activeSelf());
+  Seconds(0.6f);
+  EXPECT_NEAR(glm::length(engine::Vec2(gc->HUDBonusLetters[0]->transform().localPosition()) - home),
+              0.0f, 1e-3f);
+  EXPECT_FLOAT_EQ(gc->HUDBonusLetters[0]->transform().localScale().x, 1.0f);
+}
+
+TEST_F(TableScene, EveryCardGetsTheRoomsCoinsAndChests) {
+  Build(6);
+  const auto& room = tb::RoomsManager::GetRoom(tb::Rarevu::Instance().CurrentRoom);
+  view->SpawnCoins();
+  const int coins = CountDecal(Card(0), eDecal::Coin);
+  EXPECT_GE(coins, static_cast<int>(room.CoinSquareDropFrequency.first));
+  EXPECT_LE(coins, static_cast<int>(room.CoinSquareDropFrequency.second));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(CountDecal(Card(i), eDecal::Coin), coins);
+  view->SpawnChests();
+  EXPECT_EQ(CountDecal(Card(0), eDecal::Chest), 0) << "chests become decals after their drop";
+  Seconds(2.2f);
+  const int chests = CountDecal(Card(0), eDecal::Chest);
+  EXPECT_GE(chests, static_cast<int>(room.ChestSquareDropFrequency.first));
+  EXPECT_LE(chests, static_cast<int>(room.ChestSquareDropFrequency.second));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(CountDecal(Card(i), eDecal::Chest), chests);
+}
+
+class StarsTest : public TableScene, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(StarsTest, StarsGoToDistinctCards) {
+  const auto [cards, expected] = GetParam();
+  for (uint64_t seed : {3u, 17u, 2024u}) {
+    Build(cards, seed);
+    view->SpawnStars();
+    Seconds(2.2f);
+    int withStar = 0;
+    for (int i = 0; i < cards; ++i) {
+      const int stars = CountDecal(Card(i), eDecal::Star);
+      EXPECT_LE(stars, 1);
+      withStar += stars;
+    }
+    EXPECT_EQ(withStar, expected) << cards << " cards, seed " << seed;
+    view->DestroyCards();
+    GameObject::Destroy(cam);
+    GameObject::Destroy(canvas);
+    Seconds(0.05f);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByCount, StarsTest,
+                         ::testing::Values(std::pair{3, 1}, std::pair{7, 1}, std::pair{8, 2},
+                                           std::pair{9, 4}, std::pair{10, 4}));
+
+// ---- Queries
+
+TEST_F(TableScene, QueriesOverAllCards) {
+  Build(3, 7, false);
+  EXPECT_TRUE(view->AreAllCardsFinished()) << "an empty table counts as finished";
+  EXPECT_EQ(view->GetRandomNoneFullCard(), nullptr);
+  engine.RunFrames(1);
+  gc->StopAllCoroutines();
+  ASSERT_EQ(view->GameCards.size(), 3u);
+  EXPECT_FALSE(view->AreAllCardsFinished());
+  EXPECT_EQ(view->CountCardsFinished(), 0);
+  EXPECT_EQ(view->GetCard(3), nullptr);
+  EXPECT_EQ(view->GetCard(-1), nullptr);
+
+  const int number = Card(1).At(0, 0).Number;
+  EXPECT_TRUE(view->IsNumberPresentAndAvailable(number));
+  view->DaubCard(&Card(1), G(0, 0), false);
+  bool elsewhere = false;
+  for (int c : {0, 2}) elsewhere |= Card(c).IsNumberPresentAndAvailable(number);
+  EXPECT_EQ(view->IsNumberPresentAndAvailable(number), elsewhere);
+
+  Card(0).BingoCount = 2;
+  Card(2).BingoCount = 3;
+  EXPECT_EQ(view->CountMinBingos(2), 2);
+  EXPECT_EQ(view->CountMinBingos(3), 1);
+
+  view->DaubAllNumbers(0);
+  view->DaubAllNumbers(7);  // no such card: nothing
+  EXPECT_TRUE(Card(0).IsCardFull());
+  for (int i = 0; i < 20; ++i) EXPECT_NE(view->GetRandomNoneFullCard(), &Card(0));
+  view->DaubAllNumbers(1);
+  view->DaubAllNumbers(2);
+  EXPECT_EQ(view->GetRandomNoneFullCard(), nullptr);
+
+  Card(1).Locked = true;
+  EXPECT_TRUE(view->AreAnyCardsLocked());
+}
+
+TEST_F(TableScene, DaubHintsAndTheDebugListingNeedPlay) {
+  Build(3);
+  EXPECT_EQ(view->TestDaubs(), "");
+  view->ShowDaubHints();
+  EXPECT_FALSE(view->AreDaubHintsVisible());
+
+  tb::GamePlayState& play = Play();
+  play.CalledNumber = Card(2).At(4, 1).Number;
+  view->ShowDaubHints();
+  EXPECT_TRUE(view->AreDaubHintsVisible());
+  EXPECT_TRUE(Card(2).IsDaubHintVisible());
+  view->HideDaubHints();
+  EXPECT_FALSE(view->AreDaubHintsVisible());
+
+  for (int c = 0; c < 3; ++c) view->DaubAllNumbers(c);
+  view->DaubCard(nullptr, G(0, 0), false);  // no card: nothing happens
+  EXPECT_EQ(view->TestDaubs(), "") << "no open square left";
+}
+
+TEST_F(TableScene, DebugListingNamesEveryOpenSquare) {
+  Build(3);
+  Play();
+  view->DaubAllNumbers(0);
+  view->DaubAllNumbers(2);
+  GameCard& card = Card(1);
+  std::string expected;
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      if (card.IsDaubed(x, y)) continue;
+      expected += "1-" + std::to_string(x) + "-" + std::to_string(y) + "-" +
+                  std::to_string(card.At(x, y).Number) + ", ";
+    }
+  }
+  EXPECT_EQ(view->TestDaubs(), expected);
+  EXPECT_NE(expected.find("1-0-0-" + std::to_string(card.At(0, 0).Number) + ", "),
+            std::string::npos);
+}
+
+// ---- Mega and ultra blackouts, with the card's blackout award
+
+TEST_F(TableScene, NineCardsNeverGiveAMegaBlackout) {
+  Build(9);
+  Play();
+  for (int i = 4; i < 9; ++i) FinishCard(Card(i));
+  Seconds(4.0f);
+  EXPECT_EQ(Tally().Blackouts, 5);
+  EXPECT_EQ(Tally().MegaBlackouts, 0);
+  EXPECT_FALSE(view->MegaBlackoutActvated);
+  EXPECT_FALSE(gc->MegaBlackoutBingo->activeSelf());
+}
+
+TEST_F(TableScene, MegaBlackoutMovesTheFinishedBottomCardsToTheTop) {
+  Build(10);
+  Seconds(3.0f);  // every card has landed
+  Play();
+  std::vector<Vec3> landings;
+  for (int i = 0; i < 10; ++i) landings.push_back(Card(i).LandingPosition);
+  std::vector<GameCard*> bottom;
+  for (int i = 5; i < 10; ++i) bottom.push_back(&Card(i));
+  for (GameCard* c : bottom) FinishCard(*c);
+  EXPECT_EQ(view->GetFinishedCardsOnBottomRow(), (std::vector<int>{5, 6, 7, 8, 9}));
+  EXPECT_EQ(view->GetNoneFinishedCardsOnTopRow(), (std::vector<int>{0, 1, 2, 3, 4}));
+
+  Seconds(2.1f);  // the blackout animations end; the fifth finished card starts the mega
+  EXPECT_EQ(Tally().MegaBlackouts, 1);
+  EXPECT_TRUE(view->MegaBlackoutActvated);
+  Seconds(1.1f);  // the mega's first second
+  EXPECT_TRUE(gc->MegaBlackoutBingo->activeSelf());
+  Seconds(0.7f);  // the swap flight
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(view->GetCard(i), bottom[static_cast<size_t>(i)]) << "index " << i;
+    EXPECT_EQ(view->GetCard(i)->CardMode, eCardMode::Finished);
+    EXPECT_NEAR(
+        glm::length(view->GetCard(i)->transform().position() - landings[static_cast<size_t>(i)]),
+        0.0f, 1e-4f);
+    EXPECT_NE(view->GetCard(i + 5)->CardMode, eCardMode::Finished);
+    EXPECT_NEAR(glm::length(view->GetCard(i + 5)->transform().position() -
+                            landings[static_cast<size_t>(i + 5)]),
+                0.0f, 1e-4f);
+  }
+  Seconds(2.1f);
+  EXPECT_FALSE(gc->MegaBlackoutBingo->activeSelf());
+  EXPECT_EQ(Tally().MegaBlackouts, 1);
+}
+
+TEST_F(TableScene, MegaBlackoutWithTheTopRowFinishedMovesNothing) {
+  Build(10);
+  Seconds(3.0f);
+  Play();
+  std::vector<GameCard*> before;
+  std::vector<Vec3> positions;
+  for (int i = 0; i < 10; ++i) {
+    before.push_back(&Card(i));
+    positions.push_back(Card(i).transform().position());
+  }
+  for (int i = 0; i < 5; ++i) FinishCard(Card(i));
+  Seconds(2.1f + 1.1f);
+  EXPECT_EQ(Tally().MegaBlackouts, 1);
+  EXPECT_TRUE(gc->MegaBlackoutBingo->activeSelf()) << "the banner shows all the same";
+  Seconds(1.0f);
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(view->GetCard(i), before[static_cast<size_t>(i)]);
+    EXPECT_EQ(view->GetCard(i)->transform().position(), positions[static_cast<size_t>(i)]);
+  }
+}
+
+TEST_F(TableScene, TenFinishedCardsGiveTheUltraBlackoutAndEndTheRound) {
+  Build(10);
+  Seconds(3.0f);
+  tb::GamePlayState& play = Play();
+  for (int i = 0; i < 10; ++i) FinishCard(Card(i));
+  Seconds(2.1f);
+  EXPECT_EQ(Tally().Blackouts, 10);
+  EXPECT_EQ(Tally().UltraBlackouts, 1);
+  EXPECT_EQ(Tally().MegaBlackouts, 0) << "all ten were counted at once";
+  EXPECT_TRUE(view->UltraBlackoutActvated);
+  EXPECT_TRUE(gc->UltraBlackoutBingo->activeSelf());
+  EXPECT_TRUE(play.IsRoundOver());
+  Seconds(2.1f);
+  EXPECT_FALSE(gc->UltraBlackoutBingo->activeSelf());
+}
+
+// ---- The bonus round and the end of the round
+
+TEST_F(TableScene, BonusRoundCoinsNeedTheBonusRound) {
+  Build(3);
+  view->StartBonusRound();  // intro: nothing
+  int coins = 0;
+  GameObject::ForEachLoaded([&](GameObject& o) {
+    coins += o.name() == "bonus_coin" ? 1 : 0;
+    return true;
+  });
+  EXPECT_EQ(coins, 0);
+}
+
+TEST_F(TableScene, BonusRoundPutsACoinOnEveryDaubedSquare) {
+  Build(3);
+  view->DaubCard(&Card(0), G(0, 0), false);
+  view->DaubCard(&Card(2), G(4, 4), false);
+  gc->GetStateManager().ChangeState("BonusRound");
+  ASSERT_NE(gc->GetBonusRoundState(), nullptr);
+  view->StartBonusRound();
+  std::vector<GameObject*> coins;
+  GameObject::ForEachLoaded([&](GameObject& o) {
+    if (o.name() == "bonus_coin" && !o.IsDestroying()) coins.push_back(&o);
+    return true;
+  });
+  ASSERT_EQ(coins.size(), 5u);  // three free squares and two daubs
+  bool onSquare = false;
+  for (GameObject* c : coins) {
+    EXPECT_FLOAT_EQ(c->transform().localScale().x, 0.02f);
+    onSquare |= glm::length(c->transform().position() - Card(2).GridToWorld(G(4, 4))) < 1e-4f;
+  }
+  EXPECT_TRUE(onSquare);
+}
+
+TEST_F(TableScene, DestroyCardsClearsTheTable) {
+  Build(5);
+  std::vector<engine::Handle<GameCard>> cards(view->GameCards.begin(), view->GameCards.end());
+  view->DestroyCards();
+  EXPECT_TRUE(view->GameCards.empty());
+  engine.RunFrames(1);
+  for (const auto& h : cards) EXPECT_FALSE(h);
+  EXPECT_TRUE(view->AreAllCardsFinished());
+}
+
+}  // namespace
