@@ -10,6 +10,7 @@
 #include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "catalogue/Utils.h"
+#include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -74,14 +75,6 @@ void GameCardsView::ResetRunTables() {
   ShadowCardRGIndex = kShadowCardRGIndexStart;
   ShadowCardRGBonusIndex = kShadowCardRGBonusIndexStart;
 }
-
-namespace {
-// The run tables start with the program, before any table exists.
-const bool kRunTablesReady = [] {
-  GameCardsView::ResetRunTables();
-  return true;
-}();
-}  // namespace
 
 void GameCardsView::Awake() { EnsureAtlases(); }
 
@@ -682,6 +675,146 @@ engine::Coroutine GameCardsView::UltraBlackoutSequence() {
   gc = GetGameController();
   if (gc) SetActive(gc->UltraBlackoutBingo, false);
   co_await engine::NextFrame();
+}
+
+// ------------------------------------------------------------------------------------------------
+// Effects on every card
+// ------------------------------------------------------------------------------------------------
+
+engine::CoroutineId GameCardsView::DaubAllVisibleCards(int total_daubs, Callback done_callback) {
+  return StartCoroutine(DaubAllVisibleCardsSequence(total_daubs, std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::DaubAllVisibleCardsSequence(int total_daubs,
+                                                             Callback done_callback) {
+  if (GameController* gc = GetGameController()) gc->SetAllowInput(false);
+  for (int t = 0; t < total_daubs; ++t) {
+    bool any = false;
+    for (size_t i = 0; i < GameCards.size(); ++i) {
+      GameCard* card = GameCards[i].Get();
+      if (!card) continue;
+      if (const auto square = card->GetRandomDaubIndex()) {
+        DaubCard(card, *square, true, done_callback);
+        any = true;
+      }
+    }
+    if (any) co_await engine::WaitForSeconds(0.1f);
+  }
+  if (done_callback) done_callback();
+  GameController* gc = GetGameController();
+  if (gc) gc->SetAllowInput(true);
+  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
+  if (play && !IsNumberPresentAndAvailable(play->CalledNumber)) {
+    play->CallNextNumber();
+    SetActive(gc->SkipButtonBlocker, false);
+  }
+}
+
+engine::CoroutineId GameCardsView::StampedeCards(Callback done_callback) {
+  return StartCoroutine(StampedeSequence(std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
+  // The cards in the buffalo's way: all of a small table, else the bottom row.
+  const int n = static_cast<int>(GameCards.size());
+  const int firstCard = n < 6 ? 0 : n - (n + 1) / 2;
+  std::vector<int> candidates;  // card index x 25 + square index
+  for (int c = firstCard; c < n; ++c) {
+    const GameCard* card = GetCard(c);
+    if (!card) continue;
+    for (int i = 0; i < GameCard::NUMBER_COUNT; ++i) {
+      if (!card->CardNumbers[static_cast<size_t>(i)].Daubed) candidates.push_back(c * 25 + i);
+    }
+  }
+  std::vector<int> daubs;
+  while (daubs.size() < 5 && !candidates.empty()) {
+    const int pick = engine::Random::Range(0, static_cast<int>(candidates.size()));
+    daubs.push_back(candidates[static_cast<size_t>(pick)]);
+    candidates.erase(candidates.begin() + pick);
+  }
+  static constexpr std::array<int, 5> kPerformers = {1, 4, 10, 14, 18};
+  if (GameController* gc = GetGameController(); !gc || !gc->BuffaloAnimPrefab) {
+    engine::Log::Info("Stampede: no buffalo template, nothing runs");
+    co_await engine::WaitForSeconds(0.5f);
+    if (done_callback) done_callback();
+    co_return;
+  }
+  const Vec3 start(-10.0f, -3.711f, -0.807f);
+
+  std::vector<engine::Handle<GameObject>> buffalo;
+  bool allThrough = false;
+  double lastSpawn = engine::Time::time();
+  while (true) {
+    if (allThrough) {
+      for (const auto& b : buffalo) GameObject::Destroy(b.Get());
+      co_await engine::WaitForSeconds(0.5f);
+      if (done_callback) done_callback();
+      co_return;
+    }
+    const double now = engine::Time::time();
+    if (now - lastSpawn > 0.2) {
+      GameController* gc = GetGameController();
+      if (static_cast<int>(buffalo.size()) < kStampedeBuffalo && gc && gc->BuffaloAnimPrefab) {
+        const float r = engine::Random::Range(-3.0f, 0.0f);
+        GameObject* b = gc->BuffaloAnimPrefab.Instantiate(
+            start + Vec3(0.0f, 0.0f, r), engine::QuatFromEuler(Vec3(0.0f, 180.0f, 0.0f)));
+        if (b) {
+          b->transform().SetLocalScale(Vec3(1.0f));
+          b->SetName("buff");
+        }
+        buffalo.emplace_back(b);
+      }
+      lastSpawn = now;
+    }
+    const float dt = engine::Time::deltaTime();
+    int through = 0;
+    for (size_t i = 0; i < buffalo.size(); ++i) {
+      GameObject* b = buffalo[i].Get();
+      if (!b) {
+        ++through;  // gone (destroyed from outside): nothing left to wait for
+        continue;
+      }
+      const float before = b->transform().position().x;
+      Vec3 p = b->transform().position();
+      p.x += kStampedeSpeed * dt;
+      b->transform().SetPosition(p);
+      for (size_t j = 0; j < daubs.size(); ++j) {
+        if (static_cast<int>(i) != kPerformers[j]) continue;
+        GameCard* card = GetCard(daubs[j] / 25);
+        if (!card) continue;
+        const float cardX = card->transform().position().x;
+        if (!(before < cardX && p.x >= cardX)) continue;
+        const int square = daubs[j] % 25;
+        const Vec3 grid(static_cast<float>(square % 5), static_cast<float>(square / 5), 0.0f);
+        // The player may have daubed it since the stampede began.
+        if (!card->IsDaubed(square % 5, square / 5)) card->DaubNumber(grid, true, true, false);
+        const bool kick = j % 2 == 1;
+        if (auto* anim = b->GetComponentInChildren<engine::Animator>()) {
+          anim->SetTrigger(kick ? "Kick" : "Buck");
+        }
+        PlaySound(kick ? AudioManager::SFX_BUFFALLO_KICK : AudioManager::SFX_BUFFALLO_BUCK);
+      }
+      if (p.x >= kStampedeFinishX) ++through;
+    }
+    allThrough =
+        static_cast<int>(buffalo.size()) == kStampedeBuffalo && through == kStampedeBuffalo;
+    co_await engine::NextFrame();
+  }
+}
+
+engine::CoroutineId GameCardsView::StartFireMode(Callback done_callback) {
+  return StartCoroutine(FireModeSequence(std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::FireModeSequence(Callback done_callback) {
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get(); c && c->CardMode != eCardMode::Finished) c->StartFireMode();
+  }
+  co_await engine::WaitForSeconds(kFireModeTime);
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get()) c->StopFireMode();
+  }
+  if (done_callback) done_callback();
 }
 
 void GameCardsView::StartBonusRound() {

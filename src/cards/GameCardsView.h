@@ -83,16 +83,16 @@ class GameCardsView : public engine::Behaviour {
   engine::Handle<tb::GoldMineController> GoldMineController;
 
   // ---- Shared by all tables of one run of the game (they carry on from round to round).
-  static inline std::array<int, kRunTableSize> ShadowCardRG{};
-  static inline std::array<int, kRunTableSize> ShadowCardBonusRG{};
-  static inline int ShadowCardRGIndex = 0;
-  static inline int ShadowCardRGBonusIndex = 0;
   static constexpr std::array<int, kRunTableSize> kShadowCardRGStart{0, 1, 0, 1, 0, 1, 1, 0, 0,
                                                                      1, 0, 1, 0, 1, 0, 0, 1, 1};
   static constexpr std::array<int, kRunTableSize> kShadowCardBonusRGStart{
       0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0};
   static constexpr int kShadowCardRGIndexStart = 0;
   static constexpr int kShadowCardRGBonusIndexStart = 6;
+  static inline std::array<int, kRunTableSize> ShadowCardRG = kShadowCardRGStart;
+  static inline std::array<int, kRunTableSize> ShadowCardBonusRG = kShadowCardBonusRGStart;
+  static inline int ShadowCardRGIndex = kShadowCardRGIndexStart;
+  static inline int ShadowCardRGBonusIndex = kShadowCardRGBonusIndexStart;
   // Puts the run tables back to their start values (game start; tests).
   static void ResetRunTables();
 
@@ -168,6 +168,19 @@ class GameCardsView : public engine::Behaviour {
   void StartBonusRound();
   void DestroyCards();
 
+  // ---- Effects on every card at once (powerups; each calls done_callback at its end)
+  // total_daubs rounds of one random free daub per card (done_callback also after each daub).
+  engine::CoroutineId DaubAllVisibleCards(int total_daubs, Callback done_callback = {});
+  // Buffalo run across the table and daub up to 5 squares of the bottom row's cards.
+  engine::CoroutineId StampedeCards(Callback done_callback = {});
+  // Every unfinished card shows its fire look for 15.5 s.
+  engine::CoroutineId StartFireMode(Callback done_callback = {});
+
+  static constexpr int kStampedeBuffalo = 20;
+  static constexpr float kStampedeSpeed = 10.0f;
+  static constexpr float kStampedeFinishX = 10.0f;
+  static constexpr float kFireModeTime = 15.5f;
+
   // ---- Layout arithmetic (also used by the scene builders and tests)
   struct Layout {
     int TopCount = 0;     // cards 0 .. TopCount - 1
@@ -201,6 +214,9 @@ class GameCardsView : public engine::Behaviour {
   engine::Coroutine ShadowCardSequence(bool bonus);
   engine::Coroutine MegaBlackoutSequence();
   engine::Coroutine UltraBlackoutSequence();
+  engine::Coroutine DaubAllVisibleCardsSequence(int total_daubs, Callback done_callback);
+  engine::Coroutine StampedeSequence(Callback done_callback);
+  engine::Coroutine FireModeSequence(Callback done_callback);
   static void SetLetterPose(engine::GameObject& letter, engine::Vec2 position, float scale);
   // The shadow card image's colours ("_Color2" left alone when colour2 < 0) and depth.
   static void SetShadowLook(engine::GameObject* image, float colour, float colour2, float alpha,

@@ -205,30 +205,17 @@ class Mapper {
 
   const std::string& error() const { return error_; }
 
-  bool Fail(std::string what) {
+  [[gnu::cold, gnu::noinline]] bool Fail(std::string what) {
     if (error_.empty()) error_ = std::move(what);
     return false;
   }
 
   // Every lookup passes where .NET's writer puts the member, so it is found at once.
-  // A member by name. Entries of a list share one layout: a member found once by name is then
-  // found by its position (the names passed here are literals, so their address identifies
-  // them).
-  const NrbfValue* Lookup(const NrbfObject& o, std::string_view name, uint32_t hint) {
-    if (o.kind != NrbfObject::Kind::Class) return nullptr;
-    const auto key = reinterpret_cast<uintptr_t>(name.data());
-    const uint64_t hash = (key + uint64_t{o.layout} * 0x9E3779B97F4A7C15u) * 0xBF58476D1CE4E5B9u;
-    Found& f = found_[hash >> 56];
-    if (f.name == name.data() && f.layout == o.layout) return &g_.values[o.first + f.index];
-    const NrbfValue* v = g_.Member(o, name, hint);
-    if (v != nullptr) f = {name.data(), o.layout, static_cast<uint32_t>(v - &g_.values[o.first])};
-    return v;
-  }
-
   const NrbfValue* Need(const NrbfObject& o, std::string_view owner, std::string_view name,
                         uint32_t hint) {
-    const NrbfValue* v = Lookup(o, name, hint);
-    if (v == nullptr) Fail(std::string(owner) + " has no member " + std::string(name));
+    const NrbfValue* v = g_.Member(o, name, hint);
+    if (v == nullptr) [[unlikely]]
+      Missing(owner, name);
     return v;
   }
 
@@ -239,7 +226,7 @@ class Mapper {
     if (v.IsNull() && allow_null) return true;
     const NrbfObject* o = g_.Resolve(v);
     if (o == nullptr || o->kind != NrbfObject::Kind::Class) {
-      return Fail(Name(owner, name) + " is not an object");
+      return Bad(owner, name, " is not an object");
     }
     out = o;
     return true;
@@ -249,12 +236,16 @@ class Mapper {
             uint32_t hint = 0) {
     const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
-    if (!v->Is(P::Boolean)) return Fail(Name(owner, name) + " is not a boolean");
+    if (!v->Is(P::Boolean)) return Bad(owner, name, " is not a boolean");
     out = v->bits != 0;
     return true;
   }
 
   bool Int(const NrbfValue& v, std::string_view owner, std::string_view name, int32_t& out) {
+    if (v.Is(P::Int32)) [[likely]] {
+      out = static_cast<int32_t>(static_cast<uint32_t>(v.bits));
+      return true;
+    }
     if (v.kind == NrbfValue::Kind::Primitive) {
       int64_t value = 0;
       bool integer = true;
@@ -285,7 +276,7 @@ class Mapper {
         return true;
       }
     }
-    return Fail(Name(owner, name) + " is not a 32-bit integer");
+    return Bad(owner, name, " is not a 32-bit integer");
   }
 
   bool Int(const NrbfObject& o, std::string_view owner, std::string_view name, int32_t& out,
@@ -303,10 +294,10 @@ class Mapper {
     } else if (v->Is(P::Double)) {
       out = static_cast<float>(std::bit_cast<double>(v->bits));
     } else {
-      return Fail(Name(owner, name) + " is not a number");
+      return Bad(owner, name, " is not a number");
     }
     // The game compares and adds to it; no run of the game makes it infinite or NaN.
-    if (!std::isfinite(out)) return Fail(Name(owner, name) + " is not a finite number");
+    if (!std::isfinite(out)) return Bad(owner, name, " is not a finite number");
     return true;
   }
 
@@ -314,9 +305,9 @@ class Mapper {
             uint32_t hint = 0) {
     const NrbfValue* v = Need(o, owner, name, hint);
     if (v == nullptr) return false;
-    if (!v->Is(P::DateTime)) return Fail(Name(owner, name) + " is not a date-time");
+    if (!v->Is(P::DateTime)) return Bad(owner, name, " is not a date-time");
     const auto date = DateTime::FromBinary(v->bits);
-    if (!date) return Fail(Name(owner, name) + " is past the last representable date");
+    if (!date) return Bad(owner, name, " is past the last representable date");
     out = *date;
     return true;
   }
@@ -330,26 +321,65 @@ class Mapper {
     if (v->kind == NrbfValue::Kind::Reference) {
       const NrbfObject* boxed = nullptr;
       if (!ClassRef(*v, owner, name, boxed)) return false;
-      const NrbfValue* inner = Lookup(*boxed, "value__", 0);
-      if (inner == nullptr) return Fail(Name(owner, name) + " is not an enumeration value");
+      const NrbfValue* inner = g_.Member(*boxed, "value__", 0);
+      if (inner == nullptr) return Bad(owner, name, " is not an enumeration value");
       if (!Int(*inner, owner, name, out)) return false;
     } else if (!Int(*v, owner, name, out)) {
       return false;
     }
-    if (out < 0 || out > max) {
-      return Fail(Name(owner, name) + " value " + std::to_string(out) + " is unknown");
-    }
+    if (out < 0 || out > max) return Unknown(owner, name, out);
     return true;
+  }
+
+  // The entries of a list share one layout, and their boxed enumeration values another: their
+  // members are found by name in the first entry and by position in the rest.
+  struct EntryLayout {
+    static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    uint32_t entry = kNone;  // the entries' layout
+    uint32_t key = 0;        // the enumeration member's position in it
+    uint32_t second = 0;     // the other member's position
+    uint32_t box = kNone;    // the boxed values' layout
+    uint32_t value = 0;      // the position of "value__" in it
+  };
+
+  // An entry as .NET writes it: under `key_name` a boxed 32-bit enumeration value in 0..max
+  // (into `key`), and a member `second_name`, returned. Nothing for any other shape, which the
+  // member by member reading then takes or refuses with its reason.
+  const NrbfValue* UsualEntry(const NrbfObject& e, std::string_view key_name,
+                              std::string_view second_name, int32_t max, EntryLayout& l,
+                              int32_t& key) const {
+    if (e.layout != l.entry) {
+      const NrbfValue* k = g_.Member(e, key_name, 0);
+      const NrbfValue* s = g_.Member(e, second_name, 1);
+      if (k == nullptr || s == nullptr) return nullptr;
+      const NrbfValue* base = g_.values.data() + e.first;
+      l.entry = e.layout;
+      l.key = static_cast<uint32_t>(k - base);
+      l.second = static_cast<uint32_t>(s - base);
+    }
+    const NrbfObject* box = g_.Resolve(g_.values[e.first + l.key]);
+    if (box == nullptr || box->kind != NrbfObject::Kind::Class) return nullptr;
+    if (box->layout != l.box) {
+      const NrbfValue* v = g_.Member(*box, "value__", 0);
+      if (v == nullptr) return nullptr;
+      l.box = box->layout;
+      l.value = static_cast<uint32_t>(v - (g_.values.data() + box->first));
+    }
+    const NrbfValue& v = g_.values[box->first + l.value];
+    if (!v.Is(P::Int32)) return nullptr;
+    key = static_cast<int32_t>(static_cast<uint32_t>(v.bits));
+    if (key < 0 || key > max) return nullptr;
+    return &g_.values[e.first + l.second];
   }
 
   // A generic list: "_items" (its length is the capacity) and "_size"; calls `element` for
   // each of the first _size entries, which must all be objects.
+  // `what` is "owner.name".
   template <typename T, typename F>
   bool List(const NrbfObject& owner_object, std::string_view owner, std::string_view name,
-            uint32_t hint, std::vector<T>& out, F&& element) {
+            std::string_view what, uint32_t hint, std::vector<T>& out, F&& element) {
     const NrbfValue* v = Need(owner_object, owner, name, hint);
     if (v == nullptr) return false;
-    const std::string what = Name(owner, name);
     const NrbfObject* list = nullptr;
     if (!ClassRef(*v, owner, name, list, true)) return false;
     if (list == nullptr) return true;  // a null list reads as empty
@@ -360,9 +390,9 @@ class Mapper {
     if (items_value->IsNull() && size == 0) return true;
     const NrbfObject* items = g_.Resolve(*items_value);
     if (items == nullptr || items->kind != NrbfObject::Kind::Array) {
-      return Fail(what + "._items is not an array");
+      return Bad(what, "_items", " is not an array");
     }
-    if (size < 0 || size > items->length) return Fail(what + "._size is out of range");
+    if (size < 0 || size > items->length) return Bad(what, "_size", " is out of range");
     out.reserve(std::min<size_t>(static_cast<size_t>(size), g_.Elements(*items).size()));
     const auto elements = g_.Elements(*items);
     int32_t expected = 0;
@@ -374,7 +404,7 @@ class Mapper {
       if (!element(*entry)) return false;
       ++expected;
     }
-    if (expected != size) return Fail(what + " has a null entry");
+    if (expected != size) return Fail(std::string(what) + " has a null entry");
     return true;
   }
 
@@ -461,16 +491,21 @@ class Mapper {
     return true;
   }
 
-  struct Found {
-    const char* name = nullptr;
-    uint32_t layout = 0;
-    uint32_t index = 0;
-  };
-  static constexpr uint32_t kFound = 256;
+  // "owner.name what": kept out of line, as all the failures, so that the readers stay small.
+  [[gnu::cold, gnu::noinline]] bool Bad(std::string_view owner, std::string_view name,
+                                        std::string_view what) {
+    return Fail(Name(owner, name) + std::string(what));
+  }
+  [[gnu::cold, gnu::noinline]] bool Unknown(std::string_view owner, std::string_view name,
+                                            int32_t value) {
+    return Fail(Name(owner, name) + " value " + std::to_string(value) + " is unknown");
+  }
+  [[gnu::cold, gnu::noinline]] void Missing(std::string_view owner, std::string_view name) {
+    Fail(std::string(owner) + " has no member " + std::string(name));
+  }
 
   const NrbfGraph& g_;
   std::string error_;
-  Found found_[kFound];
 };
 
 bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
@@ -516,42 +551,60 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
   }
   s.SecondChanceItem = static_cast<eCollectionItem>(second_chance);
 
+  // Entries of the usual shape are taken at once; any other goes member by member.
   std::vector<GameData::OwnedPowerup> powerups;
   std::vector<GameData::OwnedCollectionItem> items;
   std::vector<GameData::CollectedAchievement> achievements;
+  Mapper::EntryLayout powerup_layout, item_layout, achievement_layout;
+  constexpr int32_t kLastPowerup = ToInt(ePowerup::MaxPowerups) - 1;
+  constexpr int32_t kLastItem = ToInt(eCollectionItem::MaxCollectionItems) - 1;
+  constexpr int32_t kLastAchievement = ToInt(eAchievement::MaxAchievements) - 1;
   const bool lists =
-      m.List(
-          *stats, kStats, "OwnedPowerups", kStatCount + 1, powerups,
-          [&](const NrbfObject& e) {
-            int32_t powerup = 0, count = 0;
-            if (!m.Enum(e, "OwnedPowerup", "Powerup", ToInt(ePowerup::MaxPowerups) - 1, powerup) ||
-                !m.Int(e, "OwnedPowerup", "Count", count, 1)) {
-              return false;
-            }
-            powerups.push_back({static_cast<ePowerup>(powerup), count});
-            return true;
-          }) &&
-      m.List(*stats, kStats, "OwnedCollectionItems", kStatCount + 2, items,
+      m.List(*stats, kStats, "OwnedPowerups", "GameData.Stats.OwnedPowerups", kStatCount + 1,
+             powerups,
+             [&](const NrbfObject& e) {
+               int32_t powerup = 0, count = 0;
+               const NrbfValue* c =
+                   m.UsualEntry(e, "Powerup", "Count", kLastPowerup, powerup_layout, powerup);
+               if (c != nullptr && c->Is(P::Int32)) {
+                 count = static_cast<int32_t>(static_cast<uint32_t>(c->bits));
+               } else if (!m.Enum(e, "OwnedPowerup", "Powerup", kLastPowerup, powerup) ||
+                          !m.Int(e, "OwnedPowerup", "Count", count, 1)) {
+                 return false;
+               }
+               powerups.push_back({static_cast<ePowerup>(powerup), count});
+               return true;
+             }) &&
+      m.List(*stats, kStats, "OwnedCollectionItems", "GameData.Stats.OwnedCollectionItems",
+             kStatCount + 2, items,
              [&](const NrbfObject& e) {
                int32_t item = 0, count = 0;
-               if (!m.Enum(e, "OwnedCollectionItem", "Item",
-                           ToInt(eCollectionItem::MaxCollectionItems) - 1, item) ||
-                   !m.Int(e, "OwnedCollectionItem", "Count", count, 1)) {
+               const NrbfValue* c = m.UsualEntry(e, "Item", "Count", kLastItem, item_layout, item);
+               if (c != nullptr && c->Is(P::Int32)) {
+                 count = static_cast<int32_t>(static_cast<uint32_t>(c->bits));
+               } else if (!m.Enum(e, "OwnedCollectionItem", "Item", kLastItem, item) ||
+                          !m.Int(e, "OwnedCollectionItem", "Count", count, 1)) {
                  return false;
                }
                items.push_back({static_cast<eCollectionItem>(item), count});
                return true;
              }) &&
-      m.List(*stats, kStats, "CollectedAchievements", kStatCount + 3, achievements,
-             [&](const NrbfObject& e) {
+      m.List(*stats, kStats, "CollectedAchievements", "GameData.Stats.CollectedAchievements",
+             kStatCount + 3, achievements, [&](const NrbfObject& e) {
                int32_t achievement = 0;
-               DateTime date;
-               if (!m.Enum(e, "CollectedAchievement", "Achievement",
-                           ToInt(eAchievement::MaxAchievements) - 1, achievement) ||
-                   !m.Date(e, "CollectedAchievement", "Date", date, 1)) {
-                 return false;
+               std::optional<DateTime> date;
+               const NrbfValue* d = m.UsualEntry(e, "Achievement", "Date", kLastAchievement,
+                                                 achievement_layout, achievement);
+               if (d != nullptr && d->Is(P::DateTime)) date = DateTime::FromBinary(d->bits);
+               if (!date) {
+                 date.emplace();
+                 if (!m.Enum(e, "CollectedAchievement", "Achievement", kLastAchievement,
+                             achievement) ||
+                     !m.Date(e, "CollectedAchievement", "Date", *date, 1)) {
+                   return false;
+                 }
                }
-               achievements.push_back({static_cast<eAchievement>(achievement), date});
+               achievements.push_back({static_cast<eAchievement>(achievement), *date});
                return true;
              });
   if (!lists) return false;

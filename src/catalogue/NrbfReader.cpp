@@ -1,5 +1,6 @@
 #include "catalogue/NrbfReader.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -37,6 +38,20 @@ int PrimitiveSize(uint8_t type) {
   return type < 17 ? kSizes[type] : -1;
 }
 
+// The little-endian value of `N` bytes at `p`.
+template <size_t N>
+uint64_t LoadLe(const uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    uint64_t v = 0;
+    std::memcpy(&v, p, N);
+    return v;
+  } else {
+    uint64_t v = 0;
+    for (size_t i = 0; i < N; ++i) v |= uint64_t{p[i]} << (8 * i);
+    return v;
+  }
+}
+
 // Where a record is being read: a class member may not be a run of nulls, an array element may.
 enum class Slot { Member, Element };
 
@@ -57,23 +72,28 @@ class Parser {
 
  private:
   bool IndexObjects() {
-    auto& index = graph_.index;
-    if (index.empty()) return true;
-    int64_t low = index[0].first, high = index[0].first;
-    for (const auto& [id, unused] : index) {
-      low = std::min<int64_t>(low, id);
-      high = std::max<int64_t>(high, id);
+    const auto& objects = graph_.objects;
+    if (objects.empty()) return true;
+    int64_t low = objects[0].id, high = objects[0].id;
+    for (const NrbfObject& o : objects) {
+      low = std::min<int64_t>(low, o.id);
+      high = std::max<int64_t>(high, o.id);
     }
-    if (high - low < 4 * static_cast<int64_t>(index.size()) + 1024) {
+    if (high - low < 4 * static_cast<int64_t>(objects.size()) + 1024) {
       graph_.denseBase = static_cast<int32_t>(low);
       graph_.dense.assign(static_cast<size_t>(high - low + 1), -1);
-      for (const auto& [id, position] : index) {
+      for (size_t position = 0; position < objects.size(); ++position) {
+        const int32_t id = objects[position].id;
         int32_t& slot = graph_.dense[static_cast<size_t>(id - low)];
         if (slot >= 0) return Duplicate(id);
         slot = static_cast<int32_t>(position);
       }
-      index.clear();
       return true;
+    }
+    auto& index = graph_.index;
+    index.reserve(objects.size());
+    for (size_t position = 0; position < objects.size(); ++position) {
+      index.emplace_back(objects[position].id, static_cast<uint32_t>(position));
     }
     std::sort(index.begin(), index.end());
     for (size_t i = 1; i < index.size(); ++i) {
@@ -96,6 +116,7 @@ class Parser {
     failed_ = true;
     return false;
   }
+  [[gnu::cold, gnu::noinline]] bool Fail(const char* what) { return Fail(std::string(what)); }
   size_t Remaining() const { return in_.size() - pos_; }
 
   // --- Scalars ---
@@ -109,9 +130,7 @@ class Parser {
   bool I32(int32_t& v) {
     if (Remaining() < 4) [[unlikely]]
       return EndOfData();
-    const uint32_t u = uint32_t{in_[pos_]} | uint32_t{in_[pos_ + 1]} << 8 |
-                       uint32_t{in_[pos_ + 2]} << 16 | uint32_t{in_[pos_ + 3]} << 24;
-    v = static_cast<int32_t>(u);
+    v = static_cast<int32_t>(static_cast<uint32_t>(LoadLe<4>(in_.data() + pos_)));
     pos_ += 4;
     return true;
   }
@@ -157,23 +176,62 @@ class Parser {
   }
 
   NrbfValue Primitive(uint8_t type) {
-    const int size = PrimitiveSize(type);
-    const auto t = static_cast<NrbfPrimitive>(type);
-    if (size > 0) {
-      if (Remaining() < static_cast<size_t>(size)) {
-        Fail("unexpected end of data");
+    switch (PrimitiveSize(type)) {
+      case 1:
+        return Fixed<1>(type);
+      case 2:
+        return Fixed<2>(type);
+      case 4:
+        return Fixed<4>(type);
+      case 8:
+        return Fixed<8>(type);
+      case 0:
+        return CharOrDecimal(type);
+      default:
+        Fail("bad primitive type " + std::to_string(type));
         return {};
-      }
-      uint64_t bits = 0;
-      for (int i = 0; i < size; ++i)
-        bits |= uint64_t{in_[pos_ + static_cast<size_t>(i)]} << (8 * i);
-      pos_ += static_cast<size_t>(size);
-      return MakeValue(NrbfValue::Kind::Primitive, t, 0, bits);
     }
-    if (size < 0) {
-      Fail("bad primitive type " + std::to_string(type));
+  }
+
+  template <size_t N>
+  NrbfValue Fixed(uint8_t type) {
+    if (Remaining() < N) [[unlikely]] {
+      EndOfData();
       return {};
     }
+    const uint64_t bits = LoadLe<N>(in_.data() + pos_);
+    pos_ += N;
+    return MakeValue(NrbfValue::Kind::Primitive, static_cast<NrbfPrimitive>(type), 0, bits);
+  }
+
+  // A fixed-size primitive known to be within the data.
+  NrbfValue KnownFixed(uint8_t type) {
+    const uint8_t* at = in_.data() + pos_;
+    uint64_t bits = 0;
+    switch (PrimitiveSize(type)) {
+      case 1:
+        bits = LoadLe<1>(at);
+        pos_ += 1;
+        break;
+      case 2:
+        bits = LoadLe<2>(at);
+        pos_ += 2;
+        break;
+      case 4:
+        bits = LoadLe<4>(at);
+        pos_ += 4;
+        break;
+      default:
+        bits = LoadLe<8>(at);
+        pos_ += 8;
+        break;
+    }
+    return MakeValue(NrbfValue::Kind::Primitive, static_cast<NrbfPrimitive>(type), 0, bits);
+  }
+
+  // Decimal and Char: a view of their text.
+  [[gnu::noinline]] NrbfValue CharOrDecimal(uint8_t type) {
+    const auto t = static_cast<NrbfPrimitive>(type);
     if (t == NrbfPrimitive::Decimal) {
       std::string_view text;
       if (!Lps(text)) return {};
@@ -219,10 +277,9 @@ class Parser {
       return Fail("unsupported format version " + std::to_string(major) + "." +
                   std::to_string(minor));
     }
-    // About what a save file needs (its objects take some 25 bytes each).
-    graph_.index.reserve(Remaining() / 24);
+    // About what a save file needs: its objects take some 25 bytes each, with 1.5 values.
     graph_.objects.reserve(Remaining() / 24);
-    graph_.values.reserve(Remaining() / 16);
+    graph_.values.reserve(Remaining() / 12);
     graph_.elements.reserve(Remaining() / 48);
     for (;;) {
       if (Remaining() == 0) return Fail("the message has no end record");
@@ -408,6 +465,7 @@ class Parser {
     }
     const uint32_t layout_index = static_cast<uint32_t>(graph_.layouts.size());
     graph_.layouts.push_back(layout);
+    fixed_sizes_.push_back(typed ? FixedSize(layout) : kNotFixed);
     uint32_t existing = 0;
     if (FindMetadata(id, existing))
       return Fail("object id " + std::to_string(id) + " is used twice");
@@ -452,6 +510,20 @@ class Parser {
     return true;
   }
 
+  // The bytes of an object's values when every member is a fixed-size primitive (as in the
+  // boxed enumeration values that make up much of a save); else kNotFixed.
+  static constexpr size_t kNotFixed = SIZE_MAX;
+  size_t FixedSize(const NrbfClassLayout& layout) const {
+    size_t bytes = 0;
+    for (uint32_t i = 0; i < layout.memberCount; ++i) {
+      const NrbfMember& m = graph_.members[layout.firstMember + i];
+      const int size = PrimitiveSize(static_cast<uint8_t>(m.primitive));
+      if (m.type != NrbfBinaryType::Primitive || size <= 0) return kNotFixed;
+      bytes += static_cast<size_t>(size);
+    }
+    return bytes;
+  }
+
   bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
     // Copies: inline objects in the values add layouts and members.
     const uint32_t first_member = graph_.layouts[layout_index].firstMember;
@@ -465,7 +537,17 @@ class Parser {
     o.layout = layout_index;
     o.first = static_cast<uint32_t>(graph_.values.size());
     o.count = member_count;
-    graph_.values.resize(graph_.values.size() + member_count);
+    if (fixed_sizes_[layout_index] <= Remaining()) {
+      // All fixed-size and all there: nothing to check on the way.
+      for (uint32_t i = 0; i < member_count; ++i) {
+        const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+        graph_.values.push_back(KnownFixed(type));
+      }
+      Add(o);
+      return true;
+    }
+    // (One at a time: resize() costs more than the handful of slots a class has.)
+    for (uint32_t i = 0; i < member_count; ++i) graph_.values.emplace_back();
     for (uint32_t i = 0; i < member_count; ++i) {
       const NrbfMember& member = graph_.members[first_member + i];  // not used past Value()
       const NrbfValue v = member.type == NrbfBinaryType::Primitive
@@ -560,10 +642,7 @@ class Parser {
     return true;
   }
 
-  void Add(const NrbfObject& o) {
-    graph_.index.emplace_back(o.id, static_cast<uint32_t>(graph_.objects.size()));
-    graph_.objects.push_back(o);
-  }
+  void Add(const NrbfObject& o) { graph_.objects.push_back(o); }
 
   std::span<const uint8_t> in_;
   size_t pos_ = 0;
@@ -581,6 +660,7 @@ class Parser {
   Recent recent_[8];
   std::unordered_map<int32_t, std::string_view> libraries_;
   std::vector<std::vector<NrbfArrayElement>> scratch_;  // by depth
+  std::vector<size_t> fixed_sizes_;                     // by layout
 };
 
 }  // namespace

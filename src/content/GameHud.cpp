@@ -73,12 +73,12 @@ void BuildGameHud(GameController& gc) {
   gc.BonusUnlockOverlay = BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 110);
 
   // ---- Skip, bottom right
-  engine::Button* skip = MakeButton("SkipButton", c, "SKIP", {-40, 40}, {300, 130},
+  engine::Button* skip = MakeButton("SkipButton", c, "SKIP", {-20, 20}, {250, 110},
                                     palette::kMagenta, [&gc] { gc.OnSkipPressed(); },
-                                    Anchor::BottomRight(), 64);
+                                    Anchor::BottomRight(), 56);
   gc.SkipButton = skip;
   // The blocker covers the button (and takes its presses) while a refused skip cools down.
-  gc.SkipButtonBlocker = Hidden(&MakePanel("SkipBlocker", c, {-40, 40}, {300, 130},
+  gc.SkipButtonBlocker = Hidden(&MakePanel("SkipBlocker", c, {-20, 20}, {250, 110},
                                            Color{0.1f, 0.1f, 0.1f, 0.75f}, Anchor::BottomRight())
                                      ->gameObject());
   gc.SkipButtonHint = Hidden(&MakeText("SkipHint", c, "Not on your cards - SKIP!", {-360, 80},

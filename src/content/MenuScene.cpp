@@ -3,6 +3,7 @@
 #include "content/GameScene.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
+#include "content/ShowcaseScene.h"
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
@@ -38,6 +39,7 @@ void RegisterScenes() {
   engine::SceneManager::Register("Game", BuildGameScene);
   engine::SceneManager::Register("RoundOver", BuildRoundOverScene);
   RegisterCardTableScenes();
+  engine::SceneManager::Register("Showcase", BuildShowcaseScene);
 }
 
 }  // namespace tb::content

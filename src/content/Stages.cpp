@@ -38,7 +38,13 @@ void Piece(GameObject& parent, const char* name, std::shared_ptr<engine::Mesh> m
   go->AddComponent<engine::MeshRenderer>(std::move(mesh), Lit(color));
 }
 
-void BuildStage(GameObject& root, const StageLook& look) {
+// The set is modelled in big units and scaled to the table's: the wall ends up about 60 units
+// behind the cards, inside the camera's far plane.
+constexpr float kSetScale = 0.375f;
+
+void BuildStage(GameObject& stageRoot, const StageLook& look) {
+  GameObject& root = *GameObject::Create("Set", &stageRoot.transform());
+  root.transform().SetLocalScale(Vec3(kSetScale));
   const auto box = engine::Mesh::CreateBox();
   const auto sphere = engine::Mesh::CreateSphere(0.5f, 20, 12);
   const auto cylinder = engine::Mesh::CreateCylinder(0.5f, 1.0f);

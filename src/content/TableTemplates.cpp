@@ -139,8 +139,8 @@ CalledBallController* BuildCalledBall(GameController& gc, GameObject& uiCanvas) 
   engine::Transform* c = &uiCanvas.transform();
   const Anchor topRight = CentredAt(Vec2(1.0f, 1.0f));
   // The iris glows behind the settled ball; the ball drops in above everything.
-  GameObject* settled = MakeRect("CalledBallSettled", c, Vec2(-150, -150), Vec2(10, 10), topRight);
-  GameObject* top = MakeRect("CalledBallTop", c, Vec2(-150, -150), Vec2(10, 10), topRight);
+  GameObject* settled = MakeRect("CalledBallSettled", c, Vec2(-310, -140), Vec2(10, 10), topRight);
+  GameObject* top = MakeRect("CalledBallTop", c, Vec2(-310, -140), Vec2(10, 10), topRight);
 
   GameObject* irisObj = MakeRect("Iris", &settled->transform(), Vec2(0), Vec2(250, 250));
   auto* iris = irisObj->AddComponent<engine::Image>();
@@ -288,8 +288,9 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
   // The letters sit at the top left; their flights are measured from the canvas's top-left
   // corner, so they are anchored there.
   const Anchor topLeft = CentredAt(Vec2(0.0f, 1.0f));
-  gc.HUDBonusLetters.clear();
-  for (int k = 0; k < 5; ++k) {
+  // A HUD that already has its letters or counters keeps them.
+  const bool hasLetters = !gc.HUDBonusLetters.empty();
+  for (int k = 0; k < 5 && !hasLetters; ++k) {
     GameObject* letter =
         MakeRect(std::string("HUD") + kLetters[k], c,
                  Vec2(70.0f + 76.0f * static_cast<float>(k), -64.0f), Vec2(70, 70), topLeft);
@@ -302,6 +303,7 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
   // Star and coin counters; the star flight aims at the icon's position under the canvas centre.
   auto counter = [&](const char* name, const char* sprite, Vec2 at,
                      engine::Handle<engine::Text>& text, engine::Handle<GameObject>& icon) {
+    if (icon) return;
     GameObject* iconObj = MakeRect(name, c, at, Vec2(64, 64));
     auto* img = iconObj->AddComponent<engine::Image>();
     img->SetSprite(SheetSprite(sheets, sprite));

@@ -145,15 +145,20 @@ Camera* Camera::Main() {
 
 std::vector<Camera*> Camera::allCameras() {
   std::vector<Camera*> out;
+  allCameras(out);
+  return out;
+}
+
+void Camera::allCameras(std::vector<Camera*>& out) {
+  out.clear();
   Engine* e = Engine::TryCurrent();
-  if (!e) return out;
+  if (!e) return;
   for (Camera* c : e->Registry<Camera>()) {
     if (c->isActiveAndEnabled()) out.push_back(c);
   }
   std::sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
     return a->depth_ != b->depth_ ? a->depth_ < b->depth_ : a->order_ < b->order_;
   });
-  return out;
 }
 
 void Camera::OnAttached() { Engine::Current().Register(this); }

@@ -117,6 +117,8 @@ class Camera final : public Component {
   static Camera* Main();
   // Enabled cameras on active objects, in ascending depth (ties: creation order).
   static std::vector<Camera*> allCameras();
+  // The same into `out` (replacing its contents), so a per-frame caller reuses its storage.
+  static void allCameras(std::vector<Camera*>& out);
 
  protected:
   void OnAttached() override;

@@ -286,18 +286,25 @@ void Button::OnDetaching() { Engine::Current().Unregister(this); }
 
 std::vector<Graphic*> UISystem::GetDrawOrder() const {
   std::vector<Graphic*> out;
+  GetDrawOrder(out);
+  return out;
+}
+
+void UISystem::GetDrawOrder(std::vector<Graphic*>& out) const {
+  out.clear();
+  roots_.clear();
   Engine* e = Engine::TryCurrent();
-  if (!e) return out;
-  std::vector<Canvas*> roots;
+  if (!e) return;
   for (Canvas* c : e->Registry<Canvas>()) {
-    if (c->isActiveAndEnabled() && IsRootCanvas(*c)) roots.push_back(c);
+    if (c->isActiveAndEnabled() && IsRootCanvas(*c)) roots_.push_back(c);
   }
-  std::sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+  std::sort(roots_.begin(), roots_.end(), [](const Canvas* a, const Canvas* b) {
     return a->sortingOrder() != b->sortingOrder() ? a->sortingOrder() < b->sortingOrder()
                                                   : a->order() < b->order();
   });
-  for (const Canvas* c : roots) CollectGraphics(c->transform(), out);
-  return out;
+  for (const Canvas* c : roots_) CollectGraphics(c->transform(), out);
+  // No canvas pointer outlives the call: a canvas may be destroyed before the next one.
+  roots_.clear();
 }
 
 std::vector<Text*> UISystem::GetWorldTexts() const {

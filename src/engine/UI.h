@@ -347,6 +347,8 @@ class UISystem {
 
   // Canvas graphics in draw order (see the file comment); world-space texts are not included.
   std::vector<Graphic*> GetDrawOrder() const;
+  // The same into `out` (replacing its contents), so a per-frame caller reuses its storage.
+  void GetDrawOrder(std::vector<Graphic*>& out) const;
   // World-space texts on active objects, for the cameras.
   std::vector<Text*> GetWorldTexts() const;
   // The topmost raycast-target graphic under the screen point, or nullptr.
@@ -362,6 +364,7 @@ class UISystem {
  private:
   Handle<Button> pressed_;
   bool pointerOverUI_ = false;
+  mutable std::vector<Canvas*> roots_;  // GetDrawOrder's working list, kept between frames
 };
 
 }  // namespace engine

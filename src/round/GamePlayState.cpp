@@ -13,6 +13,7 @@
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Time.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"

@@ -12,6 +12,7 @@
 
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
+#include "engine/Animator.h"
 #include "engine/Transform.h"
 #include "test_table_scene.h"
 
@@ -384,6 +385,81 @@ TEST_F(TableScene, TenFinishedCardsGiveTheUltraBlackoutAndEndTheRound) {
   EXPECT_TRUE(play.IsRoundOver());
   Seconds(2.1f);
   EXPECT_FALSE(gc->UltraBlackoutBingo->activeSelf());
+}
+
+// ---- Effects on every card
+
+int Daubed(const GameCard& card) {
+  int n = 0;
+  for (const auto& sq : card.CardNumbers) n += sq.Daubed ? 1 : 0;
+  return n;
+}
+
+TEST_F(TableScene, FreeDaubsOnEveryCardSkipAFullCard) {
+  Build(3);
+  view->DaubAllNumbers(0);
+  const int before1 = Daubed(Card(1)), before2 = Daubed(Card(2));
+  int calls = 0;
+  view->DaubAllVisibleCards(3, [&] { ++calls; });
+  Seconds(0.5f);
+  EXPECT_EQ(Daubed(Card(1)), before1 + 3);
+  EXPECT_EQ(Daubed(Card(2)), before2 + 3);
+  EXPECT_EQ(calls, 6 + 1) << "once per daub and once at the end";
+}
+
+engine::Prefab Buffalo() {
+  return engine::Prefab::FromCode("buffalo",
+                                  [](GameObject& root) { root.AddComponent<engine::Animator>(); });
+}
+
+TEST_F(TableScene, TheStampedeDaubsOnlyTheBottomRow) {
+  Build(10);
+  Seconds(3.0f);
+  gc->BuffaloAnimPrefab = Buffalo();
+  std::vector<int> before;
+  for (int i = 0; i < 10; ++i) before.push_back(Daubed(Card(i)));
+  int done = 0;
+  view->StampedeCards([&] { ++done; });
+  Seconds(1.0f);
+  int herd = 0;
+  GameObject::ForEachLoaded([&](GameObject& o) {
+    herd += o.name() == "buff" && !o.IsDestroying() ? 1 : 0;
+    return true;
+  });
+  EXPECT_GE(herd, 3);
+  Seconds(7.0f);  // 20 buffalo 0.2 s apart, 2 s each across, then 0.5 s
+  EXPECT_EQ(done, 1);
+  int added = 0;
+  for (int i = 0; i < 10; ++i) {
+    const int d = Daubed(Card(i)) - before[static_cast<size_t>(i)];
+    if (i < 5) {
+      EXPECT_EQ(d, 0) << "card " << i << " is not in the buffalo's way";
+    }
+    added += d;
+  }
+  EXPECT_EQ(added, 5);
+  herd = 0;
+  GameObject::ForEachLoaded([&](GameObject& o) {
+    herd += o.name() == "buff" && !o.IsDestroying() ? 1 : 0;
+    return true;
+  });
+  EXPECT_EQ(herd, 0);
+}
+
+TEST_F(TableScene, FireLookSkipsFinishedCardsButEndsOnAll) {
+  Build(3);
+  Play();
+  FinishCard(Card(1));
+  int done = 0;
+  view->StartFireMode([&] { ++done; });
+  EXPECT_TRUE(Card(0).FireCardsEnabled);
+  EXPECT_FALSE(Card(1).FireCardsEnabled);
+  EXPECT_TRUE(Card(2).FireCardsEnabled);
+  Seconds(15.0f);
+  EXPECT_TRUE(Card(0).FireCardsEnabled);
+  Seconds(0.6f);
+  EXPECT_EQ(done, 1);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Card(i).FireCardsEnabled);
 }
 
 // ---- The bonus round and the end of the round

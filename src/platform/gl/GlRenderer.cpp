@@ -252,6 +252,9 @@ struct GlRenderer::State {
   std::vector<size_t> order;
   std::vector<Batch> batches;
   std::vector<uint64_t> evicted;
+  // The frame's cameras and canvas graphics, refilled every frame into the same storage.
+  std::vector<Camera*> cameras;
+  std::vector<Graphic*> drawOrder;
 
   Stats stats;
   GLint screenFramebuffer = 0;
@@ -905,8 +908,8 @@ GLuint GlRenderer::State::AddCanvasText(const Text& text, const Mat4& toScreen, 
 void GlRenderer::State::DrawCanvases(Engine& engine) {
   quads.clear();
   batches.clear();
-  const std::vector<Graphic*> graphics = engine.ui().GetDrawOrder();
-  for (Graphic* graphic : graphics) {
+  engine.ui().GetDrawOrder(drawOrder);
+  for (Graphic* graphic : drawOrder) {
     if (!graphic->isActiveAndEnabled()) continue;
     const RectTransform* rt = graphic->rectTransform();
     const Canvas* canvas = graphic->canvas();
@@ -1031,16 +1034,19 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
     s.ambient = Vec3(1.0f);
   }
 
-  const std::vector<Camera*> cameras = Camera::allCameras();
+  Camera::allCameras(s.cameras);
   // Cameras drawing into textures go first so the screen shows this frame's pictures.
-  for (Camera* camera : cameras) {
+  for (Camera* camera : s.cameras) {
     if (camera->targetTexture()) s.RenderCamera(*camera, engine);
   }
-  for (Camera* camera : cameras) {
+  for (Camera* camera : s.cameras) {
     if (!camera->targetTexture()) s.RenderCamera(*camera, engine);
   }
   s.currentTarget = nullptr;
   s.DrawCanvases(engine);
+  // Keep the storage, drop the pointers: any of these may be destroyed before the next frame.
+  s.cameras.clear();
+  s.drawOrder.clear();
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(s.screenFramebuffer));
   glDisable(GL_SCISSOR_TEST);

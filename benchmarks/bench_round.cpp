@@ -1,0 +1,84 @@
+// The engine's frame cost during a headless 10-card round played by the bot, and how many whole
+// rounds per second the headless autoplay runs.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "catalogue/Rarevu.h"
+#include "content/GameScene.h"
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "round/AutoPlayer.h"
+#include "round/RoundIntroState.h"
+
+namespace {
+
+struct Session {
+  explicit Session(int cards) {
+    engine::Log::SetMinLevel(engine::LogLevel::Warning);
+    engine::Random::InitState(5);
+    script = std::make_shared<engine::ScriptedInput>();
+    engine.SetInputDriver(script);
+    tb::content::RegisterScenes();
+    tb::Rarevu::Instance().SetDataDirectory(std::filesystem::temp_directory_path().string());
+    tb::RoundIntroState::CardCount = cards;
+    tb::content::SetAutoPlay(script, [this](const tb::RoundSummary&) { ++rounds; });
+    engine::SceneManager::LoadScene("Game");
+  }
+  ~Session() {
+    tb::content::SetAutoPlay(nullptr, nullptr);
+    engine::Log::SetMinLevel(engine::LogLevel::Info);
+  }
+  engine::Engine engine;
+  std::shared_ptr<engine::ScriptedInput> script;
+  int rounds = 0;
+};
+
+// Times every frame of one whole 10-card round (intro, play, round end).
+void BM_FrameDuringTenCardRound(benchmark::State& state) {
+  std::vector<double> frameUs;
+  for (auto _ : state) {
+    Session s(10);
+    frameUs.clear();
+    while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
+      const auto t0 = std::chrono::steady_clock::now();
+      s.engine.Step(1.0f / 60.0f);
+      frameUs.push_back(std::chrono::duration<double, std::micro>(
+                            std::chrono::steady_clock::now() - t0)
+                            .count());
+    }
+  }
+  // The first frame builds the scene (the loading step); play's frames are the rest.
+  state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
+  if (!frameUs.empty()) frameUs.erase(frameUs.begin());
+  int over1ms = 0;
+  for (double f : frameUs) over1ms += f > 1000.0 ? 1 : 0;
+  state.counters["frames_over_1ms"] = over1ms;
+  std::vector<double> sorted = frameUs;
+  std::sort(sorted.begin(), sorted.end());
+  state.counters["frames"] = static_cast<double>(sorted.size());
+  state.counters["median_us"] = sorted[sorted.size() / 2];
+  state.counters["p99_us"] = sorted[sorted.size() * 99 / 100];
+  state.counters["max_us"] = sorted.back();
+}
+BENCHMARK(BM_FrameDuringTenCardRound)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_HeadlessRoundsPerSecond(benchmark::State& state) {
+  int total = 0;
+  for (auto _ : state) {
+    Session s(3);
+    while (s.rounds < 5) s.engine.Step(1.0f / 60.0f);
+    total += s.rounds;
+  }
+  state.counters["rounds_per_s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessRoundsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

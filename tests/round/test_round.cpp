@@ -1,0 +1,382 @@
+// Whole rounds in the "Game" scene: the intro, play with taps on a scripted pointer, the clock,
+// skips, hints, pause and quit, and bot-played rounds by seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cards/BallController.h"
+#include "cards/CalledBallController.h"
+#include "cards/CardChecker.h"
+#include "cards/GameCard.h"
+#include "cards/GameCardsView.h"
+#include "catalogue/Rarevu.h"
+#include "catalogue/RoomsManager.h"
+#include "content/GameScene.h"
+#include "content/Scenes.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/Time.h"
+#include "round/AutoPlayer.h"
+#include "round/GameController.h"
+#include "round/GamePlayState.h"
+#include "round/RoundIntroState.h"
+
+using namespace tb;
+
+namespace {
+
+class RoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Random::InitState(11);
+    script = std::make_shared<engine::ScriptedInput>();
+    engine.SetInputDriver(script);
+    content::RegisterScenes();
+    Rarevu& root = Rarevu::Instance();
+    root.SetDataDirectory(::testing::TempDir());
+    root.CurrentRoom = eRoom::SunnyDay;
+    RoundIntroState::CardCount = 3;
+  }
+  void TearDown() override { content::SetAutoPlay(nullptr, nullptr); }
+
+  // Loads the round and runs the intro until play has begun.
+  GamePlayState& StartPlay() {
+    engine::SceneManager::LoadScene("Game");
+    for (int i = 0; i < 60 * 30 && !Play(); ++i) engine.RunFrames(1);
+    EXPECT_NE(Play(), nullptr) << "the intro never changed to play";
+    engine.RunFrames(1);
+    return *Play();
+  }
+  GameController* Controller() const {
+    engine::Camera* cam = engine::Camera::Main();
+    return cam ? cam->gameObject().GetComponent<GameController>() : nullptr;
+  }
+  GamePlayState* Play() const {
+    GameController* gc = Controller();
+    return gc ? gc->GetGamePlayState() : nullptr;
+  }
+  GameCardsView& View() const { return *Controller()->GetGameCardsView(); }
+  // A card holding `number` undaubed, and where.
+  GameCard* FindNumber(int number, engine::Vec3& pos) const {
+    for (int i = 0; i < View().GetCardCount(); ++i) {
+      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number)) return c;
+    }
+    return nullptr;
+  }
+  void TapSquare(GameCard& card, engine::Vec3 grid) {
+    const engine::Vec3 s = engine::Camera::Main()->WorldToScreenPoint(card.GridToWorld(grid));
+    script->TapNextFrame({s.x, s.y});
+  }
+  // Runs until the ball is back (or a second has passed).
+  void WaitForBall() {
+    engine.RunFrames(3);
+    for (int i = 0; i < 90 && Controller()->Ball->Moving; ++i) engine.RunFrames(1);
+  }
+  // Makes a number of the first card the called one, so taps have something to hit.
+  int CallNumberOnCard(GamePlayState& play) const {
+    const GameCard& card = *View().GetCard(0);
+    for (const auto& square : card.CardNumbers) {
+      if (!square.Daubed && square.Number > 0) return play.CalledNumber = square.Number;
+    }
+    return -1;
+  }
+  int NumberOnNoCard() const {
+    for (int n = 1; n <= 75; ++n) {
+      if (!View().IsNumberPresentAndAvailable(n)) return n;
+    }
+    return -1;
+  }
+
+  engine::Engine engine;
+  std::shared_ptr<engine::ScriptedInput> script;
+};
+
+TEST_F(RoundTest, IntroDealsTheCardsAndShowsTheFullClock) {
+  RoundIntroState::CardCount = 5;
+  Rarevu::Instance().RoundData().Bingos = 7;  // left over from an earlier round
+  engine::SceneManager::LoadScene("Game");
+  engine.RunFrames(3);
+  EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 0);
+  EXPECT_EQ(View().GetCardCount(), 5);
+  const int length = RoomsManager::GetRoundLength(eRoom::SunnyDay, 5);
+  EXPECT_EQ(Controller()->GameTimeLeftText->text, GamePlayState::ClockText(static_cast<float>(length)));
+  EXPECT_EQ(Play(), nullptr);
+  engine.RunFrames(60 * 14);
+  EXPECT_EQ(Play(), nullptr);  // the intro takes about 15.5 s
+  engine.RunFrames(60 * 3);
+  ASSERT_NE(Play(), nullptr);
+  EXPECT_GT(Play()->CalledNumber, 0);
+  EXPECT_EQ(Rarevu::Instance().RoundData().CalledBalls, 1);
+  EXPECT_EQ(Controller()->CoinsText->text, "x0");
+}
+
+TEST_F(RoundTest, ClockTextFormat) {
+  EXPECT_EQ(GamePlayState::ClockText(125), "2:05");
+  EXPECT_EQ(GamePlayState::ClockText(600), "10:00");
+  EXPECT_EQ(GamePlayState::ClockText(9.9f), "0:09");
+  EXPECT_EQ(GamePlayState::ClockText(0), "0:00");
+}
+
+TEST_F(RoundTest, ClockRunsOutAndEndsTheRoundAsLost) {
+  GamePlayState& play = StartPlay();
+  engine::Text* clock = Controller()->GameTimeLeftText.Get();
+  play.GameTimeLeft = 2.5f;
+  engine.RunFrames(1);
+  const std::string shown = clock->text;
+  engine.RunFrames(10);
+  EXPECT_EQ(clock->text, shown);  // redrawn only when the whole seconds change
+  engine.RunFrames(150);
+  EXPECT_TRUE(play.IsRoundOver());
+  EXPECT_EQ(clock->text, "0:00");
+  EXPECT_FALSE(play.AllowInput);
+  bool loaded = false;
+  engine::SceneManager::Register("RoundOver", [&] { loaded = true; });
+  engine.RunFrames(60 * 5);
+  EXPECT_TRUE(loaded);
+}
+
+TEST_F(RoundTest, TapOnANeighbourSnapsToTheCalledNumber) {
+  GamePlayState& play = StartPlay();
+  CallNumberOnCard(play);
+  engine::Vec3 pos{0.0f};
+  GameCard* card = FindNumber(play.CalledNumber, pos);
+  ASSERT_NE(card, nullptr);
+  // One square off (towards the middle so it stays on the card).
+  engine::Vec3 tap = pos + engine::Vec3(pos.x < 2 ? 1.0f : -1.0f, 0, 0);
+  if (tap.x == 2 && tap.y == 2) tap = pos + engine::Vec3(0, pos.y < 2 ? 1.0f : -1.0f, 0);
+  const int daubs = Rarevu::Instance().RoundData().Daubs;
+  TapSquare(*card, tap);
+  engine.RunFrames(2);
+  EXPECT_TRUE(Controller()->Ball->Moving);
+  WaitForBall();
+  EXPECT_TRUE(card->IsDaubed(static_cast<int>(pos.x), static_cast<int>(pos.y)));
+  EXPECT_EQ(Rarevu::Instance().RoundData().Daubs, daubs + 1);
+}
+
+TEST_F(RoundTest, TapOnTheFreeSquareOrOffTheGridFiresNothing) {
+  StartPlay();
+  GameCard* card = View().GetCard(0);
+  TapSquare(*card, {2, 2, 0});  // the free square is daubed from the deal
+  engine.RunFrames(2);
+  EXPECT_FALSE(Controller()->Ball->Moving);
+  script->TapNextFrame({2, 2});  // a corner of the screen: no card there
+  engine.RunFrames(2);
+  EXPECT_FALSE(Controller()->Ball->Moving);
+}
+
+TEST_F(RoundTest, BadBallBouncesWithoutAPenalty) {
+  GamePlayState& play = StartPlay();
+  // A square that does not hold the called number and has no called number in reach.
+  GameCard* card = nullptr;
+  engine::Vec3 target{0.0f};
+  for (int i = 0; i < View().GetCardCount() && !card; ++i) {
+    GameCard* c = View().GetCard(i);
+    for (int y = 0; y < 5 && !card; ++y) {
+      for (int x = 0; x < 5 && !card; ++x) {
+        engine::Vec3 g(static_cast<float>(x), static_cast<float>(y), 0);
+        engine::Vec3 probe = g;
+        if (!c->IsDaubed(x, y) && !c->IsNumberPresentAndAvailable(probe, play.CalledNumber)) {
+          card = c;
+          target = g;
+        }
+      }
+    }
+  }
+  ASSERT_NE(card, nullptr);
+  const int called = play.CalledNumber;
+  TapSquare(*card, target);
+  engine.RunFrames(2);
+  const float clockAfterShot = play.GameTimeLeft;
+  ASSERT_TRUE(Controller()->Ball->Moving);
+  engine.RunFrames(60);
+  EXPECT_FALSE(card->IsDaubed(static_cast<int>(target.x), static_cast<int>(target.y)));
+  EXPECT_EQ(play.CalledNumber, called);
+  EXPECT_NEAR(play.GameTimeLeft, clockAfterShot - 1.0f, 0.05f);  // only the frames' time
+}
+
+TEST_F(RoundTest, PendingBingosAreClaimedWithoutAShot) {
+  GamePlayState& play = StartPlay();
+  GameCard* card = View().GetCard(0);
+  // Complete column 0 by hand, avoiding the called number so the tap cannot fire.
+  for (int y = 0; y < 5; ++y) {
+    if (!card->IsDaubed(0, y)) card->DaubNumber({0, static_cast<float>(y), 0}, true, false, true);
+  }
+  ASSERT_TRUE(card->GetCardChecker().HasPendingBingos());
+  engine::Vec3 far{4, 4, 0};
+  engine::Vec3 probe = far;
+  if (card->IsNumberPresentAndAvailable(probe, play.CalledNumber)) far = {4, 0, 0};
+  const float clock = play.GameTimeLeft;
+  TapSquare(*card, far);
+  engine.RunFrames(2);
+  EXPECT_FALSE(Controller()->Ball->Moving);
+  engine.RunFrames(60 * 3);
+  EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 1);
+  EXPECT_FALSE(card->GetCardChecker().HasPendingBingos());
+  // The award added its 4 seconds while the clock ran 3.
+  EXPECT_NEAR(play.GameTimeLeft, clock + GameController::BINGO_AWARD_TIME - 3.0f, 0.1f);
+}
+
+TEST_F(RoundTest, SkippingANumberOnNoCardCallsTheNextWithoutPenalty) {
+  GamePlayState& play = StartPlay();
+  play.CalledNumber = NumberOnNoCard();
+  ASSERT_GT(play.CalledNumber, 0);
+  const int calls = Rarevu::Instance().RoundData().CalledBalls;
+  const float clock = play.GameTimeLeft;
+  Controller()->OnSkipPressed();
+  EXPECT_FALSE(Controller()->CalledBall->Available);  // sliding off
+  engine.RunFrames(60);
+  EXPECT_EQ(Rarevu::Instance().RoundData().CalledBalls, calls + 1);
+  EXPECT_TRUE(Controller()->CalledBall->Available);
+  EXPECT_NEAR(play.GameTimeLeft, clock - 1.0f, 0.05f);
+}
+
+TEST_F(RoundTest, SkippingANumberStillOnACardCostsThreeSecondsEachTime) {
+  GamePlayState& play = StartPlay();
+  CallNumberOnCard(play);
+  engine::Vec3 pos{0.0f};
+  ASSERT_NE(FindNumber(play.CalledNumber, pos), nullptr);
+  const int called = play.CalledNumber;
+  const float clock = play.GameTimeLeft;
+  Controller()->OnSkipPressed();
+  Controller()->OnSkipPressed();
+  EXPECT_NEAR(play.GameTimeLeft, clock - 6.0f, 0.05f);
+  EXPECT_EQ(play.CalledNumber, called);
+  EXPECT_TRUE(Controller()->SkipButtonBlocker->activeSelf());
+  EXPECT_TRUE(Controller()->TimePenaltyAnim->activeSelf());
+}
+
+TEST_F(RoundTest, LastChanceWarningSoundsOnceAndRearmsFromThirty) {
+  GamePlayState& play = StartPlay();
+  play.GameTimeLeft = 12.5f;
+  play.ApplyTimeBonus(GameController::BINGO_AWARD_TIME);
+  EXPECT_FALSE(play.LastChanceActivated);
+  play.GameTimeLeft = 12.1f;
+  engine.RunFrames(5);
+  EXPECT_FALSE(play.LastChanceActivated);
+  engine.RunFrames(5);
+  EXPECT_TRUE(play.LastChanceActivated);
+  play.ApplyTimeBonus(10);  // 22 s: still armed off
+  EXPECT_TRUE(play.LastChanceActivated);
+  play.ApplyTimeBonus(10);  // 32 s: rearmed
+  EXPECT_FALSE(play.LastChanceActivated);
+}
+
+TEST_F(RoundTest, SkipHintAppearsForANumberOnNoCard) {
+  GamePlayState& play = StartPlay();
+  play.CalledNumber = NumberOnNoCard();
+  play.SkipHintTime = 0;
+  engine.RunFrames(60 * 4);
+  EXPECT_FALSE(Controller()->SkipButtonHint->activeSelf());
+  engine.RunFrames(60);
+  EXPECT_TRUE(Controller()->SkipButtonHint->activeSelf());
+}
+
+TEST_F(RoundTest, PauseStopsTheClockButNotRunningSequences) {
+  GamePlayState& play = StartPlay();
+  Controller()->OnSkipPressed();  // may start a penalty display, or a slide-off
+  play.ApplyTimePenalty();
+  const float clock = play.GameTimeLeft;
+  Controller()->OnPausePressed();
+  engine.RunFrames(60 * 3);
+  EXPECT_FLOAT_EQ(play.GameTimeLeft, clock);
+  EXPECT_FALSE(Controller()->TimePenaltyAnim->activeSelf());  // its 2.1 s ran on
+  Controller()->ResumeCallback();
+  engine.RunFrames(60);
+  EXPECT_NEAR(play.GameTimeLeft, clock - 1.0f, 0.05f);
+}
+
+TEST_F(RoundTest, QuitOverlayFreezesTheClockAndTheBall) {
+  GamePlayState& play = StartPlay();
+  CallNumberOnCard(play);
+  engine::Vec3 pos{0.0f};
+  GameCard* card = FindNumber(play.CalledNumber, pos);
+  ASSERT_NE(card, nullptr);
+  TapSquare(*card, pos);
+  engine.RunFrames(2);
+  ASSERT_TRUE(Controller()->Ball->Moving);
+  const float clock = play.GameTimeLeft;
+  const engine::Vec3 ballAt = Controller()->Ball->transform().position();
+  Controller()->QuitGamePressed();
+  engine.RunFrames(120);
+  EXPECT_FLOAT_EQ(play.GameTimeLeft, clock);
+  EXPECT_EQ(Controller()->Ball->transform().position(), ballAt);
+  Controller()->QuitGameClosePressed();
+  WaitForBall();
+  EXPECT_TRUE(card->IsDaubed(static_cast<int>(pos.x), static_cast<int>(pos.y)));
+}
+
+// ---- Bot-played rounds
+
+std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int rounds) {
+  engine::Random::InitState(seed);
+  engine::Engine engine;
+  auto script = std::make_shared<engine::ScriptedInput>();
+  engine.SetInputDriver(script);
+  content::RegisterScenes();
+  Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+  Rarevu::Instance().CurrentRoom = room;
+  RoundIntroState::CardCount = cards;
+  std::vector<std::string> lines;
+  std::vector<RoundSummary> summaries;
+  content::SetAutoPlay(script, [&](const RoundSummary& s) {
+    lines.push_back(s.ToJson());
+    summaries.push_back(s);
+  });
+  engine::SceneManager::LoadScene("Game");
+  for (int i = 0; i < 60 * 60 * 10 && static_cast<int>(lines.size()) < rounds; ++i) {
+    engine.RunFrames(1);
+  }
+  content::SetAutoPlay(nullptr, nullptr);
+  for (const RoundSummary& s : summaries) {
+    EXPECT_LE(s.calledBalls, 75);
+    EXPECT_LE(s.bingos, 3 * cards);
+    EXPECT_LE(s.blackouts, cards);
+    EXPECT_LE(s.daubs, 25 * cards);
+    EXPECT_EQ(s.cards, cards);
+    // A won round finished every card: all blacked out, every square daubed once.
+    if (s.win) {
+      EXPECT_EQ(s.blackouts, cards);
+      EXPECT_EQ(s.daubs, 25 * cards);
+    }
+  }
+  return lines;
+}
+
+TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
+  EXPECT_EQ(PlayRounds(7, eRoom::SunnyDay, 3, 2).size(), 2u);
+}
+
+// The run-wide tables (shadow-card rounds) start again only with a new game, so determinism by
+// seed is a property of whole runs: compare two runs of the game itself.
+std::string RunGame(const std::string& args) {
+  const std::string cmd = std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --headless --autoplay " +
+                          args + " --data-dir " + ::testing::TempDir() + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0) << cmd;
+  }
+  return out;
+}
+
+TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
+  const std::string a = RunGame("--rounds 3 --seed 7 --room 0 --cards 3");
+  EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
+  EXPECT_EQ(RunGame("--rounds 3 --seed 7 --room 0 --cards 3"), a);
+  EXPECT_NE(RunGame("--rounds 3 --seed 8 --room 0 --cards 3"), a);
+}
+
+TEST(BotRounds, TenCardsInALaterRoom) {
+  const auto lines = PlayRounds(3, eRoom::PharaohsTomb, 10, 1);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
+}  // namespace
