@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   echo "== fuzz (short run)"
   cmake --preset fuzz >/dev/null
-  cmake --build --preset fuzz -j "$jobs"
+  cmake --build --preset fuzz -j "$jobs" --target fuzz_nrbf
   bash tests/fuzz/run.sh build/fuzz 60
 fi
 echo "== all tests passed"

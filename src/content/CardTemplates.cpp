@@ -378,10 +378,15 @@ std::shared_ptr<engine::Mesh> StarMesh(float outer) {
 }  // namespace
 
 CardSheets CardSheets::Load() {
-  CardSheets s;
-  s.Normal = LoadSheet("BingoNumbersDetails", false);
-  s.Fire = LoadSheet("FireBingoNumbersDetails", true);
-  return s;
+  // The sheets are build output that never changes during a run: decode them once, not at every
+  // round's scene load.
+  static const CardSheets sheets = [] {
+    CardSheets s;
+    s.Normal = LoadSheet("BingoNumbersDetails", false);
+    s.Fire = LoadSheet("FireBingoNumbersDetails", true);
+    return s;
+  }();
+  return sheets;
 }
 
 engine::Prefab CardPrefab(const CardSheets& sheets) {

@@ -30,11 +30,15 @@ GameObject* Hidden(GameObject* o) {
   return o;
 }
 
+// A big centred message with a drop shadow; the returned object is what pops and hides.
 GameObject* BigMessage(const std::string& name, engine::Transform* parent,
-                       const std::string& text, Color color, float size = 220) {
-  return Hidden(&MakeText(name, parent, text, {0, 60}, {1800, 320}, size, color,
-                          TextAnchor::MiddleCenter, true)
-                     ->gameObject());
+                       const std::string& text, Color color, float size = 220, float y = 60) {
+  GameObject* root = MakeRect(name, parent, {0, y}, {1800, 320});
+  MakeText("Shadow", &root->transform(), text, {8, -8}, {1800, 320}, size, palette::kShadow,
+           TextAnchor::MiddleCenter, true);
+  MakeText("Text", &root->transform(), text, {0, 0}, {1800, 320}, size, color,
+           TextAnchor::MiddleCenter, true);
+  return Hidden(root);
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ void BuildGameHud(GameController& gc) {
 
   // ---- Round clock, top left
   engine::Image* clock =
-      Badge("Clock", c, {30, -24}, {300, 150}, palette::kPanel, Anchor::TopLeft());
+      Badge("Clock", c, {24, -112}, {300, 150}, palette::kPanel, Anchor::TopLeft());
   engine::Transform* ct = &clock->transform();
   MakeText("Label", ct, "TIME", {0, 40}, {280, 50}, 34, palette::kGold, TextAnchor::MiddleCenter,
            true);
@@ -70,7 +74,7 @@ void BuildGameHud(GameController& gc) {
   MakeButton("QuitButton", c, "X", {-30, -140}, {100, 100}, palette::kRed,
              [&gc] { gc.QuitGamePressed(); }, Anchor::TopRight(), 48);
 
-  gc.BonusUnlockOverlay = BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 110);
+  gc.BonusUnlockOverlay = BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 90, -330);
 
   // ---- Skip, bottom right
   engine::Button* skip = MakeButton("SkipButton", c, "SKIP", {-20, 20}, {250, 110},

@@ -220,8 +220,9 @@ bool Settings::SaveLocked() {
     return false;
   }
   nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) {
-    std::visit([&](const auto& v) { doc[key] = v; }, value);
+  for (const auto& entry : values_) {
+    const std::string& key = entry.first;  // lambdas cannot capture structured bindings in C++20
+    std::visit([&](const auto& v) { doc[key] = v; }, entry.second);
   }
   // Bytes that are not UTF-8 are replaced rather than failing the whole save.
   const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";

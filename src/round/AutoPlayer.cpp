@@ -107,7 +107,8 @@ bool AutoPlayer::Act(GameController& gc, GamePlayState& play) {
 }
 
 void AutoPlayer::OnDestroy() {
-  if (reported_ || !playStarted_ || !OnRoundFinished) return;
+  // Only finished rounds are reported; a game closed mid-round prints nothing.
+  if (reported_ || !playStarted_ || playEnd_ < 0 || !OnRoundFinished) return;
   reported_ = true;
   const RoundData& tally = Rarevu::Instance().RoundData();
   RoundSummary s;
@@ -123,7 +124,7 @@ void AutoPlayer::OnDestroy() {
   s.xp = tally.XP;
   s.stars = tally.Stars;
   s.chests = tally.Chests;
-  s.secondsPlayed = (playEnd_ >= 0 ? playEnd_ : engine::Time::time()) - playStart_;
+  s.secondsPlayed = playEnd_ - playStart_;
   s.win = win_;
   OnRoundFinished(s);
 }
