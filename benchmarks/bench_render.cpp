@@ -75,8 +75,8 @@ struct ShowcaseWindow {
 // Heap allocations per iteration since `start`.
 void ReportFrame(benchmark::State& state, const ShowcaseWindow& s, int64_t start) {
   const int64_t allocations = g_allocations.load() - start;
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations),
-                                                benchmark::Counter::kAvgIterations);
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
   const auto& stats = s.window->renderer().stats();
   state.counters["drawCalls"] = stats.drawCalls;
   state.counters["graphics"] = stats.graphics;

@@ -1,4 +1,5 @@
 #include "content/CardTemplates.h"
+#include "content/ImageFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -21,11 +22,6 @@
 #include "util/QuadBatch.h"
 #include "util/RiserController.h"
 #include "util/TexturePackerData.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 namespace tb::content {
 
@@ -54,27 +50,6 @@ float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
 }
 
 // ---- The number sheets
-
-std::shared_ptr<engine::Texture> LoadPng(const std::filesystem::path& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
-  if (!data) {
-    engine::Log::Info("Card sheet picture " + path.string() + " cannot be read");
-    return nullptr;
-  }
-  // The file is top row first; textures are bottom row first.
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> px(row * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
-                px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
-  }
-  stbi_image_free(data);
-  auto t = std::make_shared<engine::Texture>(w, h);
-  t->SetPixels(w, h, std::move(px));
-  t->SetName(path.filename().string());
-  return t;
-}
 
 // Makes the number tiles see-through around their digits. Normal sheet: dark digits on a light
 // tile; fire sheet: light digits with a dark outline on a flame tile.
@@ -116,7 +91,7 @@ void FrostNumberTiles(engine::Texture& texture, const CardAtlas& atlas, bool fir
 std::shared_ptr<CardAtlas> LoadSheet(std::string_view name, bool fire) {
   std::shared_ptr<CardAtlas> atlas = CardAtlas::Load(name);
   const auto path = TexturePackerData::DefaultContentDirectory() / (std::string(name) + ".png");
-  if (auto texture = LoadPng(path)) {
+  if (auto texture = LoadPngTexture(path)) {
     FrostNumberTiles(*texture, *atlas, fire);
     atlas->Texture = std::move(texture);
   }

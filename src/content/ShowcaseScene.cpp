@@ -1,4 +1,5 @@
 #include "content/ShowcaseScene.h"
+#include "content/ImageFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -26,11 +27,6 @@
 #include "util/SpinnerController.h"
 #include "util/SwipeController.h"
 #include "util/TexturePackerData.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 namespace tb::content {
 
@@ -63,9 +59,8 @@ constexpr std::array<std::array<int, 5>, 5> kGridNumbers = {{{4, 9, 1, 12, 15},
                                                              {52, 47, 59, 55, 60},
                                                              {64, 71, 75, 68, 62}}};
 constexpr std::array<int, 5> kFireNumbers = {7, 22, 44, 58, 73};
-constexpr std::array<std::string_view, 5> kLetters = {"BonusLetterB", "BonusLetterI",
-                                                      "BonusLetterN", "BonusLetterG",
-                                                      "BonusLetterO"};
+constexpr std::array<std::string_view, 5> kLetters = {
+    "BonusLetterB", "BonusLetterI", "BonusLetterN", "BonusLetterG", "BonusLetterO"};
 struct Decal {
   std::string_view sprite;
   const char* label;
@@ -87,32 +82,11 @@ struct Sheet {
   bool usable() const { return atlas && !atlas->empty() && material; }
 };
 
-std::shared_ptr<engine::Texture> LoadPicture(const std::filesystem::path& path) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
-  if (!data) {
-    engine::Log::Info("Showcase: sheet picture " + path.string() + " cannot be read");
-    return nullptr;
-  }
-  // Files are top row first, textures bottom row first.
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> px(row * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
-                px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
-  }
-  stbi_image_free(data);
-  auto texture = std::make_shared<engine::Texture>(w, h);
-  texture->SetPixels(w, h, std::move(px));
-  texture->SetName(path.filename().string());
-  return texture;
-}
-
 Sheet LoadSheet(std::string_view name) {
   Sheet sheet;
   sheet.atlas = CardAtlas::Load(name);
   const auto path = TexturePackerData::DefaultContentDirectory() / (std::string(name) + ".png");
-  if (auto texture = LoadPicture(path)) {
+  if (auto texture = LoadPngTexture(path)) {
     sheet.atlas->Texture = texture;
     sheet.material = art::Transparent(Color::White(), std::move(texture));
     sheet.material->SetName(std::string(name));
@@ -134,10 +108,9 @@ bool AddSprite(QuadBatch& batch, const Sheet& sheet, const std::optional<TPSprit
   const Vec2 tex = sheet.atlas->TextureSize;
   const engine::Rect r = sprite->Rect;
   const float h = size * 0.5f;
-  const QuadBatch::QuadVerts verts = {Vec3(centre.x - h, centre.y - h, 0.0f),
-                                      Vec3(centre.x - h, centre.y + h, 0.0f),
-                                      Vec3(centre.x + h, centre.y - h, 0.0f),
-                                      Vec3(centre.x + h, centre.y + h, 0.0f)};
+  const QuadBatch::QuadVerts verts = {
+      Vec3(centre.x - h, centre.y - h, 0.0f), Vec3(centre.x - h, centre.y + h, 0.0f),
+      Vec3(centre.x + h, centre.y - h, 0.0f), Vec3(centre.x + h, centre.y + h, 0.0f)};
   const float u0 = r.x / tex.x, u1 = (r.x + r.width) / tex.x;
   const float v0 = r.y / tex.y, v1 = (r.y + r.height) / tex.y;
   const QuadBatch::QuadUVs uvs = {Vec2(u0, v0), Vec2(u0, v1), Vec2(u1, v0), Vec2(u1, v1)};
@@ -164,8 +137,8 @@ std::optional<TPSprite> NumberSprite(const Sheet& sheet, int number) {
 
 void MakeWorldPanel(const std::string& name, engine::Transform* parent, Vec2 centre, Vec2 size,
                     Color rim) {
-  art::MeshChild(name + "Rim", parent, art::RoundedRect(size + Vec2(8.0f), 30.0f),
-                 art::Unlit(rim), Vec3(centre, 6.0f));
+  art::MeshChild(name + "Rim", parent, art::RoundedRect(size + Vec2(8.0f), 30.0f), art::Unlit(rim),
+                 Vec3(centre, 6.0f));
   art::MeshChild(name, parent, art::RoundedRect(size, 26.0f), art::Unlit(kPanelFill),
                  Vec3(centre, 5.0f));
 }
@@ -191,9 +164,8 @@ void SwipeBackAndForth(engine::Handle<SwipeController> swipe,
                        std::shared_ptr<engine::Sprite> sprite, float from, float to) {
   SwipeController* s = swipe.Get();
   if (!s) return;
-  s->Swipe(sprite, from, to, 1.2f, [swipe, sprite, from, to] {
-    SwipeBackAndForth(swipe, sprite, to, from);
-  });
+  s->Swipe(sprite, from, to, 1.2f,
+           [swipe, sprite, from, to] { SwipeBackAndForth(swipe, sprite, to, from); });
 }
 
 engine::Text* Heading(const std::string& name, engine::Transform* canvas, const std::string& text,
@@ -260,8 +232,8 @@ void BuildShowcaseScene() {
   for (int row = 0; row < 5; ++row) {
     for (int col = 0; col < 5; ++col) {
       const int number = kGridNumbers[static_cast<size_t>(col)][static_cast<size_t>(row)];
-      AddSprite(*grid, normal, NumberSprite(normal, number),
-                showcase::GridSquareCentre(col, row), showcase::kSquareSize, col + 5 * row);
+      AddSprite(*grid, normal, NumberSprite(normal, number), showcase::GridSquareCentre(col, row),
+                showcase::kSquareSize, col + 5 * row);
     }
   }
   grid->UpdateMesh();
@@ -272,8 +244,7 @@ void BuildShowcaseScene() {
     AddSprite(*decals, normal, normal.atlas ? normal.atlas->Find(kLetters[i]) : std::nullopt, at,
               kLetterSize, static_cast<int>(i));
   }
-  Body("GridCaption", c, "25 squares in one quad batch", {kGridPanelCentre.x, -410}, {640, 40},
-       26);
+  Body("GridCaption", c, "25 squares in one quad batch", {kGridPanelCentre.x, -410}, {640, 40}, 26);
 
   // ---- Prize decals
   MakeWorldPanel("DecalPanel", w, {kRightColumn, 250}, {kRightWidth, 230}, palette::kMagenta);
@@ -305,8 +276,7 @@ void BuildShowcaseScene() {
   const float swipeX = kRightColumn + 270.0f;
 
   GameObject* spinner = art::MeshChild(
-      "Spinner", w,
-      art::Star(50.0f, 22.0f, 5, Color::White(), Color(0.75f, 0.75f, 0.75f, 1.0f)),
+      "Spinner", w, art::Star(50.0f, 22.0f, 5, Color::White(), Color(0.75f, 0.75f, 0.75f, 1.0f)),
       art::Unlit(Color::White()), Vec3(spinnerX, -218, 0));
   auto* spin = spinner->AddComponent<SpinnerController>();
   spin->Speed = 90.0f;
@@ -318,8 +288,8 @@ void BuildShowcaseScene() {
   GameObject* riser = MakeRect("Riser", c, Vec2(riserStart), {180, 56});
   riser->transform().SetLocalPosition(riserStart);
   if (auto coin = SheetSprite(normal, "00_UIDecalCoin")) {
-    auto* icon = MakeRect("Coin", &riser->transform(), {-52, 0}, {52, 52})
-                     ->AddComponent<engine::Image>();
+    auto* icon =
+        MakeRect("Coin", &riser->transform(), {-52, 0}, {52, 52})->AddComponent<engine::Image>();
     icon->SetSprite(std::move(coin));
   }
   MakeText("Amount", &riser->transform(), "+250", {30, 0}, {120, 56}, 38, kHeading,
@@ -333,13 +303,13 @@ void BuildShowcaseScene() {
   });
   Body("RiserLabel", c, "Riser", {riserX, -298}, {240, 34}, 26);
 
-  engine::Image* track = MakePanel("SwipeTrack", c, {swipeX, -218}, {300, 70},
-                                   Color(0.0f, 0.0f, 0.0f, 0.35f));
+  engine::Image* track =
+      MakePanel("SwipeTrack", c, {swipeX, -218}, {300, 70}, Color(0.0f, 0.0f, 0.0f, 0.35f));
   auto panelSprite = engine::Sprite::FromTexture(
       art::Gradient(Color::FromRGBA8(0xC2187AFF), Color::FromRGBA8(0xFF5FB0FF), "SwipePanel"),
       "SwipePanel");
-  engine::Image* panel = MakePanel("SwipePanel", &track->transform(), {-84, 0}, {120, 60},
-                                   Color::White());
+  engine::Image* panel =
+      MakePanel("SwipePanel", &track->transform(), {-84, 0}, {120, 60}, Color::White());
   MakeText("Caption", &panel->transform(), "SWIPE", {0, 0}, {120, 60}, 28, Color::White(),
            engine::TextAnchor::MiddleCenter, true, Anchor::Stretch());
   auto* swipe = panel->gameObject().AddComponent<SwipeController>();
@@ -347,24 +317,24 @@ void BuildShowcaseScene() {
   Body("SwipeLabel", c, "Swipe", {swipeX, -298}, {240, 34}, 26);
 
   // ---- Buttons
-  engine::Text* status = Body("ButtonStatus", c, "Click a button", {kRightColumn, -472},
-                              {kRightWidth, 40}, 28);
+  engine::Text* status =
+      Body("ButtonStatus", c, "Click a button", {kRightColumn, -472}, {kRightWidth, 40}, 28);
   engine::Handle<engine::Text> statusHandle = status;
   struct ButtonSpec {
     const char* caption;
     Color colour;
   };
-  const std::array<ButtonSpec, 3> buttons = {{{"PLAY", palette::kMagenta},
-                                              {"STORE", palette::kTeal},
-                                              {"OPTIONS", palette::kGreen}}};
+  const std::array<ButtonSpec, 3> buttons = {
+      {{"PLAY", palette::kMagenta}, {"STORE", palette::kTeal}, {"OPTIONS", palette::kGreen}}};
   for (size_t i = 0; i < buttons.size(); ++i) {
     const std::string caption = buttons[i].caption;
     const float x = kRightColumn + (static_cast<float>(i) - 1.0f) * 300.0f;
-    MakeButton(caption + "Button", c, caption, {x, -398}, {260, 78}, buttons[i].colour,
-               [statusHandle, caption] {
-                 if (engine::Text* t = statusHandle.Get()) t->text = caption + " pressed";
-               },
-               Anchor::Center(), 40);
+    MakeButton(
+        caption + "Button", c, caption, {x, -398}, {260, 78}, buttons[i].colour,
+        [statusHandle, caption] {
+          if (engine::Text* t = statusHandle.Get()) t->text = caption + " pressed";
+        },
+        Anchor::Center(), 40);
   }
 }
 

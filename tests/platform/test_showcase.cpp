@@ -59,9 +59,9 @@ Rect PixelBox(Vec2 canvasCentre, Vec2 canvasSize) {
                                  bool (*pred)(Rgb)) {
   const Rgb c = PixelAt(p, ToPixel(canvas));
   if (pred(c)) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << what << " expected at canvas (" << canvas.x << ", "
-                                       << canvas.y << "), found (" << c.r << ", " << c.g << ", "
-                                       << c.b << ")";
+  return ::testing::AssertionFailure()
+         << what << " expected at canvas (" << canvas.x << ", " << canvas.y << "), found (" << c.r
+         << ", " << c.g << ", " << c.b << ")";
 }
 
 bool TileWhite(Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; }

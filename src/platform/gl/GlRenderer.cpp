@@ -700,14 +700,20 @@ void GlRenderer::State::RenderCamera(Camera& camera, Engine& engine) {
 
   order.resize(items.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [this](size_t a, size_t b) {
+  // Ties fall back to the collection order: the result of a stable sort, without the temporary
+  // buffer std::stable_sort allocates every time.
+  std::sort(order.begin(), order.end(), [this](size_t a, size_t b) {
     const DrawItem& l = items[a];
     const DrawItem& r2 = items[b];
     if (l.queue != r2.queue) return l.queue < r2.queue;
     if (l.params.transparent != r2.params.transparent) return !l.params.transparent;
     if (l.order != r2.order) return l.order < r2.order;
-    if (l.params.transparent) return l.distance > r2.distance;  // back to front
-    return l.renderer < r2.renderer;                            // keeps a mesh's draws together
+    if (l.params.transparent) {
+      if (l.distance != r2.distance) return l.distance > r2.distance;  // back to front
+    } else if (l.renderer != r2.renderer) {
+      return l.renderer < r2.renderer;  // keeps a mesh's draws together
+    }
+    return a < b;
   });
 
   glEnable(GL_DEPTH_TEST);
