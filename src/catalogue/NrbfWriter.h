@@ -40,7 +40,7 @@ class NrbfWriter {
   // Declares a library and returns its id.
   int32_t Library(std::string_view name);
   // Starts a class instance; its member values follow. `library` is 0 for a system class, else
-  // the id Library returned; `member_library` is the library of the spec's Class-typed members
+  // the id Library returned; `member_library` is the library of the Class-typed members in `spec`
   // (by default the class's own).
   void Class(int32_t id, const ClassSpec& spec, int32_t library, int32_t member_library = -1);
 
