@@ -373,8 +373,7 @@ class Mapper {
   }
 
   // A generic list: "_items" (its length is the capacity) and "_size"; calls `element` for
-  // each of the first _size entries, which must all be objects.
-  // `what` is "owner.name".
+  // each of the first _size entries, which must all be objects. `what` is "owner.name".
   template <typename T, typename F>
   bool List(const NrbfObject& owner_object, std::string_view owner, std::string_view name,
             std::string_view what, uint32_t hint, std::vector<T>& out, F&& element) {

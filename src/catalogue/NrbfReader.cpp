@@ -117,6 +117,10 @@ class Parser {
     return false;
   }
   [[gnu::cold, gnu::noinline]] bool Fail(const char* what) { return Fail(std::string(what)); }
+  // "what number after".
+  [[gnu::cold, gnu::noinline]] bool Fail(const char* what, int64_t number, const char* after = "") {
+    return Fail(what + std::to_string(number) + after);
+  }
   size_t Remaining() const { return in_.size() - pos_; }
 
   // --- Scalars ---
@@ -188,7 +192,7 @@ class Parser {
       case 0:
         return CharOrDecimal(type);
       default:
-        Fail("bad primitive type " + std::to_string(type));
+        Fail("bad primitive type ", type);
         return {};
     }
   }
@@ -281,6 +285,11 @@ class Parser {
     graph_.objects.reserve(Remaining() / 24);
     graph_.values.reserve(Remaining() / 12);
     graph_.elements.reserve(Remaining() / 48);
+    // A save has a dozen classes.
+    graph_.layouts.reserve(16);
+    graph_.members.reserve(64);
+    fixed_sizes_.reserve(16);
+    metadata_.reserve(16);
     for (;;) {
       if (Remaining() == 0) return Fail("the message has no end record");
       const size_t at = pos_;
@@ -293,7 +302,7 @@ class Parser {
       int32_t id = 0;
       if (!IsObjectRecord(type)) {
         pos_ = at;
-        return Fail("unexpected record type " + std::to_string(type) + " at the top level");
+        return Fail("unexpected record type ", type, " at the top level");
       }
       if (!Object(type, 0, id)) return false;
     }
@@ -304,12 +313,12 @@ class Parser {
            (type >= kArraySinglePrimitive && type <= kArraySingleString);
   }
 
-  bool Library() {
+  [[gnu::noinline]] bool Library() {
     int32_t id = 0;
     std::string_view name;
     if (!I32(id) || !Lps(name)) return false;
     if (!libraries_.emplace(id, name).second) {
-      return Fail("library id " + std::to_string(id) + " is declared twice");
+      return Fail("library id ", id, " is declared twice");
     }
     return true;
   }
@@ -317,6 +326,16 @@ class Parser {
   // A record in a member or element position. A null run (in an array) is a null value
   // whose bits hold the run's length; a single null has length 1.
   NrbfValue Value(int depth, Slot slot) {
+    // References are most of these records: taken at once.
+    if (Remaining() >= 5 && in_[pos_] == kMemberReference) {
+      const uint64_t id = LoadLe<4>(in_.data() + pos_ + 1);
+      pos_ += 5;
+      return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, id);
+    }
+    return OtherValue(depth, slot);
+  }
+
+  [[gnu::noinline]] NrbfValue OtherValue(int depth, Slot slot) {
     uint8_t type = 0;
     for (;;) {
       if (!U8(type)) return {};
@@ -361,7 +380,7 @@ class Parser {
       default: {
         if (!IsObjectRecord(type)) {
           pos_ -= 1;
-          Fail("unexpected record type " + std::to_string(type) + " in a value");
+          Fail("unexpected record type ", type, " in a value");
           return {};
         }
         int32_t id = 0;
@@ -375,14 +394,8 @@ class Parser {
   bool Object(uint8_t type, int depth, int32_t& id) {
     if (depth > NrbfReader::kMaxDepth) return Fail("objects nested too deeply");
     switch (type) {
-      case kBinaryObjectString: {
-        NrbfObject o;
-        o.kind = NrbfObject::Kind::String;
-        if (!I32(o.id) || !Lps(o.text)) return false;
-        id = o.id;
-        Add(o);
-        return true;
-      }
+      case kBinaryObjectString:
+        return String(id);
       case kClassWithId:
         return ClassWithId(depth, id);
       case kSystemClassWithMembers:
@@ -403,8 +416,17 @@ class Parser {
         return ArrayElements(depth, id, length, element);
       }
       default:
-        return Fail("unexpected record type " + std::to_string(type));
+        return Fail("unexpected record type ", type);
     }
+  }
+
+  [[gnu::noinline]] bool String(int32_t& id) {
+    NrbfObject o;
+    o.kind = NrbfObject::Kind::String;
+    if (!I32(o.id) || !Lps(o.text)) return false;
+    id = o.id;
+    Add(o);
+    return true;
   }
 
   // MemberTypeInfo: the binary types of `count` members, then their extra information.
@@ -414,7 +436,7 @@ class Parser {
       uint8_t t = 0;
       if (!U8(t)) return false;
       if (t > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
-        return Fail("bad member type " + std::to_string(t));
+        return Fail("bad member type ", t);
       }
       m[first + i].type = static_cast<NrbfBinaryType>(t);
     }
@@ -430,7 +452,7 @@ class Parser {
       case NrbfBinaryType::PrimitiveArray: {
         uint8_t prim = 0;
         if (!U8(prim)) return false;
-        if (PrimitiveSize(prim) < 0) return Fail("bad primitive type " + std::to_string(prim));
+        if (PrimitiveSize(prim) < 0) return Fail("bad primitive type ", prim);
         member.primitive = static_cast<NrbfPrimitive>(prim);
         return true;
       }
@@ -445,7 +467,8 @@ class Parser {
     }
   }
 
-  bool Class(uint8_t type, int depth, int32_t& id) {
+  // Rare next to ClassWithId records (once per class): out of line, as the other rare ones.
+  [[gnu::noinline]] bool Class(uint8_t type, int depth, int32_t& id) {
     NrbfClassLayout layout;
     int32_t count = 0;
     if (!I32(id) || !Lps(layout.name) || !Count(count, 1, "member count")) return false;
@@ -467,8 +490,7 @@ class Parser {
     graph_.layouts.push_back(layout);
     fixed_sizes_.push_back(typed ? FixedSize(layout) : kNotFixed);
     uint32_t existing = 0;
-    if (FindMetadata(id, existing))
-      return Fail("object id " + std::to_string(id) + " is used twice");
+    if (FindMetadata(id, existing)) return Fail("object id ", id, " is used twice");
     metadata_.emplace_back(id, layout_index);
     if (metadata_.size() > kFewLayouts) metadata_map_.emplace(id, layout_index);
     if (metadata_.size() == kFewLayouts + 1) {
@@ -482,7 +504,7 @@ class Parser {
     if (!I32(id) || !I32(metadata_id)) return false;
     uint32_t layout = 0;
     if (!FindMetadata(metadata_id, layout)) {
-      return Fail("class record refers to unknown metadata " + std::to_string(metadata_id));
+      return Fail("class record refers to unknown metadata ", metadata_id);
     }
     return ClassValues(depth, id, layout);
   }
@@ -560,11 +582,11 @@ class Parser {
     return true;
   }
 
-  bool BinaryArray(int depth, int32_t& id) {
+  [[gnu::noinline]] bool BinaryArray(int depth, int32_t& id) {
     uint8_t shape = 0;
     int32_t rank = 0;
     if (!I32(id) || !U8(shape) || !I32(rank)) return false;
-    if (shape > 5) return Fail("bad array shape " + std::to_string(shape));
+    if (shape > 5) return Fail("bad array shape ", shape);
     const bool single = shape == 0 || shape == 3;
     if (rank < 1 || rank > 32 || (single && rank != 1)) return Fail("bad array rank");
     int64_t total = 1;
@@ -584,26 +606,27 @@ class Parser {
     uint8_t t = 0;
     if (!U8(t)) return false;
     if (t > static_cast<uint8_t>(NrbfBinaryType::PrimitiveArray)) {
-      return Fail("bad array element type " + std::to_string(t));
+      return Fail("bad array element type ", t);
     }
     element.type = static_cast<NrbfBinaryType>(t);
     if (!TypeExtra(element)) return false;
     return ArrayElements(depth, id, static_cast<int32_t>(total), element);
   }
 
-  bool ArraySinglePrimitive(int32_t& id) {
+  [[gnu::noinline]] bool ArraySinglePrimitive(int32_t& id) {
     int32_t length = 0;
     uint8_t prim = 0;
     if (!I32(id) || !Count(length, 0, "array length") || !U8(prim)) return false;
     const int size = PrimitiveSize(prim);
-    if (size < 0) return Fail("bad primitive type " + std::to_string(prim));
+    if (size < 0) return Fail("bad primitive type ", prim);
     NrbfMember element;
     element.type = NrbfBinaryType::Primitive;
     element.primitive = static_cast<NrbfPrimitive>(prim);
     return ArrayElements(0, id, length, element);
   }
 
-  bool ArrayElements(int depth, int32_t id, int32_t length, const NrbfMember& element) {
+  [[gnu::noinline]] bool ArrayElements(int depth, int32_t id, int32_t length,
+                                       const NrbfMember& element) {
     const bool primitive = element.type == NrbfBinaryType::Primitive;
     if (primitive) {
       const int size = std::max(1, PrimitiveSize(static_cast<uint8_t>(element.primitive)));
