@@ -122,6 +122,7 @@ int Run(int argc, char** argv) {
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
   content::RegisterScenes();
+  content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
   if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
 

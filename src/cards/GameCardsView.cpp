@@ -43,13 +43,6 @@ eRoom CurrentRoom() {
   return static_cast<eRoom>(0);
 }
 
-// The bonus round collects the coins it is handed; until its state offers AddCoin the coins
-// are only placed.
-template <class State>
-void HandCoinTo(State& state, GameObject* coin) {
-  if constexpr (requires { state.AddCoin(coin); }) state.AddCoin(coin);
-}
-
 RoundData& Tally() { return Rarevu::Instance().RoundData(); }
 
 void PlaySound(int index, int channel = -1, float delay = 0) {
@@ -829,7 +822,7 @@ void GameCardsView::StartBonusRound() {
         if (!c->IsDaubed(x, y)) continue;
         GameObject* coin = gc->BonusRoundCoinPrefab.Instantiate();
         if (!coin) continue;
-        HandCoinTo(*state, coin);
+        state->AddCoin(coin);
         coin->transform().SetPosition(
             c->GridToWorld(Vec3(static_cast<float>(x), static_cast<float>(y), 0.0f)));
         coin->transform().SetLocalScale(Vec3(0.02f));

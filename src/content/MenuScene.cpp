@@ -1,4 +1,5 @@
 // The main menu hub. Until the front-end screens arrive it offers a quick round.
+#include "catalogue/Rarevu.h"
 #include "content/CardTableScene.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
@@ -14,6 +15,9 @@ using engine::GameObject;
 
 void BuildMainMenuScene() {
   CreatePersistentObjects();
+  // The hub reads the local save files (once per run).
+  Rarevu::Instance().LoadGame();
+  Rarevu::Instance().LoadFacebookData();
   auto* camObject = GameObject::Create("Main Camera");
   camObject->SetTag("MainCamera");
   camObject->AddComponent<engine::Camera>()->SetBackgroundColor(palette::kNight);

@@ -1,6 +1,9 @@
 #pragma once
 // BonusRoundState: the round state named "BonusRound".
 
+#include <vector>
+
+#include "engine/GameObject.h"
 #include "round/State.h"
 
 namespace tb {
@@ -10,6 +13,13 @@ class GameController;
 class BonusRoundState : public State {
  public:
   BonusRoundState();
+
+  // The bonus coins still on the table, in the order the table placed them.
+  std::vector<engine::Handle<engine::GameObject>> Coins;
+  void AddCoin(engine::GameObject* coin) { Coins.emplace_back(coin); }
+  void RemoveCoin(engine::GameObject* coin) {
+    std::erase(Coins, engine::Handle<engine::GameObject>(coin));
+  }
 
  protected:
   void Enter(Callback OnEntered) override;
