@@ -365,7 +365,14 @@ CardSheets CardSheets::Load() {
 }
 
 engine::Prefab CardPrefab(const CardSheets& sheets) {
-  std::shared_ptr<CardLook> look = MakeCardLook(sheets);
+  // The painted card art is the same in every round; paint it once per set of sheets.
+  static std::shared_ptr<CardLook> cached;
+  static std::shared_ptr<CardAtlas> cachedFor;
+  if (!cached || cachedFor != sheets.Normal) {
+    cached = MakeCardLook(sheets);
+    cachedFor = sheets.Normal;
+  }
+  std::shared_ptr<CardLook> look = cached;
   return engine::Prefab::FromCode("card", [look](GameObject& root) { BuildCard(root, look); });
 }
 

@@ -159,10 +159,15 @@ CalledBallController* BuildCalledBall(GameController& gc, GameObject& uiCanvas) 
       MakeText("Number", &ballObj->transform(), "", Vec2(0, -2), Vec2(160, 110), 86.0f,
                Color(0.08f, 0.08f, 0.2f, 1.0f), engine::TextAnchor::MiddleCenter, true);
   auto* controller = ballObj->AddComponent<CalledBallController>();
-  static constexpr const char* kNames[] = {"ball_b", "ball_i", "ball_n", "ball_g", "ball_o"};
-  for (size_t i = 0; i < 5; ++i) {
-    controller->Backgrounds[i] = SpriteOf(art::BallTexture(kBallColours[i], kNames[i]));
-  }
+  // Painted once per run: every round's display shows the same five balls.
+  static const auto backgrounds = [] {
+    static constexpr const char* kNames[] = {"ball_b", "ball_i", "ball_n", "ball_g", "ball_o"};
+    std::array<std::shared_ptr<engine::Sprite>, 5> sprites;
+    for (size_t i = 0; i < 5; ++i)
+      sprites[i] = SpriteOf(art::BallTexture(kBallColours[i], kNames[i]));
+    return sprites;
+  }();
+  for (size_t i = 0; i < 5; ++i) controller->Backgrounds[i] = backgrounds[i];
   controller->NumberText = number;
   controller->TopPlaceholder = top;
   controller->SettledPlaceholder = settled;
