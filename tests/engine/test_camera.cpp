@@ -179,6 +179,17 @@ TEST_F(CameraTest, DestroyedCamerasLeaveTheLists) {
   EXPECT_TRUE(Camera::allCameras().empty());
 }
 
+TEST_F(CameraTest, FillingACallersListReplacesWhatItHeld) {
+  Camera& a = MakeCamera("a", {0, 0, 0});
+  std::vector<Camera*> reused = {&a, &a, nullptr};  // last frame's leftovers
+  Camera::allCameras(reused);
+  ASSERT_EQ(reused.size(), 1u);
+  EXPECT_EQ(reused[0], &a);
+  a.SetEnabled(false);
+  Camera::allCameras(reused);
+  EXPECT_TRUE(reused.empty());
+}
+
 TEST_F(CameraTest, TransparencySortModes) {
   Camera& cam = MakeCamera("cam", {0, 0, -10});
   // Two points at the same depth along the view axis, one far off to the side.
