@@ -9,18 +9,19 @@ namespace engine {
 namespace {
 const std::string kEmpty;
 
-void BuildModel(const ModelNode& node, GameObject& go) {
-  Transform& t = go.transform();
-  t.SetLocalPosition(node.localPosition);
-  t.SetLocalRotation(node.localRotation);
-  t.SetLocalScale(node.localScale);
+// The node's renderer and children under `go`; the pose of `go` itself is the caller's.
+void BuildModelContent(const ModelNode& node, GameObject& go) {
   if (node.mesh) {
     auto* r = go.AddComponent<MeshRenderer>();
     r->SetMesh(node.mesh);
     r->SetSharedMaterial(node.material);
   }
   for (const ModelNode& child : node.children) {
-    BuildModel(child, *GameObject::Create(child.name, &t));
+    GameObject& c = *GameObject::Create(child.name, &go.transform());
+    c.transform().SetLocalPosition(child.localPosition);
+    c.transform().SetLocalRotation(child.localRotation);
+    c.transform().SetLocalScale(child.localScale);
+    BuildModelContent(child, c);
   }
 }
 }  // namespace
@@ -44,11 +45,10 @@ GameObject* Prefab::Instantiate(Transform* parent) const {
   if (!data_) return nullptr;
   BuildScope scope;
   GameObject* go = GameObject::Create(data_->name, parent);
+  // The instance sits where it is put, at the scale of the model's root.
   if (data_->model) {
-    BuildModel(*data_->model, *go);
-    // The instance sits where it is put; the model root's own pose is kept below it only.
-    go->transform().SetLocalPosition(Vec3(0.0f));
-    go->transform().SetLocalRotation(Quat(1, 0, 0, 0));
+    go->transform().SetLocalScale(data_->model->localScale);
+    BuildModelContent(*data_->model, *go);
   }
   if (data_->builder) data_->builder(*go);
   return go;

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Prefab.h"
+#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 
@@ -464,6 +465,39 @@ TEST_F(CoreTest, CodeTemplateInstantiatesUnderParentAtItsOrigin) {
   EXPECT_NEAR(a->transform().Find("part")->position().x, 5, 1e-5);
   EXPECT_NEAR(a->transform().Find("part")->position().y, 1, 1e-5);
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "t.Awake"), 2);
+}
+
+TEST_F(CoreTest, ModelTemplateBuildsItsNodeTreeWithRenderers) {
+  ModelNode root;
+  root.name = "cart";
+  ModelNode wheel;
+  wheel.name = "wheel";
+  wheel.localPosition = {1, 0, 0};
+  wheel.mesh = Mesh::CreateBox();
+  wheel.material = Material::Create("Lit", Color::White());
+  ModelNode hub;
+  hub.name = "hub";
+  hub.localScale = Vec3(0.5f);
+  hub.mesh = wheel.mesh;
+  wheel.children.push_back(hub);
+  root.children.push_back(wheel);
+  const Prefab prefab = Prefab::FromModel("cart", root);
+  auto* parent = GameObject::Create("track");
+  parent->transform().SetLocalPosition({0, 2, 0});
+  GameObject* a = prefab.Instantiate(&parent->transform());
+  GameObject* b = prefab.Instantiate(&parent->transform());
+  ASSERT_NE(a, b);
+  Transform* w = a->transform().Find("wheel");
+  ASSERT_NE(w, nullptr);
+  EXPECT_NEAR(w->position().y, 2, 1e-5);
+  EXPECT_NEAR(w->position().x, 1, 1e-5);
+  auto* renderer = w->gameObject().GetComponent<MeshRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  EXPECT_EQ(renderer->mesh(), wheel.mesh);
+  EXPECT_EQ(renderer->sharedMaterial(), wheel.material);
+  EXPECT_EQ(a->GetComponent<MeshRenderer>(), nullptr);  // the root node has no mesh
+  EXPECT_NE(a->transform().Find("wheel/hub"), nullptr);
+  EXPECT_NE(b->transform().Find("wheel/hub"), a->transform().Find("wheel/hub"));
 }
 
 TEST_F(CoreTest, FindObjectOfTypeSearchesLoadedScenes) {
