@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cards/BallController.h"
 #include "cards/CalledBallController.h"
 #include "cards/CardChecker.h"
 #include "cards/GameCard.h"
@@ -11,7 +12,6 @@
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
-#include "cards/BallController.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundStates.h"
@@ -36,8 +36,13 @@ void AutoPlayer::Tap(const engine::Vec3& world) {
   Input->TapNextFrame({screen.x, screen.y});
 }
 
+GameController* AutoPlayer::Controller() {
+  if (!controller_) controller_ = FindGameController();
+  return controller_.Get();
+}
+
 void AutoPlayer::Update() {
-  GameController* gc = FindGameController();
+  GameController* gc = Controller();
   if (!gc) return;
   GamePlayState* play = gc->GetGamePlayState();
   if (play && !playStarted_) {
@@ -74,7 +79,8 @@ bool AutoPlayer::Act(GameController& gc, GamePlayState& play) {
   for (int i = 0; i < view->GetCardCount(); ++i) {
     GameCard* card = view->GetCard(i);
     if (!card || card->CardMode == GameCard::eCardMode::Blackout ||
-        card->CardMode == GameCard::eCardMode::Finished || !card->GetCardChecker().HasPendingBingos()) {
+        card->CardMode == GameCard::eCardMode::Finished ||
+        !card->GetCardChecker().HasPendingBingos()) {
       continue;
     }
     // A tap out of reach of the called number claims the bingos.
@@ -113,7 +119,7 @@ void AutoPlayer::OnDestroy() {
   const RoundData& tally = Rarevu::Instance().RoundData();
   RoundSummary s;
   s.room = static_cast<int>(Rarevu::Instance().CurrentRoom);
-  if (GameController* gc = FindGameController()) {
+  if (GameController* gc = Controller()) {
     if (GameCardsView* view = gc->GetGameCardsView()) s.cards = view->GetCardCount();
   }
   s.calledBalls = tally.CalledBalls;

@@ -10,6 +10,7 @@
 
 #include "engine/Behaviour.h"
 #include "engine/MathTypes.h"
+#include "round/GameController.h"
 
 namespace engine {
 class ScriptedInput;
@@ -53,8 +54,11 @@ class AutoPlayer : public engine::Behaviour {
 
  private:
   bool Act(GameController& gc, GamePlayState& play);
+  // The round's controller, looked up once and kept.
+  GameController* Controller();
   void Tap(const engine::Vec3& world);
 
+  engine::Handle<GameController> controller_;
   float wait_ = 0;
   bool playStarted_ = false;
   double playStart_ = 0;

@@ -106,19 +106,23 @@ void GamePlayState::Running() {
   GoldMineTimeLeft -= engine::Time::deltaTime();
   if (GoldMineTimeLeft <= 0) {
     GoldMineTimeLeft = 0;
-    // The mine itself comes with the powerups; its clock and locks end here.
-    if (gc) {
-      if (auto* o = gc->PowrupsLockedIcon.Get()) o->SetActive(false);
-      if (auto* o = gc->GoldMineTimer.Get()) o->SetActive(false);
-      if (auto* b = gc->SkipButton.Get()) b->SetInteractable(true);
-    }
-    SetPendingPowerup(ePowerup::None);
+    StopGoldMine();
   }
   if (static_cast<int>(before) != static_cast<int>(GoldMineTimeLeft) && gc) {
     if (auto* t = gc->GoldMineTimeLeftText.Get()) {
       t->text = std::to_string(static_cast<int>(GoldMineTimeLeft));
     }
   }
+}
+
+void GamePlayState::StopGoldMine() {
+  // The mine itself comes with the powerups; its clock and locks end here.
+  if (GameController* gc = GetGameController()) {
+    if (auto* o = gc->PowrupsLockedIcon.Get()) o->SetActive(false);
+    if (auto* o = gc->GoldMineTimer.Get()) o->SetActive(false);
+    if (auto* b = gc->SkipButton.Get()) b->SetInteractable(true);
+  }
+  SetPendingPowerup(ePowerup::None);
 }
 
 // ---- Hints
@@ -285,7 +289,8 @@ void GamePlayState::DaubCard(GameCard& card) {
   view->DaubCard(&card, TargetGridPos, true, [this] {
     GameController* gc = GetGameController();
     engine::GameObject* locked = gc ? gc->PowrupsLockedIcon.Get() : nullptr;
-    if (!locked || !locked->activeSelf()) PowerupLevel = std::min(PowerupLevel + 1, kMaxPowerupLevel);
+    if (!locked || !locked->activeSelf())
+      PowerupLevel = std::min(PowerupLevel + 1, kMaxPowerupLevel);
     CheckForNextBall();
   });
 }

@@ -88,6 +88,9 @@ class GamePlayState : public State {
   void RoundOver(bool win);
   engine::Coroutine CO_RoundOver(bool win);
 
+  // Ends the gold mine when its clock reaches 0: locks off, skip allowed, round clock on again.
+  void StopGoldMine();
+
   // Uses the powerup the meter offers.
   void UsePowerup(ePowerup powerup);
 
