@@ -1,6 +1,7 @@
 #include "server/Server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -225,7 +226,8 @@ struct Server::Impl {
     }
     if (options.bundlesDir.empty())
       options.bundlesDir = (fs::path(options.dataDir) / "bundles").string();
-    storage = Storage::Open(options.db, static_cast<size_t>(std::max(1, options.dbConnections)));
+    storage = Storage::Open(options.db, static_cast<size_t>(std::max(1, options.dbConnections)),
+                            options.sqliteFullSync);
     receiptKey = options.receiptKey.empty() ? storage->Secret("receipt-key", RandomHex(32))
                                             : options.receiptKey;
     LoadPostImages();
@@ -319,6 +321,8 @@ struct Server::Impl {
 
   void Routes() {
     http.set_payload_max_length(kMaxBody);
+    // Answers go out in more than one write; without this, Nagle and delayed ACKs add 40 ms.
+    http.set_tcp_nodelay(true);
     http.set_keep_alive_max_count(10'000);
     http.set_keep_alive_timeout(5);
     http.set_read_timeout(10);
@@ -422,7 +426,6 @@ struct Server::Impl {
   // --- Invites ---------------------------------------------------------------------------------
 
   void Invites(const Request& req, Response& res) {
-    if (!AllowAddress(req)) return SendText(res, 429, "too many requests");
     const auto id = ParseId(Param(req, "fbid"));
     if (!id) return SendText(res, 400, "bad fbid");
     SendText(res, 200, std::to_string(storage->InviteCount(*id)));
@@ -1115,6 +1118,7 @@ struct Server::Impl {
   std::string receiptKey;
   httplib::Server http;
   int port = -1;
+  socket_t listenSocket = -1;
   std::atomic<bool> started{false}, stopping{false}, finished{false};
   std::map<std::string, fs::path> postImages;
   std::mutex bundleMutex;
@@ -1125,6 +1129,13 @@ Server::Server(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(o
 Server::~Server() { Stop(); }
 
 int Server::Bind() {
+  // SO_REUSEADDR rather than httplib's SO_REUSEPORT: a second server on a taken port fails to
+  // bind instead of silently sharing it. The socket is kept to widen its accept queue below.
+  impl_->http.set_socket_options([this](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    impl_->listenSocket = sock;
+  });
   if (impl_->options.port == 0) {
     impl_->port = impl_->http.bind_to_any_port(impl_->options.host);
   } else if (impl_->http.bind_to_port(impl_->options.host, impl_->options.port)) {
@@ -1132,6 +1143,9 @@ int Server::Bind() {
   } else {
     impl_->port = -1;
   }
+  // httplib listens with a queue of 5; a crowd of players connecting at once would overflow it
+  // and wait for TCP's one-second retry. Listening again only resizes the queue.
+  if (impl_->port > 0 && impl_->listenSocket >= 0) ::listen(impl_->listenSocket, 1024);
   return impl_->port;
 }
 

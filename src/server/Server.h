@@ -13,7 +13,7 @@ namespace tb::server {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0 picks a free port
+  int port = 8640;  // 0 picks a free port
   std::string dataDir;
   std::string db;             // "postgresql://..." or a SQLite file; empty: dataDir/server.sqlite3
   std::string bundlesDir;     // empty: dataDir/bundles
@@ -22,6 +22,9 @@ struct ServerOptions {
   std::string receiptKey;     // empty: made once and kept in the database
   int threads = 256;          // one per open connection (keep-alive holds its thread)
   int dbConnections = 16;
+  // SQLite waits for the disk on every commit (survives a machine crash, not only a killed
+  // server; a few ms per save).
+  bool sqliteFullSync = false;
   double rateLimitPerSecond = 50;
   double rateLimitBurst = 200;
   // Requests without a token (login, approval page, receipt checks, pictures) per peer address;

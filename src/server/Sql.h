@@ -82,8 +82,8 @@ class Database {
   virtual std::string_view EngineName() const = 0;
 };
 
-// SQLite in WAL mode at `path`.
-std::unique_ptr<Database> OpenSqlite(const std::string& path);
+// SQLite in WAL mode at `path`; `fullSync` waits for the disk on every commit.
+std::unique_ptr<Database> OpenSqlite(const std::string& path, bool fullSync);
 // PostgreSQL at a libpq connection URL (postgresql://...).
 std::unique_ptr<Database> OpenPostgres(const std::string& url);
 

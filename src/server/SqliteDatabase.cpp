@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "server/Sql.h"
@@ -19,9 +20,14 @@ std::string ToSqliteParams(std::string_view text) {
   return out;
 }
 
+bool IsRead(Stmt stmt) { return StatementText(stmt).starts_with("SELECT"); }
+
 class SqliteConn final : public SqlConn {
  public:
-  explicit SqliteConn(const std::string& path) {
+  // `writeLock` is shared by the process's connections: SQLite takes one writer at a time, and
+  // queueing writers on a mutex is far cheaper than its busy-wait sleeps.
+  SqliteConn(const std::string& path, std::mutex* writeLock, bool fullSync)
+      : writeLock_(writeLock) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
       std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
@@ -30,10 +36,11 @@ class SqliteConn final : public SqlConn {
       throw SqlError("cannot open the SQLite database: " + message);
     }
     sqlite3_busy_timeout(db_, 5000);
-    // WAL: readers never wait for the writer. synchronous=FULL: a save is on disk before it is
-    // acknowledged, so neither a killed process nor a lost machine drops it.
-    Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=FULL");
+    // The file is in WAL mode (set once by Migrate): readers never wait for the writer.
+    // synchronous=NORMAL: a commit is in the operating system's hands before it is
+    // acknowledged, so a killed server loses nothing; only a crash of the machine itself can
+    // lose the last commits. FULL also waits for the disk on every commit (a few ms each).
+    Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
   }
   ~SqliteConn() override {
@@ -69,13 +76,27 @@ class SqliteConn final : public SqlConn {
   Rows Run(Stmt stmt, const std::vector<std::string>& params) override {
     sqlite3_stmt*& prepared = prepared_[static_cast<size_t>(stmt)];
     if (!prepared) prepared = Prepare(ToSqliteParams(StatementText(stmt)));
+    if (writeLock_ && !inTransaction_ && !IsRead(stmt)) {
+      std::lock_guard lock(*writeLock_);
+      return Step(prepared, params);
+    }
     return Step(prepared, params);
   }
 
-  void Begin() override { Control(0, "BEGIN IMMEDIATE"); }
-  void Commit() override { Control(1, "COMMIT"); }
+  void Begin() override {
+    std::unique_lock lock =
+        writeLock_ ? std::unique_lock(*writeLock_) : std::unique_lock<std::mutex>();
+    Control(0, "BEGIN IMMEDIATE");
+    held_ = std::move(lock);
+    inTransaction_ = true;
+  }
+  void Commit() override {
+    Control(1, "COMMIT");
+    EndTransaction();
+  }
   void Rollback() override {
     if (!sqlite3_get_autocommit(db_)) Control(2, "ROLLBACK");
+    EndTransaction();
   }
 
  private:
@@ -125,6 +146,14 @@ class SqliteConn final : public SqlConn {
     return rows;
   }
 
+  void EndTransaction() {
+    inTransaction_ = false;
+    if (held_.owns_lock()) held_.unlock();
+  }
+
+  std::mutex* writeLock_;
+  std::unique_lock<std::mutex> held_;
+  bool inTransaction_ = false;
   sqlite3* db_ = nullptr;
   std::array<sqlite3_stmt*, static_cast<size_t>(Stmt::Count_)> prepared_{};
   std::array<sqlite3_stmt*, 3> control_{};
@@ -132,12 +161,15 @@ class SqliteConn final : public SqlConn {
 
 class SqliteDatabase final : public Database {
  public:
-  explicit SqliteDatabase(std::string path) : path_(std::move(path)) {}
-  std::unique_ptr<SqlConn> Connect() override { return std::make_unique<SqliteConn>(path_); }
+  SqliteDatabase(std::string path, bool fullSync) : path_(std::move(path)), fullSync_(fullSync) {}
+  std::unique_ptr<SqlConn> Connect() override {
+    return std::make_unique<SqliteConn>(path_, &writeLock_, fullSync_);
+  }
   std::string_view EngineName() const override { return "sqlite"; }
 
   void Migrate() override {
-    SqliteConn conn(path_);
+    SqliteConn conn(path_, nullptr, true);
+    conn.Exec("PRAGMA journal_mode=WAL");
     conn.Exec("BEGIN IMMEDIATE");
     try {
       conn.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
@@ -157,12 +189,14 @@ class SqliteDatabase final : public Database {
 
  private:
   std::string path_;
+  bool fullSync_;
+  std::mutex writeLock_;
 };
 
 }  // namespace
 
-std::unique_ptr<Database> OpenSqlite(const std::string& path) {
-  return std::make_unique<SqliteDatabase>(path);
+std::unique_ptr<Database> OpenSqlite(const std::string& path, bool fullSync) {
+  return std::make_unique<SqliteDatabase>(path, fullSync);
 }
 
 }  // namespace tb::server

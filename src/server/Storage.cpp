@@ -36,12 +36,13 @@ int64_t NewId() {
   return static_cast<int64_t>(RandomBetween(100'000'000'000'000ULL, 999'999'999'999'999ULL));
 }
 
-std::unique_ptr<Storage> Storage::Open(const std::string& url, size_t connections) {
+std::unique_ptr<Storage> Storage::Open(const std::string& url, size_t connections,
+                                       bool sqliteFullSync) {
   std::unique_ptr<Database> db;
   if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
     db = OpenPostgres(url);
   } else {
-    db = OpenSqlite(url);
+    db = OpenSqlite(url, sqliteFullSync);
   }
   db->Migrate();
   return std::make_unique<Storage>(std::move(db), connections);

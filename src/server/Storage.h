@@ -52,8 +52,9 @@ struct PurchaseRow {
 class Storage {
  public:
   // Opens the engine chosen by `url` ("postgresql://..." or "postgres://...", otherwise a
-  // SQLite file path) and migrates it.
-  static std::unique_ptr<Storage> Open(const std::string& url, size_t connections);
+  // SQLite file path) and migrates it. `sqliteFullSync`: see OpenSqlite.
+  static std::unique_ptr<Storage> Open(const std::string& url, size_t connections,
+                                       bool sqliteFullSync = false);
   explicit Storage(std::unique_ptr<Database> db, size_t connections);
 
   std::string_view EngineName() const { return db_->EngineName(); }

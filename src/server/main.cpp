@@ -26,8 +26,9 @@ Serves the Tollivar Bingo save-game, invite, social network (device login), shar
 store and bundle endpoints on one HTTP port.
 
 Options:
-  --port N          port to listen on (default 8080); 0 picks a free port and prints it as the
-                    first line of standard output
+  --port N          port to listen on (default 8640, where the game looks without a
+                    config); 0 picks a free port and prints it as the first line of
+                    standard output
   --host ADDR       address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)
   --data-dir DIR    where the SQLite database and the bundles live (default
                     $XDG_DATA_HOME/tollivar-server, else ~/.local/share/tollivar-server)
@@ -39,7 +40,8 @@ Options:
   --threads N       worker threads, one per open connection (default 256)
   --config FILE     a JSON object with any of the keys port, host, dataDir, db, bundlesDir,
                     postImagesDir, publicUrl, receiptKey, threads, dbConnections,
-                    rateLimitPerSecond, rateLimitBurst, accessLog; command-line options win
+                    rateLimitPerSecond, rateLimitBurst, accessLog, sqliteFullSync;
+                    command-line options win
   --quiet           no access log
   --help            this text
 
@@ -86,6 +88,7 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
       o.rateLimitPerSecond = json.at("rateLimitPerSecond").get<double>();
     if (json.contains("rateLimitBurst")) o.rateLimitBurst = json.at("rateLimitBurst").get<double>();
     if (json.contains("accessLog")) o.accessLog = json.at("accessLog").get<bool>();
+    if (json.contains("sqliteFullSync")) o.sqliteFullSync = json.at("sqliteFullSync").get<bool>();
   } catch (const std::exception& e) {
     std::cerr << "tollivar-server: config file: " << e.what() << "\n";
     return false;
