@@ -9,8 +9,7 @@
 #include "cards/CardUtils.h"
 #include "cards/GameCardsView.h"
 #include "catalogue/PowerupsManager.h"
-#include "catalogue/Rarevu.h"
-#include "catalogue/StaticNames.h"
+#include "catalogue/SoundIds.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -19,10 +18,8 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
-#include "round/AudioManager.h"
-#include "round/GameController.h"
-#include "round/GamePlayState.h"
-#include "round/ObjectPool.h"
+#include "root/Rarevu.h"
+#include "root/StaticNames.h"
 #include "util/QuadBatch.h"
 #include "util/RiserController.h"
 
@@ -51,7 +48,11 @@ std::optional<eRoom> CurrentRoom() {
 
 RoundData& Tally() { return Rarevu::Instance().RoundData(); }
 
-AudioManager& Audio() { return AudioManager::Instance(); }
+using Sfx = SoundIds;
+
+void PlaySoundOn(CardRoundHost* host, int clip, int channel = -1) {
+  if (host) host->PlaySound(clip, channel);
+}
 
 // Places a freshly made effect object on the card.
 void Place(engine::GameObject& obj, const Vec3& localPosition, float scale, const char* name) {
@@ -93,23 +94,9 @@ engine::Collider* GameCard::GetCollider() {
 
 void GameCard::SetCollider(engine::Collider* collider) { _Collider = collider; }
 
-GameController* GameCard::GetGameController() {
-  if (!_GameController) {
-    if (engine::Camera* cam = engine::Camera::Main()) {
-      _GameController = cam->gameObject().GetComponent<tb::GameController>();
-    }
-  }
-  return _GameController.Get();
-}
+GameCardsView* GameCard::GetGameCardsView() const { return _GameCardsView.Get(); }
 
-GameCardsView* GameCard::GetGameCardsView() {
-  if (!_GameCardsView) {
-    if (engine::Camera* cam = engine::Camera::Main()) {
-      _GameCardsView = cam->gameObject().GetComponent<tb::GameCardsView>();
-    }
-  }
-  return _GameCardsView.Get();
-}
+void GameCard::SetGameCardsView(GameCardsView* view) { _GameCardsView = view; }
 
 std::shared_ptr<engine::Material> GameCard::DaubMaterial(int index) const {
   if (index < 0 || static_cast<size_t>(index) >= DaubMaterials.size()) return nullptr;
@@ -346,27 +333,26 @@ std::optional<Vec3> GameCard::GetRandomDaubIndex() const {
 // ---- Daubing ------------------------------------------------------------------------------------
 
 void GameCard::PayDecal(const Vec3& square, eDecal decal) {
-  GameController* gc = GetGameController();
-  AudioManager& audio = Audio();
+  CardRoundHost* host = GetRoundHost();
   switch (decal) {
     case eDecal::Coin: {
-      SpawnPowerupDaubAnim(&GameController::CoinDaubAnimsPool, square, 2.0f);
+      SpawnPowerupDaubAnim(&CardRoundAssets::CoinDaubAnimsPool, square, 2.0f);
       const int n = PowerupsManager::GetCoinValues(CurrentRoom());
       SpawnCoins(square, n);
-      if (gc) gc->SetCoins(gc->GetCoins() + n);
+      if (host) host->PayCoins(n);
       Tally().CoinSquares += 1;
-      audio.PlaySound(AudioManager::SFX_COIN_SQUARE_DAUB, AudioManager::CHANNEL_COIN_COLLECT);
+      PlaySoundOn(GetRoundHost(), Sfx::SFX_COIN_SQUARE_DAUB, Sfx::CHANNEL_COIN_COLLECT);
       break;
     }
     case eDecal::Chest:
-      SpawnPowerupDaubAnim(&GameController::ChestDaubAnimsPool, square, 2.0f);
-      if (gc) gc->SetChests(gc->GetChests() + 1);
-      audio.PlaySound(AudioManager::SFX_CHEST_SQUARE_DAUB, AudioManager::CHANNEL_CHEST_COLLECT);
+      SpawnPowerupDaubAnim(&CardRoundAssets::ChestDaubAnimsPool, square, 2.0f);
+      if (host) host->PayChests(1);
+      PlaySoundOn(GetRoundHost(), Sfx::SFX_CHEST_SQUARE_DAUB, Sfx::CHANNEL_CHEST_COLLECT);
       break;
     case eDecal::Star:
-      SpawnStarDaubAnim(&GameController::StarDaubAnimsPool, square);
-      if (gc) gc->SetStars(gc->GetStars() + 1);
-      audio.PlaySound(AudioManager::SFX_SUPERSTAR, AudioManager::CHANNEL_STAR_COLLECT);
+      SpawnStarDaubAnim(&CardRoundAssets::StarDaubAnimsPool, square);
+      if (host) host->PayStars(1);
+      PlaySoundOn(GetRoundHost(), Sfx::SFX_SUPERSTAR, Sfx::CHANNEL_STAR_COLLECT);
       break;
     case eDecal::Bonus_B:
     case eDecal::Bonus_O:
@@ -375,7 +361,7 @@ void GameCard::PayDecal(const Vec3& square, eDecal decal) {
     case eDecal::Bonus_S:
       SpawnBonusLetterDaubAnim(decal, square, 1.2f);
       Tally().BonusLettersCollected += 1;
-      audio.PlaySound(AudioManager::SFX_BONUS_LETTER_POP);
+      PlaySoundOn(GetRoundHost(), Sfx::SFX_BONUS_LETTER_POP);
       break;
     default:
       return;  // None, Bonus and Instant pay nothing
@@ -400,14 +386,14 @@ void GameCard::DaubNumber(const Vec3& grid_pos, bool award_xp, bool daub_anim,
 
   PayDecal(square, decal);
 
-  GameController* gc = GetGameController();
+  CardRoundHost* host = GetRoundHost();
   if (award_xp) {
     const int n = PowerupsManager::GetXPValue(CurrentRoom());
     SpawnXP(square, n);
-    if (gc) gc->SetXP(gc->GetXP() + n);
+    if (host) host->PayXP(n);
   }
 
-  SpawnDaub(gc ? gc->DaubPrefab : engine::Prefab(), square, daubType, daub_anim);
+  SpawnDaub(host ? host->Assets().DaubPrefab : engine::Prefab(), square, daubType, daub_anim);
 
   cell.Daubed = true;
   RoundData& tally = Tally();
@@ -424,8 +410,8 @@ void GameCard::DaubNumber(const Vec3& grid_pos, bool award_xp, bool daub_anim,
     SetFullMode();
   }
 
-  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
-  if (play && number == play->CalledNumber && IsDaubHintVisible()) HideDaubHint();
+  const std::optional<int> called = host ? host->CalledNumber() : std::nullopt;
+  if (called && number == *called && IsDaubHintVisible()) HideDaubHint();
 
   if (special == eSpecial::None || ignore_specials) return;
   engine::GameObject::Destroy(specialObj.Get());
@@ -463,7 +449,7 @@ void GameCard::SetDecals(const std::vector<eDecal>& decals, bool /*add*/, int po
     }
     _DecalsAllocated = true;
   }
-  GameController* gc = GetGameController();
+  CardRoundAssets* assets = GetRoundHost() ? &GetRoundHost()->Assets() : nullptr;
   for (eDecal decal : decals) {
     DecalFind found;
     if (pos < 0) {
@@ -486,14 +472,14 @@ void GameCard::SetDecals(const std::vector<eDecal>& decals, bool /*add*/, int po
         break;
       case eDecal::Coin:
         AddDecal(square, eDecal::Coin, false);
-        SpawnPowerupAnim(gc ? gc->CoinSpillAnimPrefab : engine::Prefab(), 2.5f, square,
+        SpawnPowerupAnim(assets ? assets->CoinSpillAnimPrefab : engine::Prefab(), 2.5f, square,
                          Vec3(0, 0, 25));
         break;
       case eDecal::Chest:
       case eDecal::Star: {
-        const engine::Prefab drop = !gc                      ? engine::Prefab()
-                                    : decal == eDecal::Chest ? gc->ChestDropAnimPrefab
-                                                             : gc->StarDropAnimPrefab;
+        const engine::Prefab drop = !assets                  ? engine::Prefab()
+                                    : decal == eDecal::Chest ? assets->ChestDropAnimPrefab
+                                                             : assets->StarDropAnimPrefab;
         SpawnPowerupAnim(drop, 2.0f, square, Vec3(0, 0, 25), [this, square, decal] {
           AddDecal(square, decal, false);
           UpdateDecalsMesh();
@@ -555,10 +541,12 @@ void GameCard::AddSpecial(const Vec3& grid_pos, eSpecial special) {
   engine::GameObject::Destroy(n.SpecialObj.Get());
   n.SpecialObj.Reset();
   n.Special = special;
-  GameController* gc = GetGameController();
-  if (!gc) return;
-  const engine::Prefab& prefab = special == eSpecial::InstantBingo ? gc->InstantBingoStarPrefab
-                                                                   : gc->InstantBlackoutStarPrefab;
+  CardRoundHost* host = GetRoundHost();
+  if (!host) return;
+  const CardRoundAssets& assets = host->Assets();
+  const engine::Prefab& prefab = special == eSpecial::InstantBingo
+                                     ? assets.InstantBingoStarPrefab
+                                     : assets.InstantBlackoutStarPrefab;
   if (engine::GameObject* obj = prefab.Instantiate(&transform())) {
     Place(*obj, GridToLocal(square) - Vec3(0, 0, 18), 50.0f, "special");
     n.SpecialObj = obj;
@@ -679,7 +667,7 @@ void GameCard::FixedUpdate() {
   if (p.y <= LandingPosition.y) {
     transform().SetPosition(LandingPosition);
     Landed = true;
-    Audio().PlaySound(AudioManager::SFX_CARD_FLOP);
+    PlaySoundOn(GetRoundHost(), Sfx::SFX_CARD_FLOP);
   } else {
     transform().SetPosition(p);
   }
@@ -715,17 +703,16 @@ engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_p
     }
   }
   if (daub_anim) {
-    GameController* gc = GetGameController();
+    const CardHostHandle owner = _Host;
     if (!FireCardsEnabled) {
       engine::Handle<engine::GameObject> anim =
-          gc ? gc->DaubAnimsPool.Spawn(&transform()) : nullptr;
+          owner ? owner->Assets().DaubAnimsPool.Spawn(&transform()) : nullptr;
       if (engine::GameObject* a = anim.Get()) Place(*a, local - Vec3(0, 0, 25), 70.0f, "daub_anim");
-      engine::Handle<tb::GameController> owner = gc;
       co_await engine::WaitForSeconds(1.0f);
-      if (GameController* g = owner.Get(); g && anim) g->DaubAnimsPool.Remove(anim.Get());
+      if (CardRoundHost* h = owner.Get(); h && anim) h->Assets().DaubAnimsPool.Remove(anim.Get());
     } else {
       engine::Handle<engine::GameObject> anim =
-          gc ? gc->FireDaubAnimPrefab.Instantiate(&transform()) : nullptr;
+          owner ? owner->Assets().FireDaubAnimPrefab.Instantiate(&transform()) : nullptr;
       if (engine::GameObject* a = anim.Get()) {
         Place(*a, local - Vec3(0, 0, 19), 100.0f, "fdaub_daub");
         a->transform().SetLocalRotation(engine::QuatFromEuler(Vec3(0, 180, 0)));
@@ -745,16 +732,16 @@ engine::CoroutineId GameCard::SpawnPowerupDaubAnim(PoolRef pool, const Vec3& gri
 
 engine::Coroutine GameCard::SpawnPowerupDaubAnimSequence(PoolRef pool, Vec3 grid_pos,
                                                          float duration, Callback done_callback) {
-  engine::Handle<tb::GameController> owner = GetGameController();
+  const CardHostHandle owner = _Host;
   engine::Handle<engine::GameObject> anim;
-  if (GameController* gc = owner.Get(); gc && pool) {
-    anim = (gc->*pool).Spawn(&transform());
+  if (CardRoundHost* h = owner.Get(); h && pool) {
+    anim = (h->Assets().*pool).Spawn(&transform());
     if (engine::GameObject* a = anim.Get()) {
       Place(*a, GridToLocal(grid_pos) - Vec3(0, 0, 25), 100.0f, "sdaub_anim");
     }
   }
   co_await engine::WaitForSeconds(duration);
-  if (GameController* gc = owner.Get(); gc && anim) (gc->*pool).Remove(anim.Get());
+  if (CardRoundHost* h = owner.Get(); h && anim) (h->Assets().*pool).Remove(anim.Get());
   if (done_callback) done_callback();
 }
 
@@ -765,14 +752,15 @@ engine::CoroutineId GameCard::SpawnStarDaubAnim(PoolRef pool, const Vec3& grid_p
 
 engine::Coroutine GameCard::SpawnStarDaubAnimSequence(PoolRef pool, Vec3 grid_pos,
                                                       Callback done_callback) {
-  engine::Handle<tb::GameController> owner = GetGameController();
+  const CardHostHandle owner = _Host;
   engine::Handle<engine::GameObject> star;
   engine::Handle<engine::GameObject> icon;
   Vec3 start(0.0f);
-  if (GameController* gc = owner.Get(); gc && pool) {
-    engine::GameObject* canvasObj = gc->UICanvas.Get();
-    star = (gc->*pool).Spawn(canvasObj ? &canvasObj->transform() : nullptr);
-    icon = gc->StarsIcon;
+  if (CardRoundHost* h = owner.Get(); h && pool) {
+    CardRoundAssets& assets = h->Assets();
+    engine::GameObject* canvasObj = assets.UICanvas.Get();
+    star = (assets.*pool).Spawn(canvasObj ? &canvasObj->transform() : nullptr);
+    icon = assets.StarsIcon;
     if (engine::GameObject* s = star.Get()) {
       Vec2 canvasSize(1920.0f, 1080.0f);
       if (canvasObj) {
@@ -804,7 +792,7 @@ engine::Coroutine GameCard::SpawnStarDaubAnimSequence(PoolRef pool, Vec3 grid_po
     if (d >= 1.0f) break;
     co_await engine::NextFrame();
   }
-  if (GameController* gc = owner.Get(); gc && star) (gc->*pool).Remove(star.Get());
+  if (CardRoundHost* h = owner.Get(); h && star) (h->Assets().*pool).Remove(star.Get());
   if (done_callback) done_callback();
 }
 
@@ -821,9 +809,9 @@ engine::Coroutine GameCard::SpawnBonusLetterDaubAnimSequence(eDecal which, float
   }
   co_await engine::WaitForSeconds(duration);
   if (Tally().BonusLettersCollected == 5) {
-    if (GameController* gc = GetGameController()) {
-      ShowObject(gc->BonusUnlockOverlay, true);
-      for (const auto& letter : gc->HUDBonusLetters) ShowObject(letter, false);
+    if (CardRoundHost* host = GetRoundHost()) {
+      ShowObject(host->Assets().BonusUnlockOverlay, true);
+      for (const auto& letter : host->Assets().HUDBonusLetters) ShowObject(letter, false);
     }
   }
   if (done_callback) done_callback();
@@ -852,17 +840,17 @@ namespace {
 // A riser text from one of the controller's pools, handed back to that pool when it is done.
 void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& local, const char* name,
                 const std::string& text, bool setSpeed) {
-  GameController* gc = card.GetGameController();
-  if (!gc) return;
-  engine::GameObject* riser = (gc->*pool).Spawn(&card.transform());
+  const CardHostHandle owner = card.RoundHostHandle();
+  CardRoundHost* host = owner.Get();
+  if (!host) return;
+  engine::GameObject* riser = (host->Assets().*pool).Spawn(&card.transform());
   if (!riser) return;
   Place(*riser, local, 100.0f, name);
   if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) label->text = text;
   if (auto* rc = riser->GetComponent<RiserController>()) {
-    engine::Handle<GameController> owner = gc;
     rc->SetPool([owner, pool](engine::GameObject& o) {
-      if (GameController* g = owner.Get()) {
-        (g->*pool).Remove(&o);
+      if (CardRoundHost* h = owner.Get()) {
+        (h->Assets().*pool).Remove(&o);
       } else {
         o.SetActive(false);
       }
@@ -875,20 +863,20 @@ void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& local, const
 }  // namespace
 
 void GameCard::SpawnXP(const Vec3& grid_pos, int xp) {
-  SpawnRiser(*this, &GameController::XPTextPool, GridToLocal(grid_pos) - Vec3(0, -30, 30), "xp",
+  SpawnRiser(*this, &CardRoundAssets::XPTextPool, GridToLocal(grid_pos) - Vec3(0, -30, 30), "xp",
              "+" + std::to_string(xp) + "XP", false);
 }
 
 void GameCard::SpawnCoins(const Vec3& grid_pos, int count) {
-  SpawnRiser(*this, &GameController::CoinsTextPool, GridToLocal(grid_pos) - Vec3(0, 0, 30), "riser",
-             "+" + std::to_string(count) + "COINS", true);
+  SpawnRiser(*this, &CardRoundAssets::CoinsTextPool, GridToLocal(grid_pos) - Vec3(0, 0, 30),
+             "riser", "+" + std::to_string(count) + "COINS", true);
 }
 
 // ---- Bingo award --------------------------------------------------------------------------------
 
 void GameCard::SetInBingo(const CardBingo* bingo, bool play_audio) {
   if (!bingo) return;
-  if (play_audio) Audio().PlaySound(AudioManager::SFX_BINGO_READY);
+  if (play_audio) PlaySoundOn(GetRoundHost(), Sfx::SFX_BINGO_READY);
   ShowComponentObject(CardEdge.Get(), true);
   ShowComponentObject(FireCardEdge.Get(), true);
   if (CardMode != eCardMode::Normal) return;
@@ -936,12 +924,10 @@ engine::Coroutine GameCard::AwardBingosSequence(Callback done_callback) {
     CardBingo* bingo = pending[t];
     // Only a tsunami removes bingos, and powerups wait for locked cards; stay safe regardless.
     if (!_CardChecker->Contains(bingo) || bingo->Cleared) continue;
-    Audio().ForcePlayVoice(AudioManager::SFX_BINGO, AudioManager::CHANNEL_BINGO);
-    GameController* gc = GetGameController();
-    if (GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr) {
-      play->ApplyTimeBonus(GameController::BINGO_AWARD_TIME);
-    }
-    engine::Handle<engine::GameObject> bingoText = gc ? gc->BingoText : nullptr;
+    CardRoundHost* host = GetRoundHost();
+    if (host) host->ForcePlayVoice(Sfx::SFX_BINGO, Sfx::CHANNEL_BINGO);
+    if (host) host->AddRoundTime(CardRoundHost::BINGO_AWARD_TIME);
+    engine::Handle<engine::GameObject> bingoText = host ? host->Assets().BingoText : nullptr;
     if (engine::GameObject* text = bingoText.Get()) {
       text->transform().SetLocalScale(transform().localScale() * Vec3(258, 77, 20));
       text->transform().SetRotation(transform().rotation());
@@ -989,27 +975,27 @@ engine::Coroutine GameCard::AwardBingosSequence(Callback done_callback) {
 }
 
 void GameCard::AwardBlackoutBingo(Callback done_callback) {
-  GameController* gc = GetGameController();
-  if (!gc || !gc->GetGamePlayState()) return;
+  CardRoundHost* host = GetRoundHost();
+  if (!host || !host->InPlay()) return;
   if (CardMode == eCardMode::Finished) return;  // a blackout is paid once
   StartCoroutine(AwardBlackoutBingoSequence(std::move(done_callback)));
 }
 
 engine::Coroutine GameCard::AwardBlackoutBingoSequence(Callback done_callback) {
-  engine::Handle<tb::GameController> owner = GetGameController();
-  GamePlayState* play = owner ? owner->GetGamePlayState() : nullptr;
-  if (!play) co_return;
-  play->ApplyTimeBonus(GameController::BLACKOUT_BINGO_AWARD_TIME);
+  const CardHostHandle owner = _Host;
+  if (!owner || !owner->InPlay()) co_return;
+  owner->AddRoundTime(CardRoundHost::BLACKOUT_BINGO_AWARD_TIME);
   CardMode = eCardMode::Finished;
-  Audio().ForcePlayVoice(AudioManager::SFX_BLACKOUT_BINGO, AudioManager::CHANNEL_BINGO);
+  owner->ForcePlayVoice(Sfx::SFX_BLACKOUT_BINGO, Sfx::CHANNEL_BINGO);
   if (FireCardsEnabled) StopFireMode();
   Tally().Blackouts += 1;
-  if (engine::GameObject* anim = owner->BlackoutBingoAnimPrefab.Instantiate(&transform())) {
+  if (engine::GameObject* anim =
+          owner->Assets().BlackoutBingoAnimPrefab.Instantiate(&transform())) {
     Place(*anim, Vec3(0, 0, -35), 100.0f, "blackout");
   }
   co_await engine::WaitForSeconds(2.0f);
 
-  // The play state lives in the controller's state machine; both go with the scene.
+  // The round ends even if its play state stopped being current meanwhile.
   if (!owner) co_return;
   GameCardsView* view = GetGameCardsView();
   if (!view) co_return;
@@ -1026,7 +1012,7 @@ engine::Coroutine GameCard::AwardBlackoutBingoSequence(Callback done_callback) {
     }
   }
   if (view->AreAllCardsFinished()) {
-    play->RoundOver(true);
+    owner->EndRound(true);
     if (done_callback) done_callback();
   }
 }
@@ -1057,27 +1043,24 @@ void GameCard::ActivateInstantBingo(const Vec3& grid_pos, bool award) {
   }
   if (award) {
     AwardBingos([this] {
-      GameController* gc = GetGameController();
-      if (GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr) play->CheckForNextBall();
+      if (CardRoundHost* host = GetRoundHost()) host->CheckForNextBall();
     });
   }
 }
 
 void GameCard::ActivateInstantBlackoutBingo(const Vec3& /*grid_pos*/, bool /*award*/) {
   DaubAllAvailableNumbers(true);
-  GameController* gc = GetGameController();
+  CardRoundHost* host = GetRoundHost();
   for (CardBingo& bingo : _CardChecker->Bingos) {
     if (bingo.Cleared) continue;
-    if (GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr) {
-      play->ApplyTimeBonus(GameController::BINGO_AWARD_TIME);
-    }
+    if (host) host->AddRoundTime(CardRoundHost::BINGO_AWARD_TIME);
     ClearBingo(bingo);
     Tally().Bingos += 1;
   }
   SetBlackoutMode();
   SetFullMode();
   AwardBlackoutBingo();
-  if (GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr) play->CheckForNextBall();
+  if (host) host->CheckForNextBall();
 }
 
 }  // namespace tb

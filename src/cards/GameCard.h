@@ -25,6 +25,7 @@
 #include <optional>
 #include <vector>
 
+#include "cards/CardRoundHost.h"
 #include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 #include "engine/MathTypes.h"
@@ -47,8 +48,6 @@ class CardAtlas;
 class CardChecker;
 struct CardBingo;
 class GameCardsView;
-class GameController;
-class ObjectPool;
 class QuadBatch;
 
 class GameCard : public engine::Behaviour {
@@ -99,9 +98,9 @@ class GameCard : public engine::Behaviour {
 
   using Numbers = std::array<int32_t, NUMBER_COUNT>;
   using Callback = std::function<void()>;
-  // Pools live on the controller; naming them by member keeps a running effect safe when the
-  // controller goes first.
-  using PoolRef = ObjectPool GameController::*;
+  // Pools live with the round's host; naming them by member keeps a running effect safe when the
+  // host goes first.
+  using PoolRef = engine::ObjectPool CardRoundAssets::*;
 
   GameCard();
   ~GameCard() override;
@@ -153,10 +152,13 @@ class GameCard : public engine::Behaviour {
   // The card's hit area (looked up on the card's object on first use, again once it is gone).
   engine::Collider* GetCollider();
   void SetCollider(engine::Collider* collider);
-  // The round's controller and table, found on the main camera (cached; looked up again when
-  // gone). May be null outside a game scene.
-  tb::GameController* GetGameController();
-  tb::GameCardsView* GetGameCardsView();
+  // The round this card is played in and the table it lies on, handed over when the card is
+  // dealt. Null for a card outside a round.
+  CardRoundHost* GetRoundHost() const { return _Host.Get(); }
+  void SetRoundHost(CardHostHandle host) { _Host = host; }
+  const CardHostHandle& RoundHostHandle() const { return _Host; }
+  tb::GameCardsView* GetGameCardsView() const;
+  void SetGameCardsView(tb::GameCardsView* view);
 
   // ---- Setup and geometry ----------------------------------------------------------------------
   void Init(std::shared_ptr<const CardAtlas> symbols, std::shared_ptr<const CardAtlas> fire_symbols,
@@ -295,7 +297,7 @@ class GameCard : public engine::Behaviour {
 
   std::unique_ptr<tb::CardChecker> _CardChecker;
   engine::Handle<engine::Collider> _Collider;
-  engine::Handle<tb::GameController> _GameController;
+  CardHostHandle _Host;
   engine::Handle<tb::GameCardsView> _GameCardsView;
   bool _DecalsAllocated = false;
   int _DecalQuads = 0;

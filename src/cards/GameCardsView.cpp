@@ -7,9 +7,8 @@
 #include "cards/BingoNumberGenerator.h"
 #include "cards/CardAtlas.h"
 #include "catalogue/CollectionItemsManager.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
-#include "catalogue/Utils.h"
+#include "catalogue/SoundIds.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -21,10 +20,8 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
-#include "round/AudioManager.h"
-#include "round/BonusRoundState.h"
-#include "round/GameController.h"
-#include "round/GamePlayState.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 
 namespace tb {
 
@@ -45,9 +42,7 @@ eRoom CurrentRoom() {
 
 RoundData& Tally() { return Rarevu::Instance().RoundData(); }
 
-void PlaySound(int index, int channel = -1, float delay = 0) {
-  AudioManager::Instance().PlaySound(index, channel, delay, false);
-}
+using Sfx = SoundIds;
 
 void SetActive(const engine::Handle<GameObject>& obj, bool active) {
   if (GameObject* o = obj.Get()) o->SetActive(active);
@@ -76,14 +71,20 @@ void GameCardsView::EnsureAtlases() {
   if (!FireCardSymbols) FireCardSymbols = CardAtlas::Load("FireBingoNumbersDetails");
 }
 
-GameController* GameCardsView::GetGameController() {
-  if (!_GameController) {
-    GameController* found = nullptr;
-    if (engine::Camera* cam = engine::Camera::Main()) found = cam->GetComponent<GameController>();
-    if (!found) found = GetComponent<GameController>();
-    _GameController = found;
+void GameCardsView::SetRoundHost(CardHostHandle host) {
+  _Host = host;
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get()) c->SetRoundHost(_Host);
   }
-  return _GameController.Get();
+}
+
+CardRoundAssets* GameCardsView::Assets() const {
+  CardRoundHost* host = _Host.Get();
+  return host ? &host->Assets() : nullptr;
+}
+
+void GameCardsView::PlaySound(int clip, int channel, float delay) const {
+  if (CardRoundHost* host = _Host.Get()) host->PlaySound(clip, channel, delay);
 }
 
 GameCard* GameCardsView::GetCard(int index) const {
@@ -169,6 +170,8 @@ void GameCardsView::SpawnCards(int card_count) {
       GameObject::Destroy(obj);
       continue;
     }
+    card->SetRoundHost(_Host);
+    card->SetGameCardsView(this);
     card->LandingPosition = layout.Landing(i);
     card->Init(CardSymbols, FireCardSymbols, BingoNumberGenerator::GenerateCardNumbers());
     DaubCard(card, Vec3(2, 2, 0), false);
@@ -236,7 +239,7 @@ Vec2 GameCardsView::WorldToCanvasPosition(const engine::Canvas& canvas,
 // ------------------------------------------------------------------------------------------------
 
 GameObject* GameCardsView::HUDLetter(int which) {
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   if (!gc || which < 0 || which >= static_cast<int>(gc->HUDBonusLetters.size())) return nullptr;
   return gc->HUDBonusLetters[static_cast<size_t>(which)].Get();
 }
@@ -271,9 +274,9 @@ engine::Coroutine GameCardsView::SpawnBonusLettersSequence() {
     placed.push_back({card, square, k});
   }
 
-  PlaySound(AudioManager::SFX_BONUS_LETTER_DROP);
+  PlaySound(Sfx::SFX_BONUS_LETTER_DROP);
 
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   const engine::Canvas* uiCanvas =
       gc && gc->UICanvas ? gc->UICanvas->GetComponent<engine::Canvas>() : nullptr;
   const engine::Camera* cam = engine::Camera::Main();
@@ -351,13 +354,13 @@ void GameCardsView::AddDecals(const std::vector<eDecal>& decals) {
 void GameCardsView::SpawnCoins() {
   const int n = std::max(0, RoomsManager::GetCoinsDropPerCardInRoom(CurrentRoom()));
   AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Coin));
-  PlaySound(AudioManager::SFX_COIN_SQUARE_DROP);
+  PlaySound(Sfx::SFX_COIN_SQUARE_DROP);
 }
 
 void GameCardsView::SpawnChests() {
   const int n = std::max(0, RoomsManager::GetChestsDropPerCardInRoom(CurrentRoom()));
   AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Chest));
-  PlaySound(AudioManager::SFX_CHEST_DROP, -1, 1.0f);
+  PlaySound(Sfx::SFX_CHEST_DROP, -1, 1.0f);
 }
 
 void GameCardsView::SpawnStars() {
@@ -371,7 +374,7 @@ void GameCardsView::SpawnStars() {
   for (int i : chosen) {
     if (GameCard* c = GetCard(i)) c->SetDecals({eDecal::Star}, true, -1);
   }
-  PlaySound(AudioManager::SFX_SUPERSTAR);
+  PlaySound(Sfx::SFX_SUPERSTAR);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -393,7 +396,7 @@ void GameCardsView::SpawnShadowCard(bool bonus) {
 }
 
 engine::Coroutine GameCardsView::ShadowCardSequence(bool bonus) {
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   GameObject* cam = gc ? gc->ShadowCardCam.Get() : nullptr;
   if (cam) cam->SetActive(true);
   if (GameObject* old = ShadowCardObject.Get()) GameObject::Destroy(old);
@@ -468,7 +471,7 @@ engine::Coroutine GameCardsView::ShadowCardSequence(bool bonus) {
   float d = 0.0f;
   while (true) {
     d = std::min(1.0f, d + engine::Time::deltaTime());
-    gc = GetGameController();
+    gc = Assets();
     const float c = bonus ? 1.0f : 1.0f - d;
     const float c2 = bonus ? 0.0f : d / 3.0f;
     const float z = bonus ? (1.0f - d) * 200.0f / -55.0f : -18.0f - (1.0f - d) * 200.0f;
@@ -508,7 +511,7 @@ bool GameCardsView::WasShadowCardBlackedOut() {
 void GameCardsView::DaubCard(GameCard* card, const Vec3& grid_pos, bool award_xp,
                              Callback done_callback) {
   if (!card) return;
-  PlaySound(AudioManager::SFX_DAUB, AudioManager::CHANNEL_DUAB);
+  PlaySound(Sfx::SFX_DAUB, Sfx::CHANNEL_DUAB);
   card->DaubNumber(grid_pos, award_xp, true, false);
   if (done_callback) done_callback();
 }
@@ -564,11 +567,10 @@ GameCard* GameCardsView::GetRandomNoneFullCard() const {
 }
 
 void GameCardsView::ShowDaubHints() {
-  GameController* gc = GetGameController();
-  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
-  if (!play) return;
+  const std::optional<int> called = _Host ? _Host->CalledNumber() : std::nullopt;
+  if (!called) return;
   for (const auto& h : GameCards) {
-    if (GameCard* c = h.Get()) c->ShowDaubHint(play->CalledNumber);
+    if (GameCard* c = h.Get()) c->ShowDaubHint(*called);
   }
 }
 
@@ -586,8 +588,7 @@ bool GameCardsView::AreDaubHintsVisible() const {
 }
 
 std::string GameCardsView::TestDaubs() {
-  GameController* gc = GetGameController();
-  if (!gc || !gc->GetGamePlayState()) return {};
+  if (!_Host || !_Host->InPlay()) return {};
   std::string out;
   for (size_t i = 0; i < GameCards.size(); ++i) {
     const GameCard* c = GameCards[i].Get();
@@ -614,9 +615,9 @@ engine::Coroutine GameCardsView::MegaBlackoutSequence() {
   co_await engine::WaitForSeconds(1.0f);
   const std::vector<int> finished = GetFinishedCardsOnBottomRow();
   const std::vector<int> open = GetNoneFinishedCardsOnTopRow();
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   if (gc) SetActive(gc->MegaBlackoutBingo, true);
-  PlaySound(AudioManager::SFX_MEGA);
+  PlaySound(Sfx::SFX_MEGA);
 
   const size_t pairs = std::min(finished.size(), open.size());
   if (pairs > 0) {
@@ -639,7 +640,7 @@ engine::Coroutine GameCardsView::MegaBlackoutSequence() {
       d += 2.0f * engine::Time::deltaTime();
       co_await engine::NextFrame();
     }
-    gc = GetGameController();
+    gc = Assets();
     // Settle exactly on the swapped places, so the rows stay aligned for the rest of the round.
     for (size_t i = 0; i < pairs; ++i) {
       GameCard* o = openCards[i].Get();
@@ -652,7 +653,7 @@ engine::Coroutine GameCardsView::MegaBlackoutSequence() {
   }
 
   co_await engine::WaitForSeconds(2.0f);
-  gc = GetGameController();
+  gc = Assets();
   if (gc) SetActive(gc->MegaBlackoutBingo, false);
 }
 
@@ -661,11 +662,11 @@ engine::CoroutineId GameCardsView::UltraBlackout() {
 }
 
 engine::Coroutine GameCardsView::UltraBlackoutSequence() {
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   if (gc) SetActive(gc->UltraBlackoutBingo, true);
-  PlaySound(AudioManager::SFX_ULTRA);
+  PlaySound(Sfx::SFX_ULTRA);
   co_await engine::WaitForSeconds(2.0f);
-  gc = GetGameController();
+  gc = Assets();
   if (gc) SetActive(gc->UltraBlackoutBingo, false);
   co_await engine::NextFrame();
 }
@@ -680,7 +681,7 @@ engine::CoroutineId GameCardsView::DaubAllVisibleCards(int total_daubs, Callback
 
 engine::Coroutine GameCardsView::DaubAllVisibleCardsSequence(int total_daubs,
                                                              Callback done_callback) {
-  if (GameController* gc = GetGameController()) gc->SetAllowInput(false);
+  if (CardRoundHost* host = _Host.Get()) host->SetAllowInput(false);
   for (int t = 0; t < total_daubs; ++t) {
     bool any = false;
     for (size_t i = 0; i < GameCards.size(); ++i) {
@@ -694,12 +695,12 @@ engine::Coroutine GameCardsView::DaubAllVisibleCardsSequence(int total_daubs,
     if (any) co_await engine::WaitForSeconds(0.1f);
   }
   if (done_callback) done_callback();
-  GameController* gc = GetGameController();
-  if (gc) gc->SetAllowInput(true);
-  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
-  if (play && !IsNumberPresentAndAvailable(play->CalledNumber)) {
-    play->CallNextNumber();
-    SetActive(gc->SkipButtonBlocker, false);
+  CardRoundHost* host = _Host.Get();
+  if (host) host->SetAllowInput(true);
+  const std::optional<int> called = host ? host->CalledNumber() : std::nullopt;
+  if (called && !IsNumberPresentAndAvailable(*called)) {
+    host->CallNextNumber();
+    SetActive(host->Assets().SkipButtonBlocker, false);
   }
 }
 
@@ -726,7 +727,7 @@ engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
     candidates.erase(candidates.begin() + pick);
   }
   static constexpr std::array<int, 5> kPerformers = {1, 4, 10, 14, 18};
-  if (GameController* gc = GetGameController(); !gc || !gc->BuffaloAnimPrefab) {
+  if (CardRoundAssets* gc = Assets(); !gc || !gc->BuffaloAnimPrefab) {
     engine::Log::Info("Stampede: no buffalo template, nothing runs");
     co_await engine::WaitForSeconds(0.5f);
     if (done_callback) done_callback();
@@ -746,7 +747,7 @@ engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
     }
     const double now = engine::Time::time();
     if (now - lastSpawn > 0.2) {
-      GameController* gc = GetGameController();
+      CardRoundAssets* gc = Assets();
       if (static_cast<int>(buffalo.size()) < kStampedeBuffalo && gc && gc->BuffaloAnimPrefab) {
         const float r = engine::Random::Range(-3.0f, 0.0f);
         GameObject* b = gc->BuffaloAnimPrefab.Instantiate(
@@ -785,7 +786,7 @@ engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
         if (auto* anim = b->GetComponentInChildren<engine::Animator>()) {
           anim->SetTrigger(kick ? "Kick" : "Buck");
         }
-        PlaySound(kick ? AudioManager::SFX_BUFFALLO_KICK : AudioManager::SFX_BUFFALLO_BUCK);
+        PlaySound(kick ? Sfx::SFX_BUFFALLO_KICK : Sfx::SFX_BUFFALLO_BUCK);
       }
       if (p.x >= kStampedeFinishX) ++through;
     }
@@ -811,9 +812,9 @@ engine::Coroutine GameCardsView::FireModeSequence(Callback done_callback) {
 }
 
 void GameCardsView::StartBonusRound() {
-  GameController* gc = GetGameController();
-  BonusRoundState* state = gc ? gc->GetBonusRoundState() : nullptr;
-  if (!state || !gc->BonusRoundCoinPrefab) return;
+  CardRoundHost* host = _Host.Get();
+  if (!host || !host->InBonusRound() || !host->Assets().BonusRoundCoinPrefab) return;
+  CardRoundAssets* gc = &host->Assets();
   for (const auto& h : GameCards) {
     GameCard* c = h.Get();
     if (!c) continue;
@@ -822,7 +823,7 @@ void GameCardsView::StartBonusRound() {
         if (!c->IsDaubed(x, y)) continue;
         GameObject* coin = gc->BonusRoundCoinPrefab.Instantiate();
         if (!coin) continue;
-        state->AddCoin(coin);
+        host->AddBonusRoundCoin(coin);
         coin->transform().SetPosition(
             c->GridToWorld(Vec3(static_cast<float>(x), static_cast<float>(y), 0.0f)));
         coin->transform().SetLocalScale(Vec3(0.02f));

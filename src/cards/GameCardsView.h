@@ -35,7 +35,6 @@ class GameObject;
 namespace tb {
 
 class CardAtlas;
-class GameController;
 class GoldMineController;
 
 class GameCardsView : public engine::Behaviour {
@@ -99,8 +98,12 @@ class GameCardsView : public engine::Behaviour {
   GameCardsView();
   ~GameCardsView() override;
 
-  // The round's controller, found on the main camera on first use (looked up again when gone).
-  tb::GameController* GetGameController();
+  // The round the table is played in (handed over by the round; empty outside one). The cards
+  // dealt get it too.
+  void SetRoundHost(CardHostHandle host);
+  CardRoundHost* GetRoundHost() const { return _Host.Get(); }
+  // The host's templates, pools and HUD pieces, or null.
+  CardRoundAssets* Assets() const;
 
   // ---- Dealing and decorating (the round intro calls them in this order)
   // Lays out and deals `card_count` cards; each drops onto the table by itself.
@@ -222,7 +225,9 @@ class GameCardsView : public engine::Behaviour {
   static void SetShadowLook(engine::GameObject* image, float colour, float colour2, float alpha,
                             float z);
 
-  engine::Handle<tb::GameController> _GameController;
+  void PlaySound(int clip, int channel = -1, float delay = 0) const;
+
+  CardHostHandle _Host;
 };
 
 }  // namespace tb

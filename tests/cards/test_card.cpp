@@ -9,9 +9,9 @@
 
 #include "cards/CardAtlas.h"
 #include "catalogue/PowerupsManager.h"
-#include "catalogue/StaticNames.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "root/StaticNames.h"
 #include "test_card_scene.h"
 
 using namespace cardtest;
@@ -577,6 +577,7 @@ TEST_F(CardTest, AnEmptyTemplateSkipsEveryVisual) {
   GameObject* obj = GameObject::Create("bare");
   obj->AddComponent<engine::BoxCollider>(Vec3(300, 300, 10));
   GameCard* bare = obj->AddComponent<GameCard>();
+  bare->SetRoundHost(gc);  // a card is handed its round, as the table does when dealing
   bare->Init(nullptr, nullptr, tb::BingoNumberGenerator::GenerateCardNumbers());
   bare->SetDecals({eDecal::Coin, eDecal::Chest, eDecal::Bonus_B}, true, -1);
   bare->AddSpecial(G(0, 0), eSpecial::InstantBlackout);
