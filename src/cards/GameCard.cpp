@@ -1,4 +1,5 @@
 #include "cards/GameCard.h"
+#include "cards/GameCardParts.h"
 
 #include <cmath>
 #include <string>
@@ -28,45 +29,11 @@ namespace tb {
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
-
-// Card size (card units) when the card has no collider to measure.
-constexpr float kFallbackCardSize = 300.0f;
-constexpr float kNumberHalfSize = 0.275f;
-constexpr float kDecalHalfSize = 0.34f;
-constexpr float kQuadScale = 0.01f;
-constexpr float kDropSpeed = 10.0f;
-constexpr float kSpinSpeed = 1200.0f;
-constexpr float kSpinAngle = 720.0f;
-
-Vec3 Square(int x, int y) { return {static_cast<float>(x), static_cast<float>(y), 0.0f}; }
-
-std::optional<eRoom> CurrentRoom() {
-  if (Rarevu* root = Rarevu::TryInstance()) return root->CurrentRoom;
-  return std::nullopt;
-}
-
-RoundData& Tally() { return Rarevu::Instance().RoundData(); }
-
-using Sfx = SoundIds;
-
-void PlaySoundOn(CardRoundHost* host, int clip, int channel = -1) {
-  if (host) host->PlaySound(clip, channel);
-}
-
-// Places a freshly made effect object on the card.
-void Place(engine::GameObject& obj, const Vec3& localPosition, float scale, const char* name) {
-  obj.transform().SetLocalPosition(localPosition);
-  obj.transform().SetLocalRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-  obj.transform().SetLocalScale(Vec3(scale));
-  obj.SetName(name);
-}
-
-}  // namespace
+using namespace card_parts;  // NOLINT: the card's own helpers
 
 // ---- CardNumber -------------------------------------------------------------------------------
 
-void GameCard::CardNumber::BackupDaubMat(const GameCard& card) {
+void GameCard::SquareLook::BackupDaubMat(const GameCard& card) {
   const std::shared_ptr<engine::Material> fire = card.DaubMaterial(6);
   engine::MeshRenderer* mesh = DaubMesh.Get();
   if (!mesh) return;
@@ -77,9 +44,7 @@ void GameCard::CardNumber::BackupDaubMat(const GameCard& card) {
 
 // ---- Construction and lookups -------------------------------------------------------------------
 
-GameCard::GameCard() : _CardChecker(std::make_unique<tb::CardChecker>()) {
-  for (int i = 0; i < NUMBER_COUNT; ++i) CardNumbers[static_cast<size_t>(i)].Index = i;
-}
+GameCard::GameCard() : _CardChecker(std::make_unique<tb::CardChecker>()) {}
 
 GameCard::~GameCard() = default;
 
@@ -105,16 +70,6 @@ std::shared_ptr<engine::Material> GameCard::DaubMaterial(int index) const {
 
 // ---- Small helpers ------------------------------------------------------------------------------
 
-int GameCard::IndexOf(const Vec3& grid_pos) {
-  return static_cast<int>(grid_pos.x) + NUMBER_COUNT_X * static_cast<int>(grid_pos.y);
-}
-
-bool GameCard::IsOnCard(const Vec3& grid_pos) {
-  // Truncation toward zero would fold -0.5 onto column 0, so test the floats.
-  return grid_pos.x >= 0 && grid_pos.x < NUMBER_COUNT_X && grid_pos.y >= 0 &&
-         grid_pos.y < NUMBER_COUNT_Y;
-}
-
 void GameCard::ShowObject(const engine::Handle<engine::GameObject>& obj, bool show) {
   if (engine::GameObject* o = obj.Get()) o->SetActive(show);
 }
@@ -126,208 +81,6 @@ void GameCard::ShowComponentObject(engine::Component* component, bool show) {
 bool GameCard::IsTextShown(const engine::Handle<engine::Text>& text) const {
   const engine::Text* t = text.Get();
   return t && t->gameObject().activeSelf();
-}
-
-// ---- Setup and geometry -----------------------------------------------------------------------
-
-void GameCard::Init(std::shared_ptr<const CardAtlas> symbols,
-                    std::shared_ptr<const CardAtlas> fire_symbols, const Numbers& numbers) {
-  Symbols = std::move(symbols);
-  FireSymbols = std::move(fire_symbols);
-  SetNumbers(&numbers);
-}
-
-bool GameCard::BuildQuad(const CardAtlas& atlas, int sprite_index, int square, float factor,
-                         std::array<Vec3, 4>& verts, std::array<Vec2, 4>& uvs) {
-  const auto& sprites = atlas.Data.Sprites();
-  if (atlas.empty() || sprite_index < 0 || static_cast<size_t>(sprite_index) >= sprites.size()) {
-    return false;
-  }
-  const engine::Rect& r = sprites[static_cast<size_t>(sprite_index)].Rect;
-  const Vec3 centre =
-      GridToLocal(Square(square % NUMBER_COUNT_X, square / NUMBER_COUNT_X)) * kQuadScale;
-  const float hx = factor * r.width * kQuadScale;
-  const float hy = factor * r.height * kQuadScale;
-  verts = {centre + Vec3(-hx, -hy, 0), centre + Vec3(hx, -hy, 0), centre + Vec3(-hx, hy, 0),
-           centre + Vec3(hx, hy, 0)};
-  const Vec2 size = atlas.TextureSize;
-  const float u0 = r.x / size.x;
-  const float v0 = r.y / size.y;
-  const float u1 = (r.x + r.width) / size.x;
-  const float v1 = (r.y + r.height) / size.y;
-  uvs = {Vec2(u0, v0), Vec2(u1, v0), Vec2(u0, v1), Vec2(u1, v1)};
-  return true;
-}
-
-void GameCard::BuildNumberQuad(int square, bool replace) {
-  QuadBatch* batch = NumbersBatch.Get();
-  const CardAtlas* atlas = FireCardsEnabled ? FireSymbols.get() : Symbols.get();
-  if (!batch || !atlas) return;
-  const int number = CardNumbers[static_cast<size_t>(square)].Number;
-  const int first = atlas->Data.FindIndexOf(StaticNames::BingoNumberSpriteName);
-  if (first < 0 || number < 1) return;
-  std::array<Vec3, 4> verts{};
-  std::array<Vec2, 4> uvs{};
-  if (!BuildQuad(*atlas, first + number - 1, square, kNumberHalfSize, verts, uvs)) return;
-  if (!replace || !batch->SetQuad(verts, uvs, square)) batch->AddQuad(verts, uvs, square);
-}
-
-void GameCard::SetNumbers(const Numbers* numbers) {
-  const CardAtlas* atlas = FireCardsEnabled ? FireSymbols.get() : Symbols.get();
-  if (!atlas || atlas->empty()) {
-    engine::Log::Info("Card " + gameObject().name() + ": no number sheet, numbers not drawn");
-  }
-  QuadBatch* batch = NumbersBatch.Get();
-  if (batch) {
-    batch->SetMaterial(FireCardsEnabled ? FireNumbersMaterial : NumbersMaterial);
-    batch->Alloc(NUMBER_COUNT);
-    batch->Reset();
-  }
-  for (int i = 0; i < NUMBER_COUNT; ++i) {
-    CardNumber& square = CardNumbers[static_cast<size_t>(i)];
-    const int number = numbers ? (*numbers)[static_cast<size_t>(i)] : square.Number;
-    if (number == 0) {
-      square.Daubed = true;
-      square.Number = 0;
-      continue;
-    }
-    if (numbers) {
-      square.Daubed = false;
-      square.Number = number;
-    }
-    BuildNumberQuad(i, false);
-  }
-  if (batch) {
-    batch->transform().SetLocalPosition(Vec3(0, 0, -21));
-    batch->UpdateMesh();
-  }
-}
-
-void GameCard::ChangeNumber(int x, int y, int number) {
-  if (!IsOnCard(Square(x, y))) return;
-  At(x, y).Number = number;
-  BuildNumberQuad(x + NUMBER_COUNT_X * y, true);
-  if (QuadBatch* batch = NumbersBatch.Get()) batch->UpdateMesh();
-}
-
-Vec3 GameCard::RayToGridPos(const engine::RaycastHit& hit) {
-  if (!hit.collider) return Vec3(-1, -1, hit.point.z);
-  const Vec3 size = hit.collider->bounds().size();
-  if (size.x <= 0 || size.y <= 0) return Vec3(-1, -1, hit.point.z);
-  const Vec3 d = hit.point - hit.collider->gameObject().transform().position() + size * 0.5f;
-  return {std::floor(d.x / size.x * 5.0f), std::floor(5.0f - d.y / size.y * 5.0f), hit.point.z};
-}
-
-namespace {
-Vec3 CardWorldSize(GameCard& card) {
-  if (engine::Collider* c = card.GetCollider()) return c->bounds().size();
-  return card.transform().lossyScale() * kFallbackCardSize;
-}
-}  // namespace
-
-Vec3 GameCard::GridToWorld(const Vec3& grid_pos) {
-  const Vec3 size = CardWorldSize(*this);
-  const float x = static_cast<float>(static_cast<int>(grid_pos.x));
-  const float y = static_cast<float>(static_cast<int>(grid_pos.y));
-  return transform().position() +
-         Vec3((x - 2) * size.x / 5.0f, (2 - y) * size.y / 5.0f, grid_pos.z);
-}
-
-Vec3 GameCard::GridToLocal(const Vec3& grid_pos) {
-  const Vec3 size = CardWorldSize(*this);
-  const Vec3 scale = transform().localScale();
-  const float x = static_cast<float>(static_cast<int>(grid_pos.x));
-  const float y = static_cast<float>(static_cast<int>(grid_pos.y));
-  const float sx = scale.x != 0 ? scale.x : 1.0f;
-  const float sy = scale.y != 0 ? scale.y : 1.0f;
-  return {(x - 2) * size.x / 5.0f / sx, (2 - y) * size.y / 5.0f / sy - 8.0f, grid_pos.z};
-}
-
-// ---- Queries ------------------------------------------------------------------------------------
-
-bool GameCard::IsDaubed(int x, int y) const {
-  if (x < 0 || x >= NUMBER_COUNT_X || y < 0 || y >= NUMBER_COUNT_Y) return false;
-  return At(x, y).Daubed;
-}
-
-void GameCard::Daub(int x, int y) {
-  if (x < 0 || x >= NUMBER_COUNT_X || y < 0 || y >= NUMBER_COUNT_Y) return;
-  At(x, y).Daubed = true;
-}
-
-bool GameCard::IsNumberPresentAndAvailable(int number) const {
-  for (const CardNumber& n : CardNumbers) {
-    if (!n.Daubed && n.Number == number) return true;
-  }
-  return false;
-}
-
-bool GameCard::IsNumberPresentAndAvailable(Vec3& grid_pos, int number) const {
-  const int cx = static_cast<int>(std::floor(grid_pos.x));
-  const int cy = static_cast<int>(std::floor(grid_pos.y));
-  for (int y = cy - 1; y <= cy + 1; ++y) {
-    if (y < 0 || y >= NUMBER_COUNT_Y) continue;
-    for (int x = cx - 1; x <= cx + 1; ++x) {
-      if (x < 0 || x >= NUMBER_COUNT_X) continue;
-      const CardNumber& n = At(x, y);
-      if (!n.Daubed && n.Number == number) {
-        grid_pos.x = static_cast<float>(x);
-        grid_pos.y = static_cast<float>(y);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool GameCard::GetGridPosOfAvailableNumber(Vec3& grid_pos, int number) const {
-  for (int y = 0; y < NUMBER_COUNT_Y; ++y) {
-    for (int x = 0; x < NUMBER_COUNT_X; ++x) {
-      const CardNumber& n = At(x, y);
-      if (!n.Daubed && n.Number == number) {
-        grid_pos.x = static_cast<float>(x);
-        grid_pos.y = static_cast<float>(y);
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-bool GameCard::IsCardFull() const {
-  for (const CardNumber& n : CardNumbers) {
-    if (!n.Daubed) return false;
-  }
-  return true;
-}
-
-std::optional<GameCard::DecalFind> GameCard::GetRandomDecalIndex(eDecal /*decal*/) const {
-  std::vector<DecalFind> candidates;
-  auto collect = [&](eDecal having) {
-    for (int i = 0; i < NUMBER_COUNT; ++i) {
-      const CardNumber& n = CardNumbers[static_cast<size_t>(i)];
-      if (!n.Daubed && n.Decal == having && n.Special == eSpecial::None) {
-        candidates.push_back(
-            {Vec2(static_cast<float>(i % NUMBER_COUNT_X), static_cast<float>(i / NUMBER_COUNT_X)),
-             having});
-      }
-    }
-  };
-  collect(eDecal::None);
-  if (candidates.empty()) collect(eDecal::Coin);
-  if (candidates.empty()) return std::nullopt;
-  return candidates[static_cast<size_t>(
-      engine::Random::Range(0, static_cast<int>(candidates.size())))];
-}
-
-std::optional<Vec3> GameCard::GetRandomDaubIndex() const {
-  std::vector<int> open;
-  for (int i = 0; i < NUMBER_COUNT; ++i) {
-    if (!CardNumbers[static_cast<size_t>(i)].Daubed) open.push_back(i);
-  }
-  if (open.empty()) return std::nullopt;
-  const int i = open[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(open.size())))];
-  return Square(i % NUMBER_COUNT_X, i / NUMBER_COUNT_X);
 }
 
 // ---- Daubing ------------------------------------------------------------------------------------
@@ -382,7 +135,8 @@ void GameCard::DaubNumber(const Vec3& grid_pos, bool award_xp, bool daub_anim,
   const int number = cell.Number;
   const eDecal decal = cell.Decal;
   const eSpecial special = cell.Special;
-  const engine::Handle<engine::GameObject> specialObj = cell.SpecialObj;
+  SquareLook& look = Look(static_cast<int>(square.x), static_cast<int>(square.y));
+  const engine::Handle<engine::GameObject> specialObj = look.SpecialObj;
 
   PayDecal(square, decal);
 
@@ -403,7 +157,7 @@ void GameCard::DaubNumber(const Vec3& grid_pos, bool award_xp, bool daub_anim,
 
   if (CardMode == eCardMode::Normal) {
     const bool hadPending = _CardChecker->HasPendingBingos();
-    if (_CardChecker->AddBingos(*this, square) && !hadPending) {
+    if (_CardChecker->AddBingos(_Grid, square) && !hadPending) {
       SetInBingo(_CardChecker->GetFirstPendingBingo(), true);
     }
   } else if (IsCardFull()) {
@@ -415,7 +169,7 @@ void GameCard::DaubNumber(const Vec3& grid_pos, bool award_xp, bool daub_anim,
 
   if (special == eSpecial::None || ignore_specials) return;
   engine::GameObject::Destroy(specialObj.Get());
-  cell.SpecialObj.Reset();
+  look.SpecialObj.Reset();
   cell.Special = eSpecial::None;
   if (special == eSpecial::InstantBlackout) {
     ActivateInstantBlackoutBingo(square, true);
@@ -437,218 +191,6 @@ void GameCard::DaubAllAvailableNumbers(bool ignore_specials) {
   }
 }
 
-// ---- Decorations --------------------------------------------------------------------------------
-
-void GameCard::SetDecals(const std::vector<eDecal>& decals, bool /*add*/, int pos) {
-  QuadBatch* batch = DecalsBatch.Get();
-  if (!_DecalsAllocated) {
-    if (batch) {
-      batch->SetMaterial(NumbersMaterial);
-      batch->Alloc(static_cast<int>(decals.size()));
-      batch->Reset();
-    }
-    _DecalsAllocated = true;
-  }
-  CardRoundAssets* assets = GetRoundHost() ? &GetRoundHost()->Assets() : nullptr;
-  for (eDecal decal : decals) {
-    DecalFind found;
-    if (pos < 0) {
-      std::optional<DecalFind> r = GetRandomDecalIndex(decal);
-      if (!r) continue;
-      found = *r;
-    } else {
-      if (pos >= NUMBER_COUNT) continue;
-      found.Pos =
-          Vec2(static_cast<float>(pos % NUMBER_COUNT_X), static_cast<float>(pos / NUMBER_COUNT_X));
-      found.Replacement = eDecal::None;
-    }
-    const Vec3 square(found.Pos.x, found.Pos.y, 0.0f);
-    if (found.Replacement != eDecal::None) {
-      RemoveDecal(static_cast<int>(square.x), static_cast<int>(square.y));
-    }
-    switch (decal) {
-      case eDecal::None:
-      case eDecal::Bonus:
-        break;
-      case eDecal::Coin:
-        AddDecal(square, eDecal::Coin, false);
-        SpawnPowerupAnim(assets ? assets->CoinSpillAnimPrefab : engine::Prefab(), 2.5f, square,
-                         Vec3(0, 0, 25));
-        break;
-      case eDecal::Chest:
-      case eDecal::Star: {
-        const engine::Prefab drop = !assets                  ? engine::Prefab()
-                                    : decal == eDecal::Chest ? assets->ChestDropAnimPrefab
-                                                             : assets->StarDropAnimPrefab;
-        SpawnPowerupAnim(drop, 2.0f, square, Vec3(0, 0, 25), [this, square, decal] {
-          AddDecal(square, decal, false);
-          UpdateDecalsMesh();
-        });
-        break;
-      }
-      default:
-        AddDecal(square, decal, false);
-        break;
-    }
-  }
-  if (batch) {
-    batch->transform().SetLocalPosition(Vec3(0, 0, -18));
-    batch->UpdateMesh();
-  }
-}
-
-void GameCard::AddDecal(const Vec3& grid_pos, eDecal decal, bool update) {
-  if (!IsOnCard(grid_pos)) return;
-  const int square = IndexOf(grid_pos);
-  CardNumbers[static_cast<size_t>(square)].Decal = decal;
-  QuadBatch* batch = DecalsBatch.Get();
-  if (!batch || !Symbols) return;
-  if (!_DecalsAllocated) {
-    batch->SetMaterial(NumbersMaterial);
-    batch->Alloc(1);
-    batch->Reset();
-    _DecalsAllocated = true;
-  }
-  const auto index = static_cast<size_t>(decal);
-  if (index >= StaticNames::PowerupDecalNames.size()) return;
-  const int sprite = Symbols->Data.FindIndexOf(StaticNames::PowerupDecalNames[index]);
-  std::array<Vec3, 4> verts{};
-  std::array<Vec2, 4> uvs{};
-  if (!BuildQuad(*Symbols, sprite, square, kDecalHalfSize, verts, uvs)) return;
-  if (!update || !batch->SetQuad(verts, uvs, square)) batch->AddQuad(verts, uvs, square);
-}
-
-void GameCard::UpdateDecalsMesh() {
-  if (QuadBatch* batch = DecalsBatch.Get()) batch->UpdateMesh();
-}
-
-void GameCard::RemoveDecal(int x, int y) {
-  if (!IsOnCard(Square(x, y))) return;
-  CardNumber& n = At(x, y);
-  if (n.Decal == eDecal::None) return;
-  n.Decal = eDecal::None;
-  if (QuadBatch* batch = DecalsBatch.Get()) {
-    batch->HideQuad(x + NUMBER_COUNT_X * y);
-    batch->UpdateMesh();
-  }
-}
-
-void GameCard::AddSpecial(const Vec3& grid_pos, eSpecial special) {
-  if (!IsOnCard(grid_pos) || special == eSpecial::None) return;
-  const Vec3 square = Square(static_cast<int>(grid_pos.x), static_cast<int>(grid_pos.y));
-  CardNumber& n = At(static_cast<int>(square.x), static_cast<int>(square.y));
-  // A square shows one special; an older object would be left over.
-  engine::GameObject::Destroy(n.SpecialObj.Get());
-  n.SpecialObj.Reset();
-  n.Special = special;
-  CardRoundHost* host = GetRoundHost();
-  if (!host) return;
-  const CardRoundAssets& assets = host->Assets();
-  const engine::Prefab& prefab = special == eSpecial::InstantBingo
-                                     ? assets.InstantBingoStarPrefab
-                                     : assets.InstantBlackoutStarPrefab;
-  if (engine::GameObject* obj = prefab.Instantiate(&transform())) {
-    Place(*obj, GridToLocal(square) - Vec3(0, 0, 18), 50.0f, "special");
-    n.SpecialObj = obj;
-  }
-}
-
-void GameCard::ShowDaubHint(int number) {
-  Vec3 square(0.0f);
-  if (!GetGridPosOfAvailableNumber(square, number)) return;
-  engine::GameObject* hint = DaubHint.Get();
-  if (!hint) return;
-  hint->transform().SetLocalPosition(GridToLocal(square) + Vec3(0, 0, -35));
-  hint->SetActive(true);
-}
-
-void GameCard::HideDaubHint() { ShowObject(DaubHint, false); }
-
-bool GameCard::IsDaubHintVisible() const {
-  const engine::GameObject* hint = DaubHint.Get();
-  return hint && hint->activeSelf();
-}
-
-void GameCard::PaintDaub(CardNumber& square, const std::shared_ptr<engine::Material>& material) {
-  engine::MeshRenderer* mesh = square.DaubMesh.Get();
-  if (!mesh) return;
-  if (material) mesh->SetSharedMaterial(material);
-  square.BackupDaubMat(*this);
-  if (FireCardsEnabled) {
-    if (auto fire = DaubMaterial(6)) mesh->SetSharedMaterial(fire);
-  }
-}
-
-void GameCard::SetBlackoutMode() {
-  CardMode = eCardMode::Blackout;
-  auto setTexture = [](const engine::Handle<engine::MeshRenderer>& renderer,
-                       const std::vector<std::shared_ptr<engine::Texture>>& textures) {
-    engine::MeshRenderer* r = renderer.Get();
-    if (r && textures.size() > 1 && textures[1]) r->material().SetMainTexture(textures[1]);
-  };
-  setTexture(CardFront, CardFrontTextures);
-  setTexture(CardBack, CardBackTextures);
-  const auto blackout = DaubMaterial(4);
-  for (CardNumber& n : CardNumbers) PaintDaub(n, blackout);
-}
-
-void GameCard::SetFullMode() {
-  CardMode = eCardMode::Full;
-  ShowBlackoutBingoReady(true);
-  ShowComponentObject(CardEdge.Get(), true);
-  ShowComponentObject(FireCardEdge.Get(), true);
-  const size_t colour = FireCardsEnabled ? 4 : 3;
-  engine::MeshRenderer* edge = FireCardsEnabled ? FireCardEdge.Get() : CardEdge.Get();
-  if (edge && colour < BingoColours.size())
-    edge->material().SetColor("_Color", BingoColours[colour]);
-}
-
-void GameCard::StartFireMode() {
-  ShowObject(NormalCard, false);
-  ShowObject(FireCard, true);
-  if (IsTextShown(BlackoutReadyText)) BlackoutReadyText->SetMaterial(BlackoutWhiteTextMaterial);
-  if (IsTextShown(BingoReadyText) && BingoTextMaterials.size() > 3) {
-    BingoReadyText->SetMaterial(BingoTextMaterials[3]);
-  }
-  FireCardsEnabled = true;
-  SetNumbers(nullptr);
-  if (auto fire = DaubMaterial(6)) {
-    for (CardNumber& n : CardNumbers) {
-      if (engine::MeshRenderer* mesh = n.DaubMesh.Get()) mesh->SetSharedMaterial(fire);
-    }
-  }
-}
-
-void GameCard::StopFireMode() {
-  ShowObject(NormalCard, true);
-  ShowObject(FireCard, false);
-  FireCardsEnabled = false;
-  SetNumbers(nullptr);
-  if (IsTextShown(BlackoutReadyText)) BlackoutReadyText->SetMaterial(BlackoutTextMaterial);
-  if (IsTextShown(BingoReadyText) && BingoCount >= 1 &&
-      static_cast<size_t>(BingoCount - 1) < BingoTextMaterials.size()) {
-    BingoReadyText->SetMaterial(BingoTextMaterials[static_cast<size_t>(BingoCount - 1)]);
-  }
-  for (CardNumber& n : CardNumbers) {
-    engine::MeshRenderer* mesh = n.DaubMesh.Get();
-    if (mesh && n.DaubMat) mesh->SetSharedMaterial(n.DaubMat);
-  }
-}
-
-void GameCard::SpawnShadowCard(engine::GameObject& image) {
-  image.transform().SetParent(&transform(), false);
-  image.transform().SetLocalPosition(Vec3(0, 0, -18));
-  image.transform().SetLocalScale(Vec3(270.0f));
-}
-
-void GameCard::SpawnBonusShadowCard(engine::GameObject& image) {
-  image.transform().SetParent(nullptr, false);
-  image.transform().SetLocalScale(Vec3(5.0f));
-  const Vec3 p = transform().position();
-  image.transform().SetPosition(Vec3(p.x, p.y, 0.0f));
-  if (auto* box = image.GetComponent<engine::BoxCollider>()) box->SetEnabled(true);
-}
-
 // ---- Lifecycle ----------------------------------------------------------------------------------
 
 void GameCard::Start() {
@@ -656,7 +198,7 @@ void GameCard::Start() {
   ShowComponentObject(FireCardEdge.Get(), false);
   const Vec3 p = transform().position();
   transform().SetPosition(Vec3(LandingPosition.x, p.y, LandingPosition.z));
-  for (int i = 0; i < NUMBER_COUNT; ++i) CardNumbers[static_cast<size_t>(i)].Index = i;
+  for (int i = 0; i < NUMBER_COUNT; ++i) _Grid.CardNumbers[static_cast<size_t>(i)].Index = i;
 }
 
 void GameCard::FixedUpdate() {
@@ -673,205 +215,6 @@ void GameCard::FixedUpdate() {
   }
 }
 
-// ---- Timed effects on a square ----------------------------------------------------------------
-
-engine::CoroutineId GameCard::SpawnDaub(const engine::Prefab& prefab, const Vec3& grid_pos,
-                                        int daub_type, bool daub_anim) {
-  return StartCoroutine(SpawnDaubSequence(prefab, grid_pos, daub_type, daub_anim));
-}
-
-engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_pos, int daub_type,
-                                              bool daub_anim) {
-  const Vec3 local = GridToLocal(grid_pos);
-  CardNumber& cell = At(static_cast<int>(grid_pos.x), static_cast<int>(grid_pos.y));
-  engine::Handle<engine::GameObject> mark = prefab.Instantiate(&transform());
-  if (engine::GameObject* m = mark.Get()) {
-    Place(*m, local - Vec3(0, 0, 18), 1.0f, "daub");
-    m->SetActive(false);
-    engine::MeshRenderer* renderer = nullptr;
-    if (m->transform().childCount() > 0) {
-      renderer = m->transform().GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>();
-    }
-    if (!renderer) renderer = m->GetComponentInChildren<engine::MeshRenderer>(true);
-    if (renderer) {
-      if (auto material = DaubMaterial(daub_type)) renderer->SetSharedMaterial(material);
-      cell.DaubMesh = renderer;
-      cell.BackupDaubMat(*this);
-      if (FireCardsEnabled) {
-        if (auto fire = DaubMaterial(6)) renderer->SetSharedMaterial(fire);
-      }
-    }
-  }
-  if (daub_anim) {
-    const CardHostHandle owner = _Host;
-    if (!FireCardsEnabled) {
-      engine::Handle<engine::GameObject> anim =
-          owner ? owner->Assets().DaubAnimsPool.Spawn(&transform()) : nullptr;
-      if (engine::GameObject* a = anim.Get()) Place(*a, local - Vec3(0, 0, 25), 70.0f, "daub_anim");
-      co_await engine::WaitForSeconds(1.0f);
-      if (CardRoundHost* h = owner.Get(); h && anim) h->Assets().DaubAnimsPool.Remove(anim.Get());
-    } else {
-      engine::Handle<engine::GameObject> anim =
-          owner ? owner->Assets().FireDaubAnimPrefab.Instantiate(&transform()) : nullptr;
-      if (engine::GameObject* a = anim.Get()) {
-        Place(*a, local - Vec3(0, 0, 19), 100.0f, "fdaub_daub");
-        a->transform().SetLocalRotation(engine::QuatFromEuler(Vec3(0, 180, 0)));
-      }
-      co_await engine::WaitForSeconds(1.0f);
-      engine::GameObject::Destroy(anim.Get());
-    }
-  }
-  if (engine::GameObject* m = mark.Get()) m->SetActive(true);
-}
-
-engine::CoroutineId GameCard::SpawnPowerupDaubAnim(PoolRef pool, const Vec3& grid_pos,
-                                                   float duration, Callback done_callback) {
-  return StartCoroutine(
-      SpawnPowerupDaubAnimSequence(pool, grid_pos, duration, std::move(done_callback)));
-}
-
-engine::Coroutine GameCard::SpawnPowerupDaubAnimSequence(PoolRef pool, Vec3 grid_pos,
-                                                         float duration, Callback done_callback) {
-  const CardHostHandle owner = _Host;
-  engine::Handle<engine::GameObject> anim;
-  if (CardRoundHost* h = owner.Get(); h && pool) {
-    anim = (h->Assets().*pool).Spawn(&transform());
-    if (engine::GameObject* a = anim.Get()) {
-      Place(*a, GridToLocal(grid_pos) - Vec3(0, 0, 25), 100.0f, "sdaub_anim");
-    }
-  }
-  co_await engine::WaitForSeconds(duration);
-  if (CardRoundHost* h = owner.Get(); h && anim) (h->Assets().*pool).Remove(anim.Get());
-  if (done_callback) done_callback();
-}
-
-engine::CoroutineId GameCard::SpawnStarDaubAnim(PoolRef pool, const Vec3& grid_pos,
-                                                float /*duration*/, Callback done_callback) {
-  return StartCoroutine(SpawnStarDaubAnimSequence(pool, grid_pos, std::move(done_callback)));
-}
-
-engine::Coroutine GameCard::SpawnStarDaubAnimSequence(PoolRef pool, Vec3 grid_pos,
-                                                      Callback done_callback) {
-  const CardHostHandle owner = _Host;
-  engine::Handle<engine::GameObject> star;
-  engine::Handle<engine::GameObject> icon;
-  Vec3 start(0.0f);
-  if (CardRoundHost* h = owner.Get(); h && pool) {
-    CardRoundAssets& assets = h->Assets();
-    engine::GameObject* canvasObj = assets.UICanvas.Get();
-    star = (assets.*pool).Spawn(canvasObj ? &canvasObj->transform() : nullptr);
-    icon = assets.StarsIcon;
-    if (engine::GameObject* s = star.Get()) {
-      Vec2 canvasSize(1920.0f, 1080.0f);
-      if (canvasObj) {
-        if (auto* canvas = canvasObj->GetComponent<engine::Canvas>()) canvasSize = canvas->size();
-      }
-      Vec3 v(0.5f, 0.5f, 0.0f);
-      if (engine::Camera* cam = engine::Camera::Main())
-        v = cam->WorldToViewportPoint(GridToWorld(grid_pos));
-      start = Vec3(v.x * canvasSize.x - canvasSize.x / 2, v.y * canvasSize.y - canvasSize.y / 2, 0);
-      Place(*s, start, 1.0f, "star_anim");
-      s->transform().SetLocalScale(transform().localScale() * 120.0f);
-    }
-  }
-  float d = 0;
-  while (true) {
-    engine::GameObject* s = star.Get();
-    engine::GameObject* i = icon.Get();
-    if (s && i) {
-      Vec3 target = i->transform().localPosition();
-      if (i->transform().parent() != s->transform().parent()) {
-        // Not a sibling: go through world space into the star's parent.
-        const engine::Transform* parent = s->transform().parent();
-        target = parent ? parent->InverseTransformPoint(i->transform().position())
-                        : i->transform().position();
-      }
-      s->transform().SetLocalPosition(start + (target - start) * d);
-    }
-    d += 2.0f * engine::Time::deltaTime();
-    if (d >= 1.0f) break;
-    co_await engine::NextFrame();
-  }
-  if (CardRoundHost* h = owner.Get(); h && star) (h->Assets().*pool).Remove(star.Get());
-  if (done_callback) done_callback();
-}
-
-engine::CoroutineId GameCard::SpawnBonusLetterDaubAnim(eDecal which, const Vec3& /*grid_pos*/,
-                                                       float duration, Callback done_callback) {
-  return StartCoroutine(
-      SpawnBonusLetterDaubAnimSequence(which, duration, std::move(done_callback)));
-}
-
-engine::Coroutine GameCard::SpawnBonusLetterDaubAnimSequence(eDecal which, float duration,
-                                                             Callback done_callback) {
-  if (GameCardsView* view = GetGameCardsView()) {
-    view->ReverseBonusLetter(static_cast<int>(which) - static_cast<int>(eDecal::Bonus_B));
-  }
-  co_await engine::WaitForSeconds(duration);
-  if (Tally().BonusLettersCollected == 5) {
-    if (CardRoundHost* host = GetRoundHost()) {
-      ShowObject(host->Assets().BonusUnlockOverlay, true);
-      for (const auto& letter : host->Assets().HUDBonusLetters) ShowObject(letter, false);
-    }
-  }
-  if (done_callback) done_callback();
-}
-
-engine::CoroutineId GameCard::SpawnPowerupAnim(const engine::Prefab& prefab, float duration,
-                                               const Vec3& grid_pos, const Vec3& offset,
-                                               Callback done_callback) {
-  return StartCoroutine(
-      SpawnPowerupAnimSequence(prefab, duration, grid_pos, offset, std::move(done_callback)));
-}
-
-engine::Coroutine GameCard::SpawnPowerupAnimSequence(engine::Prefab prefab, float duration,
-                                                     Vec3 grid_pos, Vec3 offset,
-                                                     Callback done_callback) {
-  engine::Handle<engine::GameObject> anim = prefab.Instantiate(&transform());
-  if (engine::GameObject* a = anim.Get())
-    Place(*a, GridToLocal(grid_pos) - offset, 100.0f, "spawnanim");
-  co_await engine::WaitForSeconds(duration);
-  engine::GameObject::Destroy(anim.Get());
-  if (done_callback) done_callback();
-}
-
-namespace {
-
-// A riser text from one of the controller's pools, handed back to that pool when it is done.
-void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& local, const char* name,
-                const std::string& text, bool setSpeed) {
-  const CardHostHandle owner = card.RoundHostHandle();
-  CardRoundHost* host = owner.Get();
-  if (!host) return;
-  engine::GameObject* riser = (host->Assets().*pool).Spawn(&card.transform());
-  if (!riser) return;
-  Place(*riser, local, 100.0f, name);
-  if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) label->text = text;
-  if (auto* rc = riser->GetComponent<RiserController>()) {
-    rc->SetPool([owner, pool](engine::GameObject& o) {
-      if (CardRoundHost* h = owner.Get()) {
-        (h->Assets().*pool).Remove(&o);
-      } else {
-        o.SetActive(false);
-      }
-    });
-    if (setSpeed) rc->SetSpeed(100.0f);
-    rc->Reset();
-  }
-}
-
-}  // namespace
-
-void GameCard::SpawnXP(const Vec3& grid_pos, int xp) {
-  SpawnRiser(*this, &CardRoundAssets::XPTextPool, GridToLocal(grid_pos) - Vec3(0, -30, 30), "xp",
-             "+" + std::to_string(xp) + "XP", false);
-}
-
-void GameCard::SpawnCoins(const Vec3& grid_pos, int count) {
-  SpawnRiser(*this, &CardRoundAssets::CoinsTextPool, GridToLocal(grid_pos) - Vec3(0, 0, 30),
-             "riser", "+" + std::to_string(count) + "COINS", true);
-}
-
 // ---- Bingo award --------------------------------------------------------------------------------
 
 void GameCard::SetInBingo(const CardBingo* bingo, bool play_audio) {
@@ -884,7 +227,7 @@ void GameCard::SetInBingo(const CardBingo* bingo, bool play_audio) {
   const auto material = DaubMaterial(BingoCount);
   for (const CardNumber& n : bingo->Numbers) {
     if (n.Index < 0 || n.Index >= NUMBER_COUNT) continue;
-    PaintDaub(CardNumbers[static_cast<size_t>(n.Index)], material);
+    PaintDaub(Looks[static_cast<size_t>(n.Index)], material);
   }
   const size_t look = static_cast<size_t>(FireCardsEnabled ? 3 : BingoCount - 1);
   if (engine::Text* text = BingoReadyText.Get()) {
@@ -903,7 +246,7 @@ void GameCard::ClearBingo(CardBingo& bingo) {
   const auto material = DaubMaterial(5);
   for (const CardNumber& n : bingo.Numbers) {
     if (n.Index < 0 || n.Index >= NUMBER_COUNT) continue;
-    PaintDaub(CardNumbers[static_cast<size_t>(n.Index)], material);
+    PaintDaub(Looks[static_cast<size_t>(n.Index)], material);
   }
   bingo.Cleared = true;
   if (engine::Text* text = BingoReadyText.Get()) text->gameObject().SetActive(false);
@@ -1027,7 +370,7 @@ void GameCard::ShowBlackoutBingoReady(bool show) {
 
 void GameCard::ActivateInstantBingo(const Vec3& grid_pos, bool award) {
   const std::vector<Vec3> line =
-      CardUtils::CreateBingo(*this, static_cast<int>(grid_pos.x), static_cast<int>(grid_pos.y));
+      CardUtils::CreateBingo(_Grid, static_cast<int>(grid_pos.x), static_cast<int>(grid_pos.y));
   for (const Vec3& square : line) {
     if (!IsDaubed(static_cast<int>(square.x), static_cast<int>(square.y))) {
       DaubNumber(square, true, true, true);

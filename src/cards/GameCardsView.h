@@ -4,6 +4,7 @@
 // the shadow card), answers questions about all cards at once, runs the table-wide mega and ultra
 // blackout animations, puts coins on the daubed squares for the bonus round and clears the table.
 // It sits on the main camera's object next to the game controller and lives for one game scene.
+// Its timed sequences are in GameCardsViewEffects.cpp.
 //
 // Index
 //   Layout      CARD_SIZE_*, SpawnCards, SwapCards, positions

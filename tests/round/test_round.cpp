@@ -83,7 +83,7 @@ class RoundTest : public ::testing::Test {
   // Makes a number of the first card the called one, so taps have something to hit.
   int CallNumberOnCard(GamePlayState& play) const {
     const GameCard& card = *View().GetCard(0);
-    for (const auto& square : card.CardNumbers) {
+    for (const auto& square : card.Grid().CardNumbers) {
       if (!square.Daubed && square.Number > 0) return play.CalledNumber = square.Number;
     }
     return -1;
