@@ -123,7 +123,6 @@ TEST_P(SaveGameTest, BadSavesAreRefusedAndLoseNothing) {
       {"unknown token", SaveBody(R"({"Stats":{"Level":9}})", "x"), SaveHeader(std::string(64, 'b')),
        404},
       {"no token", SaveBody(R"({"Stats":{"Level":9}})", "x"), {}, 404},
-      {"too large", SaveBody(std::string(70 * 1024, ' ') + "{}", "x"), SaveHeader(ann.token), 413},
   };
   for (const auto& k : cases) {
     auto res = c.Post("/save", k.headers, k.body, "JSON");
@@ -131,6 +130,12 @@ TEST_P(SaveGameTest, BadSavesAreRefusedAndLoseNothing) {
     EXPECT_EQ(res->status, k.status) << k.what;
     EXPECT_FALSE(res->body.empty()) << k.what << ": an error says why";
   }
+  // An oversized body is refused from its Content-Length, before it is read (sending it whole
+  // would race the server closing the connection).
+  EXPECT_EQ(
+      RawStatus(server.Port(), "POST /save HTTP/1.1\r\nHost: x\r\nfacebookToken: " + ann.token +
+                                   "\r\nContent-Type: JSON\r\nContent-Length: 70000\r\n\r\n"),
+      413);
   std::string lastFree;
   EXPECT_EQ(ReadAsClient(c.Get("/load", SaveHeader(ann.token))->body, lastFree).Stats.Level, 5);
   EXPECT_EQ(lastFree, "t0");

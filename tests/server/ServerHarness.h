@@ -3,8 +3,12 @@
 // clock the test moves, and the HTTP steps a client takes (device login through the approval
 // page, as a browser would).
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -93,6 +97,7 @@ class TestServer {
     Start();
   }
 
+  int Port() const { return port_; }
   std::string Base() const { return "http://127.0.0.1:" + std::to_string(port_); }
   httplib::Client Client() const {
     httplib::Client c("127.0.0.1", port_);
@@ -185,6 +190,23 @@ class TestServer {
   int port_ = -1;
   std::atomic<int64_t> now_{1'798'000'000'000};  // a fixed instant in December 2026
 };
+
+// Sends `request` as it stands on a fresh connection; the status of the answer, or -1.
+inline int RawStatus(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int status = -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buffer[256] = {};
+    if (::recv(fd, buffer, sizeof buffer - 1, 0) > 12) status = std::atoi(buffer + 9);
+  }
+  ::close(fd);
+  return status;
+}
 
 inline httplib::Headers SaveHeader(const std::string& token) { return {{"facebookToken", token}}; }
 inline httplib::Headers Bearer(const std::string& token) {
