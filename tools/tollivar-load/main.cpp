@@ -1,6 +1,7 @@
 // tollivar-load: N simulated players against a tollivar-server for T seconds. Each logs in by
 // device code (approving its own code on the approval page), then repeats load, save, invite
-// count and invitation accepted, and checks that every load returns its last acknowledged save.
+// count and invitation accepted, and checks that every load returns its last acknowledged save
+// (or a later one that landed without an answer).
 //
 // Usage: tollivar-load --url http://127.0.0.1:PORT [--players N] [--seconds T]
 
@@ -33,6 +34,7 @@ struct Options {
 struct Player {
   std::string token, id, cookies;
   int64_t acknowledged = -1;  // the Score of the last save answered 200
+  int64_t attempted = -1;     // the Score of the last save sent (it may have landed unanswered)
   std::vector<uint32_t> latenciesUs;
   int64_t requests = 0, errors = 0, lostWrites = 0;
 };
@@ -235,15 +237,16 @@ int main(int argc, char** argv) {
         auto loaded = Timed(
             p, [&] { return c.Get("/load", auth); },
             [](const httplib::Response& r) { return r.status == 200; });
-        if (loaded && loaded->status == 200 && p.acknowledged >= 0 &&
-            LoadedScore(loaded->body) != p.acknowledged) {
-          ++p.lostWrites;
+        if (loaded && loaded->status == 200 && p.acknowledged >= 0) {
+          const int64_t got = LoadedScore(loaded->body);
+          if (got < p.acknowledged || got > p.attempted) ++p.lostWrites;
         }
         const std::string form =
             "GameStats=" +
             UrlEncode(R"({"Stats":{"Level":3,"Score":)" + std::to_string(score) +
                       R"(},"PlayTime":)" + std::to_string(score) + "}") +
             "&LastFreeCreditsTime=" + UrlEncode("12/24/2026 3:40:00 AM");
+        p.attempted = score;
         auto saved = Timed(
             p, [&] { return c.Post("/save", auth, form, "JSON"); },
             [](const httplib::Response& r) { return r.status == 200; });
@@ -276,7 +279,8 @@ int main(int argc, char** argv) {
   for (auto& p : players) {
     httplib::Client c(o.host, o.port);
     auto res = c.Get("/load", {{"facebookToken", p.token}});
-    if (!res || res->status != 200 || LoadedScore(res->body) != p.acknowledged) ++p.lostWrites;
+    const int64_t got = res && res->status == 200 ? LoadedScore(res->body) : -3;
+    if (got < p.acknowledged || got > p.attempted) ++p.lostWrites;
     lost += p.lostWrites;
     errors += p.errors;
     requests += p.requests;
