@@ -1,5 +1,7 @@
 #include "catalogue/Rarevu.h"
 
+#include <chrono>
+
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -35,7 +37,17 @@ Rarevu* Rarevu::TryInstance() {
   return nullptr;
 }
 
-Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()) {}
+Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {}
+
+double Rarevu::MonotonicSeconds() const {
+  if (monotonic_) return monotonic_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Rarevu::SetMonotonicClock(std::function<double()> clock) {
+  monotonic_ = std::move(clock);
+  lastSaveSeconds_ = MonotonicSeconds();
+}
 
 void Rarevu::Awake() {
   if (!g_root) g_root = this;

@@ -70,9 +70,13 @@ class Rarevu : public engine::Behaviour {
   bool IsAudioOn() const { return GameData_.AudioOn; }
 
   // The save-game server; none until the online layer sets it (uploads then just log failure).
-  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) { saveClient_ = std::move(client); }
-  // Replaces the clock used for play time (tests).
+  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) {
+    saveClient_ = std::move(client);
+  }
+  // Replaces the wall clock of LastSaveTime (tests).
   void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+  // Replaces the monotonic clock (seconds) that play time is measured on (tests).
+  void SetMonotonicClock(std::function<double()> clock);
   // The directory of the save files (the engine's data directory unless set).
   void SetDataDirectory(std::string dir) { dataDir_ = std::move(dir); }
   std::string DataDirectory() const;
@@ -83,6 +87,7 @@ class Rarevu : public engine::Behaviour {
 
  private:
   DateTime Now() const { return clock_ ? clock_() : DateTime::Now(); }
+  double MonotonicSeconds() const;
 
   tb::GameData GameData_;
   bool GameDataLoaded_ = false;
@@ -91,6 +96,8 @@ class Rarevu : public engine::Behaviour {
   DateTime LastSaveTime_;
   std::shared_ptr<SaveGameClient> saveClient_;
   std::function<DateTime()> clock_;
+  std::function<double()> monotonic_;
+  double lastSaveSeconds_ = 0;  // MonotonicSeconds() at creation or the last save
   std::string dataDir_;
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.
   std::unique_ptr<SaveFiles> files_;

@@ -37,9 +37,13 @@ void Rarevu::LoadGame() {
 
 void Rarevu::SaveGame(bool save_to_server) {
   Log::Info("SaveGame");
-  const DateTime now = Now();
-  GameData_.PlayTime += static_cast<float>(now.SecondsSince(LastSaveTime_));
-  LastSaveTime_ = now;
+  // Elapsed play on the monotonic clock: a wall clock set back (or a daylight-saving change)
+  // must never take play time away, or an older server copy would win on PlayTime.
+  const double seconds = MonotonicSeconds();
+  const double elapsed = seconds - lastSaveSeconds_;
+  if (elapsed > 0) GameData_.PlayTime += static_cast<float>(elapsed);
+  lastSaveSeconds_ = seconds;
+  LastSaveTime_ = Now();
   if (save_to_server) SaveGameServer();
   // A failed write is logged by SaveFiles; the previous file stays whole and play goes on.
   Files().SaveGameData(GameData_);
