@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "catalogue/Rarevu.h"
+#include "catalogue/SaveFiles.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
@@ -172,6 +173,27 @@ int Run(int argc, char** argv) {
 
   engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
+
+  // One game per data directory: a second one would save over the first one's record. The
+  // lock lives until the process ends, however it ends.
+  const auto dataDir = engine::DataDirectory::path();
+  DirectoryLock dataLock;
+  std::string lockProblem;
+  switch (DirectoryLock::Acquire(dataDir, dataLock, &lockProblem)) {
+    case DirectoryLock::Result::Acquired:
+      SaveFiles(dataDir).RemoveStaleTemporaries();
+      break;
+    case DirectoryLock::Result::Busy:
+      std::fprintf(stderr,
+                   "tollivar-bingo: another Tollivar Bingo is already running with %s; close it "
+                   "first\n",
+                   dataDir.c_str());
+      return 1;
+    case DirectoryLock::Result::Failed:
+      // Play on: saves still work, only a second instance would not be noticed.
+      engine::Log::Warning("Data directory not locked: " + lockProblem);
+      break;
+  }
 
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");

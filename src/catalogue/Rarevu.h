@@ -50,7 +50,7 @@ class Rarevu : public engine::Behaviour {
   bool Paused = false;
 
   // Reads "gamedata.bin" once per run. A file that holds no readable record is moved aside and
-  // the default record is kept.
+  // the default record is kept; one that cannot be read at all stays, unsaved over this run.
   void LoadGame();
   // Accounts play time and writes "gamedata.bin"; with `save_to_server` also uploads.
   void SaveGame(bool save_to_server);

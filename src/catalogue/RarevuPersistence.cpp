@@ -25,6 +25,9 @@ void Rarevu::LoadGame() {
     if (!GameData_.Options) GameData_.Options = tb::GameData::OptionsMap{};
   } else if (load.status == SaveFiles::Status::Damaged) {
     Log::Error("The saved game could not be read (" + load.message + "); starting a new record");
+  } else if (load.status == SaveFiles::Status::Unreadable) {
+    Log::Error("The saved game cannot be read (" + load.message +
+               "); it is left in place, and this run plays a new record without saving it");
   }
 #ifdef TB_DEV_CHEATS
   if (EnableDevelopmentModeCheat) {

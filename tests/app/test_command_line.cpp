@@ -1,7 +1,10 @@
 // The game's command line, run as the player runs it: every numeric option is range-checked
-// with a plain message, and a bad data directory is named without anything else.
+// with a plain message, a bad data directory is named without anything else, and a second
+// game on one data directory says so and exits.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,6 +121,53 @@ TEST_F(CommandLine, ADataDirectoryThatIsAFileIsNamedAndNothingElse) {
   EXPECT_EQ(below.code, 2);
   EXPECT_EQ(below.err,
             "tollivar-bingo: --data-dir: " + (dir_ / "file").string() + " is not a directory\n");
+}
+
+// What a running game holds on its data directory (an flock on the directory itself).
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const fs::path& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldDirectory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+TEST_F(CommandLine, ASecondGameOnOneDataDirectorySaysSoAndExits) {
+  const fs::path data = dir_ / "data";
+  {
+    HeldDirectory running(data);
+    ASSERT_TRUE(running.locked());
+    const GameRun second = Game("--frames 2 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, "tollivar-bingo: another Tollivar Bingo is already running with " +
+                              data.string() + "; close it first\n");
+    EXPECT_TRUE(second.out.empty());
+  }
+  // Once the first has gone, the directory is free again; the game holds it while it runs.
+  const GameRun alone = Game("--frames 2 --data-dir '" + data.string() + "'");
+  EXPECT_EQ(alone.code, 0) << alone.err;
+  HeldDirectory after(data);
+  EXPECT_TRUE(after.locked());
+}
+
+TEST_F(CommandLine, AStartingGameClearsWhatKilledSavesLeftBehind) {
+  const fs::path data = dir_ / "data";
+  std::ofstream(data / ".gamedata.bin.tmp-k1lled") << "partial";
+  std::ofstream(data / "gamedata.bin.tmp") << "partial";
+  const GameRun r = Game("--frames 2 --data-dir '" + data.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(data / ".gamedata.bin.tmp-k1lled"));
+  EXPECT_FALSE(fs::exists(data / "gamedata.bin.tmp"));
 }
 
 }  // namespace

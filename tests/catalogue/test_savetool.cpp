@@ -10,6 +10,7 @@
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
+#include "catalogue/SaveFiles.h"
 #include "test_nrbf_dump.h"
 
 namespace tb {
@@ -201,6 +202,25 @@ TEST_F(SaveTool, KeepsToTheGamesLimits) {
     EXPECT_TRUE(r.out.empty());
   }
   EXPECT_FALSE(fs::exists(dir_ / "o.bin"));
+}
+
+TEST_F(SaveTool, RefusesADirectoryInUseByARunningGame) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  std::ofstream(dir_ / "fb.json") << R"({"LoggedInBefore":true})";
+  const std::string args =
+      "write '" + (dir_ / "fb.json").string() + "' '" + (data / "facebook.bin").string() + "'";
+  {
+    DirectoryLock running;  // what the game holds while it runs
+    ASSERT_EQ(DirectoryLock::Acquire(data, running), DirectoryLock::Result::Acquired);
+    const ToolRun r = RunTool(args, dir_);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("is in use by a running game"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data / "facebook.bin"));
+  }
+  const ToolRun free = RunTool(args, dir_);
+  EXPECT_EQ(free.code, 0) << free.err;
+  EXPECT_TRUE(fs::exists(data / "facebook.bin"));
 }
 
 TEST(SaveToolJson, FullFormKeepsDatesOptionsAndTheNoMapCase) {

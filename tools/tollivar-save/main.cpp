@@ -113,8 +113,26 @@ int Write(const std::string& json_path, const std::string& out_path) {
     std::cerr << "tollivar-save: " << out_path << " is not a file name\n";
     return 2;
   }
-  // All or nothing, like the game's own saves.
-  tb::SaveFiles files(out.has_parent_path() ? out.parent_path() : std::filesystem::path("."));
+  // All or nothing, like the game's own saves, and never beside a running game: it would save
+  // its own record over this one (or this one's over its). The lock is held while writing.
+  const std::filesystem::path dir =
+      out.has_parent_path() ? out.parent_path() : std::filesystem::path(".");
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  tb::DirectoryLock lock;
+  std::string why;
+  switch (tb::DirectoryLock::Acquire(dir, lock, &why)) {
+    case tb::DirectoryLock::Result::Acquired:
+      break;
+    case tb::DirectoryLock::Result::Busy:
+      std::cerr << "tollivar-save: " << dir.string()
+                << " is in use by a running game; close it first (nothing written)\n";
+      return 1;
+    case tb::DirectoryLock::Result::Failed:
+      std::cerr << "tollivar-save: " << why << " (nothing written)\n";
+      return 1;
+  }
+  tb::SaveFiles files(dir);
   if (!files.WriteAtomically(out.filename().string(), bytes)) {
     std::cerr << "tollivar-save: cannot write " << out_path << "\n";
     return 1;
