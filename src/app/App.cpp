@@ -12,8 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/Rarevu.h"
-#include "catalogue/SaveFiles.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
@@ -24,6 +22,8 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "root/Rarevu.h"
+#include "root/SaveFiles.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 

@@ -2,16 +2,19 @@
 // sound switches, and the shared utilities.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/AssetManagement.h"
-#include "catalogue/Rarevu.h"
-#include "catalogue/Utils.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "root/AssetManagement.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 #include "round/AudioManager.h"
 
 using namespace tb;
@@ -217,6 +220,37 @@ TEST_F(RarevuTest, SwitchesFlipSaveAndSilence) {
   EXPECT_FALSE(root->ToggleVoice());
   EXPECT_EQ(server->saves, 4);  // every switch saves with upload
   EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.bin"));
+}
+
+// What the root pushed, as the sound player would receive it.
+struct SwitchRecorder : SoundSwitchListener {
+  std::vector<std::pair<SoundSwitches, eChange>> pushed;
+  void OnSoundSwitches(const SoundSwitches& s, eChange change) override {
+    pushed.emplace_back(s, change);
+  }
+};
+
+TEST_F(RarevuTest, LoadedSwitchesArePushedToTheListener) {
+  root->GameData().VoiceOn = false;
+  root->GameData().AudioOn = false;
+  root->SaveGame(false);
+  Rarevu other;
+  other.SetDataDirectory(dir.string());
+  SwitchRecorder recorder;
+  other.SetSoundListener(&recorder);
+  ASSERT_EQ(recorder.pushed.size(), 1u);  // told at once: the defaults before any load
+  EXPECT_EQ(recorder.pushed[0].first, (SoundSwitches{true, true, true}));
+  other.LoadGame();
+  ASSERT_EQ(recorder.pushed.size(), 2u);
+  EXPECT_EQ(recorder.pushed[1].first, (SoundSwitches{true, false, false}));
+  EXPECT_EQ(recorder.pushed[1].second, SoundSwitchListener::eChange::Loaded);
+  other.ToggleMusic();
+  ASSERT_EQ(recorder.pushed.size(), 3u);
+  EXPECT_EQ(recorder.pushed[2].first, (SoundSwitches{false, false, false}));
+  EXPECT_EQ(recorder.pushed[2].second, SoundSwitchListener::eChange::Music);
+  other.ClearSoundListener(&recorder);
+  other.ToggleVoice();
+  EXPECT_EQ(recorder.pushed.size(), 3u);
 }
 
 struct HmsCase {

@@ -15,8 +15,8 @@
 #include <random>
 
 #include "catalogue/NrbfGameData.h"
-#include "catalogue/SaveFiles.h"
 #include "engine/Log.h"
+#include "root/SaveFiles.h"
 #include "test_nrbf_dump.h"
 
 namespace tb {

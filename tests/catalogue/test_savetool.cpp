@@ -10,7 +10,7 @@
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
-#include "catalogue/SaveFiles.h"
+#include "root/SaveFiles.h"
 #include "test_nrbf_dump.h"
 
 namespace tb {
