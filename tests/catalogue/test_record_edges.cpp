@@ -6,7 +6,9 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 
 #include "catalogue/AchievementChecks.h"
@@ -109,6 +111,13 @@ TEST(RecordEdges, EveryOperationWithEdgeValuesGivesARecordThatReadsBack) {
   EXPECT_EQ(s.GetAwardedAchievementsCount(), 50);
   EXPECT_GE(s.CountOwnedPowerups(ePowerupType::Any), 0);
   ExpectBothFormsReadBack(record);
+  // TB_EDGE_RECORD_OUT=FILE keeps the file, to try it on the peer and in the game itself.
+  if (const char* out = std::getenv("TB_EDGE_RECORD_OUT")) {
+    const auto bytes = NrbfGameData::Write(record);
+    std::ofstream(out, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+  }
 }
 
 // A record changed field by field can hold anything; the writers still never produce what
