@@ -98,20 +98,26 @@ struct Adsr {
 // Exponential decay from 1 with time constant `tau` seconds.
 inline float Decay(float t, float tau) { return std::exp(-t / tau); }
 
-// Chamberlin state-variable filter (stable for cutoff well below rate / 4 at moderate q).
+// State-variable filter, trapezoidal form: stable at any cutoff and resonance.
 class Svf {
  public:
   void Set(float cutoffHz, float q, float rate) {
-    float fc = cutoffHz < 20.0f ? 20.0f : cutoffHz;
-    const float maxFc = rate * 0.2f;
-    if (fc > maxFc) fc = maxFc;
-    f_ = 2.0f * std::sin(kPi * fc / rate);
-    damp_ = 1.0f / (q < 0.5f ? 0.5f : q);
+    const float fc = std::fmin(std::fmax(cutoffHz, 20.0f), rate * 0.45f);
+    const float g = std::tan(kPi * fc / rate);
+    k_ = 1.0f / (q < 0.5f ? 0.5f : q);
+    a1_ = 1.0f / (1.0f + g * (g + k_));
+    a2_ = g * a1_;
+    a3_ = g * a2_;
   }
   void Process(float x) {
-    low_ += f_ * band_;
-    high_ = x - low_ - damp_ * band_;
-    band_ += f_ * high_;
+    const float v3 = x - ic2_;
+    const float v1 = a1_ * ic1_ + a2_ * v3;
+    const float v2 = ic2_ + a2_ * ic1_ + a3_ * v3;
+    ic1_ = 2.0f * v1 - ic1_;
+    ic2_ = 2.0f * v2 - ic2_;
+    low_ = v2;
+    band_ = v1;
+    high_ = x - k_ * v1 - v2;
   }
   float Low(float x) {
     Process(x);
@@ -127,7 +133,7 @@ class Svf {
   }
 
  private:
-  float f_ = 0.1f, damp_ = 1.0f, low_ = 0, band_ = 0, high_ = 0;
+  float k_ = 1, a1_ = 1, a2_ = 0, a3_ = 0, ic1_ = 0, ic2_ = 0, low_ = 0, band_ = 0, high_ = 0;
 };
 
 // One-pole low pass (coefficient from a cutoff).

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,10 @@ void WriteCached(const Options& o, const ClipSpec& c, const std::string& key, co
   out << key << '\n' << m.frames << ' ' << m.rate << ' ' << m.channels << '\n';
 }
 
+bool Finite(const Buffer& b) {
+  return std::all_of(b.begin(), b.end(), [](float v) { return std::isfinite(v); });
+}
+
 Made MakeClip(const ClipSpec& c, const Options& o) {
   Made m;
   const fs::path path = o.out / c.file;
@@ -107,6 +112,10 @@ Made MakeClip(const ClipSpec& c, const Options& o) {
       int rate = 0;
       Buffer b = Speak(o.espeak, c.voice, &rate, &m.error);
       if (b.empty()) return m;
+      if (!Finite(b)) {
+        m.error = "not a number in the samples";
+        return m;
+      }
       if (!WriteWav(path, b, rate, &m.error)) return m;
       m.frames = b.size();
       m.rate = rate;
@@ -119,6 +128,10 @@ Made MakeClip(const ClipSpec& c, const Options& o) {
         m.error = "no recipe";
         return m;
       }
+      if (!Finite(b)) {
+        m.error = "not a number in the samples";
+        return m;
+      }
       if (!WriteWav(path, b, kEffectRate, &m.error)) return m;
       m.frames = b.size();
       m.rate = kEffectRate;
@@ -129,6 +142,10 @@ Made MakeClip(const ClipSpec& c, const Options& o) {
       Stereo s = MakeMusic(c.name);
       if (s.size() == 0) {
         m.error = "no song";
+        return m;
+      }
+      if (!Finite(s.l) || !Finite(s.r)) {
+        m.error = "not a number in the samples";
         return m;
       }
       if (!WriteOggVorbis(path, s, kMusicRate, 0.3f, &m.error)) return m;
