@@ -6,17 +6,18 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "catalogue/Rarevu.h"
+#include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "catalogue/Rarevu.h"
-#include "content/GameScene.h"
-#include "engine/Input.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
@@ -43,6 +44,7 @@ struct Options {
   int rounds = -1;
   int room = -1;
   int cards = -1;
+  bool sound = false;
 };
 
 // Real frames: the time since the last frame, as the window presents them.
@@ -65,7 +67,8 @@ int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
   auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
@@ -73,6 +76,9 @@ int Run(int argc, char** argv) {
                "A bot plays the rounds; headless, one JSON line per round on stdout");
   cli.add_option("--rounds", opt.rounds, "With --autoplay: play this many rounds, then exit")
       ->check(CLI::PositiveNumber);
+  cli.add_flag("--sound", opt.sound,
+               "With --headless: play the sound on the audio device, frames paced to the clock "
+               "(the same frames as a plain headless run, so a seed gives the same round)");
   cli.add_option("--room", opt.room, "Room of the round (0 to 15)")->check(CLI::Range(0, 15));
   cli.add_option("--cards", opt.cards, "Cards of the round (3 to 10)")->check(CLI::Range(3, 10));
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
@@ -88,8 +94,7 @@ int Run(int argc, char** argv) {
   }
   opt.seedGiven = seed->count() > 0;
 
-  engine::Random::InitState(opt.seedGiven ? opt.seed
-                                          : static_cast<uint64_t>(std::time(nullptr)));
+  engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
   if (opt.headless && !opt.screenshot.empty()) {
@@ -111,7 +116,8 @@ int Run(int argc, char** argv) {
     window = platform.get();
     engine.SetPlatform(std::move(platform));
     if (opt.screenshot.empty()) {
-      if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+      if (auto sound = engine::al::CreateOpenALBackend())
+        engine.audio().SetBackend(std::move(sound));
     }
   }
 #else
@@ -121,6 +127,11 @@ int Run(int argc, char** argv) {
   }
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
+#ifdef TB_HAVE_DESKTOP
+  if (opt.headless && opt.sound) {
+    if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+  }
+#endif
   content::RegisterScenes();
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
@@ -155,13 +166,19 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
-  const int frames =
-      opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
+  const bool paced = opt.headless && opt.sound;
+  const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
+  const auto pacedStart = std::chrono::steady_clock::now();
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
+    if (paced) {
+      std::this_thread::sleep_until(
+          pacedStart +
+          std::chrono::duration<double>((i + 1) * static_cast<double>(engine.headlessFrameTime())));
+    }
   }
   return 0;
 }

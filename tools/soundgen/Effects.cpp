@@ -481,13 +481,13 @@ Buffer MakeEffect(const std::string& name) {
   Buffer b = std::move(fx.b);
   if (IsLoopingEffect(name)) {
     if (name != "SFX_POWERUP_PULSE") MakeLoop(b, Samples(2.0f), Samples(0.25f));
-    NormaliseLoudness(b, kRate, -22.0f, -8.0f);
+    NormaliseLoudness(b, kRate, -23.0f, -10.0f);
     return b;
   }
   RemoveDc(b, kRate);
   TrimSilence(b, kRate, 0.0005f * Peak(b) + 1e-6f, 0.005f);
   FadeOut(b, Samples(0.005f));
-  NormaliseLoudness(b, kRate, -17.0f, -6.0f);
+  NormaliseLoudness(b, kRate, -18.0f, -8.0f);
   return b;
 }
 

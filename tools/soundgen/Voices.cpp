@@ -98,10 +98,10 @@ bool ParseWav(const std::string& wav, Buffer* out, int* rate, std::string* error
 VoiceRecipe CallRecipe(int number) {
   static const char kLetters[] = "BINGO";
   VoiceRecipe r;
-  r.text = std::string(1, kLetters[(number - 1) / 15]) + ", " + std::to_string(number);
-  r.wordsPerMinute = 135;
+  r.text = std::string(1, kLetters[(number - 1) / 15]) + " " + std::to_string(number);
+  r.wordsPerMinute = 145;
   r.pitch = 38;
-  r.wordGap = 2;
+  r.wordGap = 5;
   return r;
 }
 
@@ -133,7 +133,7 @@ Buffer Speak(const std::string& espeak, const VoiceRecipe& r, int* rate, std::st
   }
   FadeIn(b, static_cast<size_t>(0.004f * fr));
   FadeOut(b, static_cast<size_t>(0.01f * fr));
-  NormaliseLoudness(b, fr, -12.0f, -3.0f);
+  NormaliseLoudness(b, fr, -13.0f, -5.0f);
   return b;
 }
 

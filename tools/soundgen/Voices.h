@@ -15,7 +15,7 @@ struct VoiceRecipe {
   int wordGap = 0;  // extra pause between words, in 10 ms units
 };
 
-// The caller's recipe for a bingo number: "B, 7" (a short pause after the letter).
+// The caller's recipe for a bingo number: "B 7", a little apart.
 VoiceRecipe CallRecipe(int number);
 
 // Runs `espeak` (a program path) and returns the cleaned clip at `*rate`; empty with `*error` set
