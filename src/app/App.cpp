@@ -154,6 +154,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
     return 2;
   }
+  // A round started directly plays with the player's record (its sound switches among it);
+  // through the boot screen the main menu reads it.
+  if (start != content::kStartScene) Rarevu::Instance().LoadGame();
   engine::SceneManager::LoadScene(start);
   engine.Step(0);  // applies the load
 

@@ -122,6 +122,19 @@ void NormaliseStereo(Stereo& s, float rmsDb, float peakDb) {
   for (float& v : s.r) v *= g;
 }
 
+void Compress(Buffer& b, float rate, float thresholdDb, float ratio, float attackSeconds,
+              float releaseSeconds) {
+  const float att = std::exp(-1.0f / (attackSeconds * rate));
+  const float rel = std::exp(-1.0f / (releaseSeconds * rate));
+  float env = 0;  // mean square
+  for (float& v : b) {
+    const float x = v * v;
+    env = x > env ? att * env + (1 - att) * x : rel * env + (1 - rel) * x;
+    const float db = 10.0f * std::log10(env + 1e-12f);
+    if (db > thresholdDb) v *= DbToGain((thresholdDb - db) * (1.0f - 1.0f / ratio));
+  }
+}
+
 float ShortTermLoudnessDb(const Buffer& b, float rate) {
   const auto w = std::max<size_t>(1, static_cast<size_t>(rate * 0.1f));
   if (b.empty()) return -120.0f;

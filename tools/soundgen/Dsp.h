@@ -184,6 +184,10 @@ void RemoveDc(Buffer& b, float rate);
 // Scales so the RMS is `rmsDb` dBFS, then lowers it further if the peak would pass `peakDb`.
 void Normalise(Buffer& b, float rmsDb, float peakDb);
 void NormaliseStereo(Stereo& s, float rmsDb, float peakDb);
+// Evens out a clip's level: above `thresholdDb` (of an RMS follower) the level rises only
+// 1/ratio as fast. Syllables of a voice then come out alike and the whole line carries.
+void Compress(Buffer& b, float rate, float thresholdDb, float ratio, float attackSeconds,
+              float releaseSeconds);
 // Loudness of a clip as a listener hears it: the RMS of its loudest 100 ms window, in dBFS.
 float ShortTermLoudnessDb(const Buffer& b, float rate);
 // Scales so the loudest 100 ms window sits at `loudDb`, lowered if the peak would pass `peakDb`.

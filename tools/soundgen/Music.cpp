@@ -1263,14 +1263,14 @@ Stereo MakeMusic(const std::string& name) {
   }
 
   // Matched loudness; a soft knee keeps the rare peak from clipping without touching the rest.
-  NormaliseStereo(out, -19.0f, 6.0f);
+  NormaliseStereo(out, -21.0f, 6.0f);
   auto soft = [](float& v) {
     const float t = 0.8f, a = std::fabs(v);
     if (a > t) v = std::copysign(t + (1.0f - t) * std::tanh((a - t) / (1.0f - t)), v);
   };
   for (float& v : out.l) soft(v);
   for (float& v : out.r) soft(v);
-  NormaliseStereo(out, -19.0f, -2.0f);
+  NormaliseStereo(out, -21.0f, -2.0f);
   return out;
 }
 

@@ -134,6 +134,8 @@ Buffer Speak(const std::string& espeak, const VoiceRecipe& r, int* rate, std::st
   FadeIn(b, static_cast<size_t>(0.004f * fr));
   FadeOut(b, static_cast<size_t>(0.01f * fr));
   NormaliseLoudness(b, fr, -13.0f, -5.0f);
+  Compress(b, fr, -26.0f, 3.0f, 0.005f, 0.08f);
+  NormaliseLoudness(b, fr, -13.0f, -5.0f);
   return b;
 }
 
