@@ -8,7 +8,6 @@
 #include <string>
 #include <thread>
 
-#include "catalogue/Rarevu.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
@@ -19,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 

@@ -1,8 +1,8 @@
 #include "screens/SettingsPanel.h"
 
-#include "catalogue/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 
 namespace tb {

@@ -5,10 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/Behaviour.h"
 #include "engine/MathTypes.h"
 #include "engine/Object.h"
+#include "round/PausePanel.h"
 
 namespace engine {
 class Image;
@@ -17,7 +19,7 @@ class Text;
 
 namespace tb {
 
-class SettingsPanel : public engine::Behaviour {
+class SettingsPanel : public engine::Behaviour, public PausePanel {
  public:
   // One switch's button: its image takes OnColor or OffColor, its caption "<Label> ON"/"OFF".
   struct Switch {
@@ -32,8 +34,11 @@ class SettingsPanel : public engine::Behaviour {
   // Runs when the panel closes (the round resumes through it).
   std::function<void()> CloseCallback;
 
-  void Show();
+  void Show() override;
   void Close();
+  void SetCloseCallback(std::function<void()> callback) override {
+    CloseCallback = std::move(callback);
+  }
 
   // Bound to the buttons: button sound, flip the switch, show its new state.
   void ToggleFXPressed();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "content/SoundClips.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"

@@ -1,7 +1,6 @@
 // The options panel of a paused round: its three sound switches show the record and act at once.
 #include <gtest/gtest.h>
 
-#include "catalogue/Rarevu.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -9,6 +8,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -41,7 +41,7 @@ class SettingsPanelTest : public ::testing::Test {
   SettingsPanel& Open() {
     Controller()->OnPausePressed();
     engine.RunFrames(1);
-    SettingsPanel* p = Controller()->SettingsPanel.Get();
+    auto* p = dynamic_cast<SettingsPanel*>(Controller()->SettingsPanel.Get());
     EXPECT_NE(p, nullptr);
     EXPECT_TRUE(p->gameObject().activeInHierarchy());
     return *p;
@@ -58,6 +58,7 @@ class SettingsPanelTest : public ::testing::Test {
 
 TEST_F(SettingsPanelTest, SwitchesShowTheRecordWhenOpened) {
   Rarevu::Instance().GameData().VoiceOn = false;
+  Rarevu::Instance().PushSoundSwitches();
   SettingsPanel& p = Open();
   EXPECT_EQ(Caption(p.FxButton), "SOUND ON");
   EXPECT_EQ(Caption(p.MusicButton), "MUSIC ON");

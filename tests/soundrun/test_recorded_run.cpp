@@ -19,7 +19,6 @@
 #include <thread>
 #include <vector>
 
-#include "catalogue/Rarevu.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/Camera.h"
@@ -29,6 +28,7 @@
 #include "engine/Scene.h"
 #include "platform/al/AudioFileDecoder.h"
 #include "platform/al/OpenALBackend.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -195,6 +195,7 @@ TEST(RecordedRun, CallsAreSpokenWhenCalledAndSwitchedOffSoundIsSilent) {
     root.GameData().MusicOn = false;
     root.GameData().AudioOn = false;
     root.GameData().VoiceOn = true;
+    root.PushSoundSwitches();
     root.CurrentRoom = eRoom::SunnyDay;
     RoundIntroState::CardCount = 3;
     content::SetAutoPlay(script, [](const RoundSummary&) {});
