@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "root/Rarevu.h"
 #include "content/SoundClips.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "platform/al/AudioFileDecoder.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 
 using namespace tb;
