@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "content/GameScene.h"
 #include "content/Scenes.h"
@@ -49,6 +50,7 @@ struct Options {
   int rounds = -1;
   int room = -1;
   int cards = -1;
+  bool sound = false;
 };
 
 // `text` as a whole number from `lo` to `hi`; otherwise nothing, with a plain message in
@@ -112,6 +114,9 @@ int Run(int argc, char** argv) {
   cli.add_flag("--autoplay", opt.autoplay,
                "A bot plays the rounds; headless, one JSON line per round on stdout");
   cli.add_option("--rounds", roundsText, "With --autoplay: play this many rounds, then exit");
+  cli.add_flag("--sound", opt.sound,
+               "With --headless: play the sound on the audio device, frames paced to the clock "
+               "(the same frames as a plain headless run, so a seed gives the same round)");
   cli.add_option("--room", roomText, "Room of the round (0 to 15)");
   cli.add_option("--cards", cardsText, "Cards of the round (3 to 10)");
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
@@ -225,6 +230,11 @@ int Run(int argc, char** argv) {
   }
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
+#ifdef TB_HAVE_DESKTOP
+  if (opt.headless && opt.sound) {
+    if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+  }
+#endif
   content::RegisterScenes();
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
@@ -247,6 +257,9 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
     return 2;
   }
+  // A round started directly plays with the player's record (its sound switches among it);
+  // through the boot screen the main menu reads it.
+  if (start != content::kStartScene) Rarevu::Instance().LoadGame();
   engine::SceneManager::LoadScene(start);
   engine.Step(0);  // applies the load
 
@@ -259,12 +272,19 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
+  const bool paced = opt.headless && opt.sound;
   const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
+  const auto pacedStart = std::chrono::steady_clock::now();
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
+    if (paced) {
+      std::this_thread::sleep_until(
+          pacedStart +
+          std::chrono::duration<double>((i + 1) * static_cast<double>(engine.headlessFrameTime())));
+    }
   }
   return 0;
 }

@@ -1,6 +1,7 @@
 // The boot screen: the game's title and a loading bar while the main menu loads.
 #include "content/Palette.h"
 #include "content/Scenes.h"
+#include "content/SoundClips.h"
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
@@ -20,7 +21,7 @@ void CreatePersistentObjects() {
   }
   if (!AudioManager::TryInstance()) {
     auto* audio = GameObject::Create("AudioManager");
-    audio->AddComponent<AudioManager>();
+    LoadSoundClips(*audio->AddComponent<AudioManager>());
     engine::SceneManager::DontDestroyOnLoad(audio);
   }
 }

@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "root/Rarevu.h"
+#include "round/AudioManager.h"
 
 namespace tb::content {
 
@@ -18,6 +19,7 @@ void BuildMainMenuScene() {
   // The hub reads the local save files (once per run).
   Rarevu::Instance().LoadGame();
   Rarevu::Instance().LoadFacebookData();
+  AudioManager::Instance().PlayMusic(AudioManager::SFX_MAINMENU_MUSIC, AudioManager::MUSIC_VOLUME);
   auto* camObject = GameObject::Create("Main Camera");
   camObject->SetTag("MainCamera");
   camObject->AddComponent<engine::Camera>()->SetBackgroundColor(palette::kNight);

@@ -19,6 +19,13 @@ std::shared_ptr<AudioClip> AudioClip::Silent(std::string name, float lengthSecon
   return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::FromFile(std::string name, std::string file,
+                                               float lengthSeconds) {
+  auto clip = Silent(std::move(name), lengthSeconds);
+  clip->file = std::move(file);
+  return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromPcm(std::string name, int sampleRate, int channels,
                                               std::vector<int16_t> samples) {
   auto clip = std::make_shared<AudioClip>();

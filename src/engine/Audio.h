@@ -30,6 +30,9 @@ struct AudioClip {
   int sampleRate = 0;
   int channels = 0;
   std::vector<int16_t> samples;
+  // Where the samples are when they are not decoded here (a WAV or Ogg Vorbis file): a backend
+  // that makes noise reads it when the clip first plays. Timing uses `length` either way.
+  std::string file;
   // Free for the backend to cache its own copy of the clip (e.g. an OpenAL buffer).
   mutable std::shared_ptr<void> backendData;
 
@@ -38,6 +41,9 @@ struct AudioClip {
 
   // A clip without samples, for timing (headless runs and tests).
   static std::shared_ptr<AudioClip> Silent(std::string name, float lengthSeconds);
+  // A clip whose samples stay in `file` until a backend needs them; `lengthSeconds` is exact.
+  static std::shared_ptr<AudioClip> FromFile(std::string name, std::string file,
+                                             float lengthSeconds);
   // A clip of decoded PCM; its length follows from the samples.
   static std::shared_ptr<AudioClip> FromPcm(std::string name, int sampleRate, int channels,
                                             std::vector<int16_t> samples);

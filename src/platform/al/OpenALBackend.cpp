@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/Log.h"
+#include "platform/al/AudioFileDecoder.h"
 
 namespace engine::al {
 
@@ -105,11 +106,26 @@ OpenALBackend::Source* OpenALBackend::SourceFor(int channel) {
 }
 
 unsigned int OpenALBackend::BufferFor(const AudioClip& clip) {
-  if (!clip.hasSamples() || (clip.channels != 1 && clip.channels != 2)) return 0;
   const void* cached = clip.backendData.get();
   if (cached && context_->liveBuffers.count(cached)) {
     return static_cast<const ClipBuffer*>(cached)->id;
   }
+  if (!clip.hasSamples()) {
+    // Samples kept in a file are read on the first play; only the buffer keeps them.
+    if (clip.file.empty() || unreadableFiles_.count(clip.file)) return 0;
+    std::string error;
+    auto decoded = AudioFileDecoder::DecodeFile(clip.file, &error);
+    if (!decoded) {
+      unreadableFiles_.insert(clip.file);
+      Log::Info("Sound: cannot read \"" + clip.name + "\": " + error);
+      return 0;
+    }
+    decoded->name = clip.name;
+    const unsigned int id = BufferFor(*decoded);
+    if (id) clip.backendData = decoded->backendData;
+    return id;
+  }
+  if (clip.channels != 1 && clip.channels != 2) return 0;
   const size_t bytes = clip.samples.size() * sizeof(int16_t);
   if (bytes > static_cast<size_t>(INT_MAX)) return 0;
   alGetError();

@@ -4,10 +4,12 @@
 // the clip's first play and kept with the clip.
 //
 // The engine decides when channels start and end; this backend only makes the noise. Clips
-// without samples (timing-only clips) play silently.
+// without samples are read from their file on the first play; timing-only clips play silently.
 
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "engine/Audio.h"
 
@@ -53,6 +55,7 @@ class OpenALBackend final : public AudioBackend {
   std::shared_ptr<OpenALContext> context_;
   std::map<int, Source> sources_;
   bool sourcesExhausted_ = false;
+  std::set<std::string> unreadableFiles_;  // told once, not on every play
 };
 
 // The OpenAL backend as the engine's interface, or nullptr when there is no audio device.
