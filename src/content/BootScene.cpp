@@ -7,6 +7,7 @@
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "round/AudioManager.h"
+#include "screens/DebugMenuController.h"
 
 namespace tb::content {
 
@@ -22,6 +23,12 @@ void CreatePersistentObjects() {
     auto* audio = GameObject::Create("AudioManager");
     audio->AddComponent<AudioManager>();
     engine::SceneManager::DontDestroyOnLoad(audio);
+  }
+  // The development panel sits over every scene, hidden until F1.
+  if (!engine::FindObjectOfType<DebugMenuController>()) {
+    auto* debug = GameObject::Create("DebugMenu");
+    debug->AddComponent<DebugMenuController>();
+    engine::SceneManager::DontDestroyOnLoad(debug);
   }
 }
 
