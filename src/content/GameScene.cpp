@@ -2,6 +2,7 @@
 
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
+#include "content/PowerupTemplates.h"
 #include "content/Scenes.h"
 #include "content/Stages.h"
 #include "content/TableTemplates.h"
@@ -40,6 +41,8 @@ void BuildGameScene() {
   gc->StagePrefabs = BuiltInStagePrefabs();
   BuildGameHud(*gc);
   BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
+  FillPowerupTemplates(*gc);
+  BuildTsunamiAnim(*gc, *gc->UICanvas.Get());
 
   if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
     auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
