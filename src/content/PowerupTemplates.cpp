@@ -311,7 +311,7 @@ engine::Prefab IceCardAnimPrefab() {
     AddPart(*c, sheet);
     engine::Transform* s = &sheet->transform();
     const size_t plate = Mesh(*c, "Plate", s, art::RoundedRect(Vec2(3.02f, 3.0f), 0.14f),
-                              Color(0.72f, 0.9f, 1.0f, 0.5f));
+                              Color(0.72f, 0.9f, 1.0f, 0.6f));
     const size_t rim = Mesh(*c, "Rim", s, art::RoundedFrame(Vec2(3.06f, 3.04f), 0.15f, 0.12f),
                             Color(0.92f, 0.98f, 1.0f, 0.9f), Vec3(0, 0, -0.005f));
     std::vector<size_t> streaks;
@@ -585,17 +585,23 @@ std::shared_ptr<engine::Texture> WaveTexture() {
   return art::Paint(
       512, 256,
       [](float u, float v) {
-        // Crest height along the wave: low at the back, high and curled at the front.
-        const float crest = 0.35f + 0.5f * std::pow(u, 2.2f) + 0.04f * std::sin(u * 40.0f);
-        const float curlX = u - 0.86f, curlY = v - 0.78f;
-        const float curl = std::sqrt(curlX * curlX * 4 + curlY * curlY) - 0.14f;
-        if (v > crest && curl > 0) return Color(0, 0, 0, 0);
-        if (curl <= 0 && curl > -0.05f) return Color(0.95f, 1, 1, 1);
-        if (curl <= 0) return Color(0, 0, 0, 0);
-        const float depth = v / crest;
+        // The surface rises slowly to a crest near the front, then falls away steeply.
+        const float rise = 0.25f + 0.6f * std::pow(std::min(u / 0.82f, 1.0f), 2.5f);
+        const float fall = u > 0.82f ? (u - 0.82f) / 0.18f : 0.0f;
+        const float surface = rise * (1.0f - fall * fall) + 0.025f * std::sin(u * 47.0f);
+        // Spray above the crest.
+        const float sx = (u - 0.8f) * 9.0f, sy = (v - 0.93f) * 9.0f;
+        const float spray = std::sin(u * 90.0f) * std::sin(v * 70.0f);
+        if (v > surface) {
+          if (sx * sx + sy * sy < 1.0f && spray > 0.55f) return Color(1, 1, 1, 0.9f);
+          return Color(0, 0, 0, 0);
+        }
+        if (v > surface - 0.05f) return Color(0.95f, 1.0f, 1.0f, 1.0f);  // foam
+        const float depth = v / std::max(surface, 0.01f);
         Color water =
-            art::Mix(Color(0.02f, 0.22f, 0.55f, 0.95f), Color(0.3f, 0.78f, 1.0f, 0.95f), depth);
-        if (v > crest - 0.06f) water = art::Mix(water, Color(1, 1, 1, 1), 0.85f);
+            art::Mix(Color(0.02f, 0.2f, 0.5f, 0.92f), Color(0.25f, 0.72f, 1.0f, 0.92f), depth);
+        // Streaks of lighter water along the face of the wave.
+        if (std::sin(u * 30.0f + v * 18.0f) > 0.93f) water = art::Mix(water, Color::White(), 0.4f);
         return water;
       },
       "tsunami_wave");
@@ -613,7 +619,7 @@ GameObject* BuildTsunamiAnim(GameController& gc, GameObject& uiCanvas) {
   GameObject* root =
       MakeRect("TsunamiAnim", &uiCanvas.transform(), {0, 0}, {0, 0}, Anchor::Stretch());
   EffectClock* c = Clock(*root);
-  GameObject* wave = MakeRect("Wave", &root->transform(), {0, -200}, {2600, 1100});
+  GameObject* wave = MakeRect("Wave", &root->transform(), {0, -120}, {2600, 1150});
   auto* image = wave->AddComponent<engine::RawImage>();
   image->SetTexture(WaveTexture());
   image->SetRaycastTarget(false);
@@ -624,7 +630,7 @@ GameObject* BuildTsunamiAnim(GameController& gc, GameObject& uiCanvas) {
   c->Animate = [](EffectClock& e, float t) {
     // Sweeps from off the left edge to off the right one in the 2.1 s the round shows it.
     const float u = Clamp01(t / 2.1f);
-    e.Place(0, Vec3(-2600.0f + 5200.0f * u, -200.0f + 40.0f * std::sin(t * 5.0f), 0));
+    e.Place(0, Vec3(-2600.0f + 5200.0f * u, -120.0f + 40.0f * std::sin(t * 5.0f), 0));
     e.Scale(1, Vec3(Pop(t, 0.4f)));
     e.Fade(1, 1 - Ramp(t, 1.5f, 2.0f));
   };
