@@ -16,6 +16,7 @@
 #include "engine/Time.h"
 #include "catalogue/Rarevu.h"
 #include "content/GameScene.h"
+#include "content/PowerupSchedule.h"
 #include "engine/Input.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "round/AutoPlayer.h"
@@ -43,6 +44,8 @@ struct Options {
   int rounds = -1;
   int room = -1;
   int cards = -1;
+  std::string powerup;
+  double powerupAt = 0;
 };
 
 // Real frames: the time since the last frame, as the window presents them.
@@ -75,6 +78,11 @@ int Run(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--room", opt.room, "Room of the round (0 to 15)")->check(CLI::Range(0, 15));
   cli.add_option("--cards", opt.cards, "Cards of the round (3 to 10)")->check(CLI::Range(3, 10));
+  auto* powerup = cli.add_option("--powerup", opt.powerup,
+                                 "Use this powerup (its code name, e.g. TimeWarp) during play");
+  cli.add_option("--powerup-at", opt.powerupAt, "Seconds of play before --powerup is used")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(powerup);
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", opt.screenshotAt, "Game time of the screenshot (seconds)")
@@ -125,6 +133,14 @@ int Run(int argc, char** argv) {
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
   if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
+  if (!opt.powerup.empty()) {
+    const auto p = content::PowerupSchedule::FromName(opt.powerup);
+    if (!p) {
+      std::fprintf(stderr, "tollivar-bingo: no powerup named '%s'\n", opt.powerup.c_str());
+      return 2;
+    }
+    content::SetScheduledPowerup(*p, static_cast<float>(opt.powerupAt), opt.autoplay);
+  }
 
   int roundsPlayed = 0;
   if (opt.autoplay) {

@@ -2,6 +2,7 @@
 
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
+#include "content/PowerupSchedule.h"
 #include "content/PowerupTemplates.h"
 #include "content/Scenes.h"
 #include "content/Stages.h"
@@ -24,7 +25,20 @@ AutoPlaySetup& AutoPlayConfig() {
   static AutoPlaySetup setup;
   return setup;
 }
+struct ScheduleSetup {
+  ePowerup powerup = ePowerup::None;
+  float at = 0;
+  bool giveOne = false;
+};
+ScheduleSetup& ScheduleConfig() {
+  static ScheduleSetup setup;
+  return setup;
+}
 }  // namespace
+
+void SetScheduledPowerup(ePowerup powerup, float at, bool giveOne) {
+  ScheduleConfig() = {powerup, at, giveOne};
+}
 
 void SetAutoPlay(std::shared_ptr<engine::ScriptedInput> input,
                  std::function<void(const RoundSummary&)> onRound) {
@@ -48,6 +62,12 @@ void BuildGameScene() {
     auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Input = bot.input;
     player->OnRoundFinished = bot.onRound;
+  }
+  if (const ScheduleSetup& s = ScheduleConfig(); s.powerup != ePowerup::None) {
+    auto* schedule = GameObject::Create("PowerupSchedule")->AddComponent<PowerupSchedule>();
+    schedule->Powerup = s.powerup;
+    schedule->At = s.at;
+    schedule->GiveOne = s.giveOne;
   }
 }
 
