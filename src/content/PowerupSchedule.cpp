@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"

@@ -8,7 +8,7 @@
 
 #include "cards/GameCardsView.h"
 #include "catalogue/PowerupsManager.h"
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"

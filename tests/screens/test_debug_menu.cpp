@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
