@@ -2,6 +2,7 @@
 
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
+#include "content/PowerupMeterHud.h"
 #include "content/PowerupSchedule.h"
 #include "content/PowerupTemplates.h"
 #include "content/Scenes.h"
@@ -57,17 +58,26 @@ void BuildGameScene() {
   BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
   FillPowerupTemplates(*gc);
   BuildTsunamiAnim(*gc, *gc->UICanvas.Get());
+  BuildPowerupMeter(*gc, *gc->UICanvas.Get());
 
-  if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
-    auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
-    player->Input = bot.input;
-    player->OnRoundFinished = bot.onRound;
-  }
+  engine::Handle<PowerupSchedule> scheduled;
   if (const ScheduleSetup& s = ScheduleConfig(); s.powerup != ePowerup::None) {
     auto* schedule = GameObject::Create("PowerupSchedule")->AddComponent<PowerupSchedule>();
     schedule->Powerup = s.powerup;
     schedule->At = s.at;
     schedule->GiveOne = s.giveOne;
+    scheduled = schedule;
+  }
+  if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
+    auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
+    player->Input = bot.input;
+    player->OnRoundFinished = bot.onRound;
+    if (scheduled) {
+      player->MayUsePowerups = [scheduled] {
+        const PowerupSchedule* p = scheduled.Get();
+        return !p || p->Done();
+      };
+    }
   }
 }
 
