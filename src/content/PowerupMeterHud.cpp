@@ -176,6 +176,25 @@ PowerupMeterController* BuildPowerupMeter(GameController& gc, GameObject& uiCanv
            engine::TextAnchor::MiddleCenter, true);
   meter->RanOutOfpowerupsButton = Hidden(&plus->gameObject());
 
+  // While ice, fire or the gold mine lock the powerups, their notice covers the bar.
+  if (GameObject* locked = gc.PowrupsLockedIcon.Get()) {
+    engine::Image* cover =
+        MakePanel("PowerupsLockedCover", r, {kBarX, 0}, kBarSize, Color(0.05f, 0.1f, 0.25f, 0.95f));
+    locked->transform().SetParent(&cover->transform(), false);
+    if (auto* rt = locked->GetComponent<engine::RectTransform>()) {
+      rt->SetAnchors(Vec2(0.5f), Vec2(0.5f));
+      rt->SetPivot(Vec2(0.5f));
+      rt->SetAnchoredPosition(Vec2(0.0f));
+      rt->SetSizeDelta(kBarSize);
+    }
+    if (auto* text = locked->GetComponent<engine::Text>()) {
+      text->alignment = engine::TextAnchor::MiddleCenter;
+      text->fontSize = 30;
+    }
+    locked->SetActive(true);
+    cover->gameObject().SetActive(false);
+    gc.PowrupsLockedIcon = &cover->gameObject();
+  }
   gc.PowerupMeterController = meter;
   BuildPowerupInfoPanel(gc, uiCanvas, meter->PowerupIconSprites);
   return meter;

@@ -438,6 +438,10 @@ engine::Prefab BuffaloAnimPrefab() {
     // drawn as built, facing +x, the way it runs.
     GameObject* view = GameObject::Create("Buffalo", &root.transform());
     view->transform().SetLocalEulerAngles(Vec3(0, 180, 0));
+    // The herd's line runs along the foot of the view; the animals stand tall enough to run
+    // over the bottom row of cards.
+    view->transform().SetLocalPosition(Vec3(0, 1.3f, 0));
+    view->transform().SetLocalScale(Vec3(1.7f));
     GameObject* body = GameObject::Create("Body", &view->transform());
     AddPart(*c, body);  // 0: body (bobs and bucks)
     engine::Transform* b = &body->transform();
