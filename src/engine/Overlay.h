@@ -4,8 +4,8 @@
 // registered overlay to draw once per rendered frame, between its own begin and end of frame.
 //
 //   class Panel : public engine::Behaviour, public engine::Overlay {
-//     void Awake() override { engine::Engine::Current().Register<engine::Overlay>(this); }
-//     void OnDestroy() override { engine::Engine::Current().Unregister<engine::Overlay>(this); }
+//     void Awake() override { engine::Overlay::Add(this); }
+//     void OnDestroy() override { engine::Overlay::Remove(this); }
 //     bool OverlayVisible() const override { return shown_; }
 //     void DrawOverlay() override { /* toolkit calls */ }
 //   };
@@ -19,6 +19,10 @@ class Overlay {
   virtual bool OverlayVisible() const = 0;
   // Called once per rendered frame while visible, inside the toolkit's frame.
   virtual void DrawOverlay() = 0;
+
+  // Joins / leaves the running engine's overlays (Engine::Registry<Overlay>()).
+  static void Add(Overlay* overlay);
+  static void Remove(Overlay* overlay);
 };
 
 }  // namespace engine

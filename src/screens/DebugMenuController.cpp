@@ -8,12 +8,12 @@
 
 #include "cards/GameCardsView.h"
 #include "catalogue/PowerupsManager.h"
-#include "root/Rarevu.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
@@ -58,7 +58,7 @@ DebugMenuController::DebugMenuController() : _Output(std::make_shared<Output>())
 DebugMenuController::~DebugMenuController() = default;
 
 void DebugMenuController::Awake() {
-  engine::Engine::Current().Register<engine::Overlay>(this);
+  engine::Overlay::Add(this);
   std::shared_ptr<Output> out = _Output;
   out->Previous = engine::Log::SetSink([out](engine::LogLevel level, std::string_view text) {
     if (out->Alive && !out->Forwarding) out->Append(text);
@@ -72,7 +72,7 @@ void DebugMenuController::Awake() {
 }
 
 void DebugMenuController::OnDestroy() {
-  engine::Engine::Current().Unregister<engine::Overlay>(this);
+  engine::Overlay::Remove(this);
   _Output->Alive = false;
   // Sinks nest like ScopedLogCapture: the one before ours comes back. Ours keeps its own state,
   // so a chain that still holds it stays safe.
