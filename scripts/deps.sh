@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
   libopenal-dev libglm-dev libstb-dev nlohmann-json3-dev libcurl4-openssl-dev
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libfmt-dev libcli11-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev fonts-dejavu-core libimgui-dev
   espeak-ng libvorbis-dev libogg-dev
   mono-mcs mono-runtime
   libssl-dev libpq-dev postgresql chromium curl

@@ -22,6 +22,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "content/PowerupSchedule.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "root/Rarevu.h"
 #include "root/SaveFiles.h"
@@ -51,6 +52,8 @@ struct Options {
   int room = -1;
   int cards = -1;
   bool sound = false;
+  std::string powerup;
+  double powerupAt = 0;
 };
 
 // `text` as a whole number from `lo` to `hi`; otherwise nothing, with a plain message in
@@ -119,6 +122,11 @@ int Run(int argc, char** argv) {
                "(the same frames as a plain headless run, so a seed gives the same round)");
   cli.add_option("--room", roomText, "Room of the round (0 to 15)");
   cli.add_option("--cards", cardsText, "Cards of the round (3 to 10)");
+  auto* powerup = cli.add_option("--powerup", opt.powerup,
+                                 "Use this powerup (its code name, e.g. TimeWarp) during play");
+  cli.add_option("--powerup-at", opt.powerupAt, "Seconds of play before --powerup is used")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(powerup);
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", screenshotAtText, "Game time of the screenshot (seconds)")
@@ -239,6 +247,14 @@ int Run(int argc, char** argv) {
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
   if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
+  if (!opt.powerup.empty()) {
+    const auto p = content::PowerupSchedule::FromName(opt.powerup);
+    if (!p) {
+      std::fprintf(stderr, "tollivar-bingo: no powerup named '%s'\n", opt.powerup.c_str());
+      return 2;
+    }
+    content::SetScheduledPowerup(*p, static_cast<float>(opt.powerupAt), opt.autoplay);
+  }
 
   int roundsPlayed = 0;
   if (opt.autoplay) {

@@ -3,6 +3,7 @@
 // CardRoundAssets, the templates, pools and HUD pieces their effects use. The round's controller
 // implements and holds both; a card is handed its host when it is dealt and never looks it up.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/Prefab.h"
 
 namespace tb {
+
+class BingoNumberGenerator;
 
 struct CardRoundAssets {
   using GO = engine::Handle<engine::GameObject>;
@@ -38,6 +41,9 @@ struct CardRoundAssets {
   std::vector<engine::Prefab> ShadowCards;
 
   // ---- Templates of the card effects
+  engine::Prefab BlobDaubAnimPrefab, DaubBomb1Prefab, DaubBomb2Prefab, DaubBombExplosionPrefab,
+      FireConnectAnimPrefab, IceCardAnimPrefab, CoinbowAnimPrefab;
+  engine::ObjectPool ShellsPool;  // the tsunami's seashells
   engine::Prefab DaubPrefab, FireDaubAnimPrefab, CoinSpillAnimPrefab, ChestDropAnimPrefab,
       StarDropAnimPrefab, InstantBingoStarPrefab, InstantBlackoutStarPrefab,
       BlackoutBingoAnimPrefab, BuffaloAnimPrefab, BonusRoundCoinPrefab;
@@ -79,6 +85,14 @@ class CardRoundHost {
   virtual void ForcePlayVoice(int clip, int channel) = 0;
 
   virtual CardRoundAssets& Assets() = 0;
+
+  // The round's call sequence while balls are called (new numbers for renumbered squares);
+  // null outside play.
+  virtual const BingoNumberGenerator* GetBingoNumberGenerator() const = 0;
+  // Plays `prefab` at a world position for `duration` seconds, then done_callback.
+  virtual void SpawnWorldAnim(const engine::Prefab& prefab, float duration,
+                              const engine::Vec3& position,
+                              std::function<void()> done_callback = {}) = 0;
 };
 
 // A host that may go before the cards do (scene change): reads empty once its object is gone.

@@ -77,6 +77,20 @@ class GameCard : public engine::Behaviour {
     void BackupDaubMat(const GameCard& card);
   };
 
+  // One moving object of a spreading daub (blob, bomb, fire): the square it flies to, its offset
+  // from its start to that square (card space), and its objects.
+  struct Target {
+    engine::Vec3 target{0.0f};
+    engine::Vec3 dpos{0.0f};
+    engine::Handle<engine::GameObject> transform;
+    engine::Handle<engine::GameObject> explosion;  // daubs away only
+    Target() = default;
+    explicit Target(const engine::Vec3& square) : target(square) {}
+  };
+
+  // How long the ice sits on a card.
+  static constexpr float kIceCardTime = 12.1f;
+
   using Callback = std::function<void()>;
   // Pools live with the round's host; naming them by member keeps a running effect safe when the
   // host goes first.
@@ -239,6 +253,24 @@ class GameCard : public engine::Behaviour {
   void ActivateInstantBingo(const engine::Vec3& grid_pos, bool award);
   void ActivateInstantBlackoutBingo(const engine::Vec3& grid_pos, bool award);
 
+  // ---- Powerup effects on this card ------------------------------------------------------------
+  // Free daubs that start at a tapped open square and spread to random open squares. Their
+  // squares are reserved at once and pay (through DaubNumber) at the end; done_callback then.
+  // Blob: the square and one more after 0.5 s. Bomb: 1 s fuse, then two bomblets. Fire: the
+  // square at once, two flames to others, 1 s more.
+  engine::CoroutineId SpawnBlobDaub(const engine::Vec3& grid_pos, Callback done_callback = {});
+  engine::CoroutineId SpawnDaubsAway(const engine::Vec3& grid_pos, Callback done_callback = {});
+  engine::CoroutineId SpawnFireDaub(const engine::Vec3& grid_pos, Callback done_callback = {});
+  // The tsunami: the daubs of every row move as far right as they can (the free square and the
+  // squares of the pending bingo stay); squares left behind get new uncalled numbers, or a shell
+  // that daubs them again after 1 s when their column has none left. Nothing outside play.
+  void PushAllDaubsRight();
+  engine::CoroutineId SpawnTsunamiShell(const engine::Vec3& grid_pos, Callback done_callback = {});
+  // Every open square without a decal or special becomes a coin square (no animation, no sound).
+  void FillWithCoins(Callback done_callback = {});
+  // The frost over the card for kIceCardTime.
+  void IceCard();
+
   // ---- Helpers for others ----------------------------------------------------------------------
   static int IndexOf(const engine::Vec3& grid_pos) { return CardGrid::IndexOf(grid_pos); }
   static bool IsOnCard(const engine::Vec3& grid_pos) { return CardGrid::IsOnCard(grid_pos); }
@@ -267,6 +299,15 @@ class GameCard : public engine::Behaviour {
                                              Callback done_callback);
   engine::Coroutine AwardBingosSequence(Callback done_callback);
   engine::Coroutine AwardBlackoutBingoSequence(Callback done_callback);
+  engine::Coroutine SpawnBlobDaubSequence(engine::Vec3 tapped, Callback done_callback);
+  engine::Coroutine SpawnDaubsAwaySequence(engine::Vec3 tapped, Callback done_callback);
+  engine::Coroutine SpawnFireDaubSequence(engine::Vec3 tapped, Callback done_callback);
+  engine::Coroutine SpawnTsunamiShellSequence(engine::Vec3 square, Callback done_callback);
+  // 0, 1 or 2 random open squares for the spreading daubs; the first is reserved before the
+  // second is chosen, so they differ.
+  std::vector<Target> PickTargets();
+  // Removes a square's daub mark and special object (the tsunami takes its daub away).
+  void ClearDaubMark(SquareLook& square);
 
   // Quad corners of a sprite centred on a square, half-size factor `factor`.
   bool BuildQuad(const CardAtlas& atlas, int sprite_index, int square, float factor,

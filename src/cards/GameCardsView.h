@@ -177,6 +177,12 @@ class GameCardsView : public engine::Behaviour {
   engine::CoroutineId DaubAllVisibleCards(int total_daubs, Callback done_callback = {});
   // Buffalo run across the table and daub up to 5 squares of the bottom row's cards.
   engine::CoroutineId StampedeCards(Callback done_callback = {});
+  // The tsunami on every card, then kTsunamiTime.
+  engine::CoroutineId PushAllDaubsRight(Callback done_callback = {});
+  // Card after card: the coin rainbow over it and its plain open squares turned to coins.
+  engine::CoroutineId CoinbowAllCards(Callback done_callback = {});
+  // The ice on every card for kIceTime.
+  engine::CoroutineId IceAllCards(Callback done_callback = {});
   // Every unfinished card shows its fire look for 15.5 s.
   engine::CoroutineId StartFireMode(Callback done_callback = {});
 
@@ -184,6 +190,9 @@ class GameCardsView : public engine::Behaviour {
   static constexpr float kStampedeSpeed = 10.0f;
   static constexpr float kStampedeFinishX = 10.0f;
   static constexpr float kFireModeTime = 15.5f;
+  static constexpr float kTsunamiTime = 2.0f;
+  static constexpr float kIceTime = 12.5f;
+  static constexpr float kCoinbowAnimTime = 2.0f;
 
   // ---- Layout arithmetic (also used by the scene builders and tests)
   struct Layout {
@@ -221,6 +230,9 @@ class GameCardsView : public engine::Behaviour {
   engine::Coroutine DaubAllVisibleCardsSequence(int total_daubs, Callback done_callback);
   engine::Coroutine StampedeSequence(Callback done_callback);
   engine::Coroutine FireModeSequence(Callback done_callback);
+  engine::Coroutine PushAllDaubsRightSequence(Callback done_callback);
+  engine::Coroutine CoinbowSequence(Callback done_callback);
+  engine::Coroutine IceSequence(Callback done_callback);
   static void SetLetterPose(engine::GameObject& letter, engine::Vec2 position, float scale);
   // The shadow card image's colours ("_Color2" left alone when colour2 < 0) and depth.
   static void SetShadowLook(engine::GameObject* image, float colour, float colour2, float alpha,

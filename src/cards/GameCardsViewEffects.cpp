@@ -415,6 +415,50 @@ engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
   }
 }
 
+engine::CoroutineId GameCardsView::PushAllDaubsRight(Callback done_callback) {
+  return StartCoroutine(PushAllDaubsRightSequence(std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::PushAllDaubsRightSequence(Callback done_callback) {
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get()) c->PushAllDaubsRight();
+  }
+  co_await engine::WaitForSeconds(kTsunamiTime);
+  if (done_callback) done_callback();
+}
+
+engine::CoroutineId GameCardsView::CoinbowAllCards(Callback done_callback) {
+  return StartCoroutine(CoinbowSequence(std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::CoinbowSequence(Callback done_callback) {
+  for (size_t i = 0; i < GameCards.size(); ++i) {
+    GameCard* card = GameCards[i].Get();
+    if (!card) continue;
+    if (CardRoundHost* host = GetRoundHost()) {
+      host->SpawnWorldAnim(host->Assets().CoinbowAnimPrefab, kCoinbowAnimTime,
+                           card->GridToWorld(Vec3(2, 2, 0)));
+    }
+    co_await engine::WaitForSeconds(0.2f);
+    if (GameCard* c = GameCards[i].Get()) c->FillWithCoins();
+    co_await engine::WaitForSeconds(0.3f);
+  }
+  co_await engine::WaitForSeconds(0.5f);
+  if (done_callback) done_callback();
+}
+
+engine::CoroutineId GameCardsView::IceAllCards(Callback done_callback) {
+  return StartCoroutine(IceSequence(std::move(done_callback)));
+}
+
+engine::Coroutine GameCardsView::IceSequence(Callback done_callback) {
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get()) c->IceCard();
+  }
+  co_await engine::WaitForSeconds(kIceTime);
+  if (done_callback) done_callback();
+}
+
 engine::CoroutineId GameCardsView::StartFireMode(Callback done_callback) {
   return StartCoroutine(FireModeSequence(std::move(done_callback)));
 }

@@ -4,6 +4,7 @@
 // the root rather than with the round states because the achievement checks read it too.
 
 #include <cstdint>
+#include <vector>
 
 #include "catalogue/Enums.h"
 
@@ -36,6 +37,8 @@ struct RoundData {
   bool DoubleTrouble = false;
   bool TripleTrouble = false;
   bool SpeedDemon = false;
+  // The powerups used this round, in order.
+  std::vector<ePowerup> PowerupsUsed;
 
   // Every counter to 0, every flag off, no shadow card and no items.
   void Reset() { *this = RoundData{}; }

@@ -8,6 +8,7 @@
 #include "root/BootManager.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
+#include "screens/DebugMenuController.h"
 
 namespace tb::content {
 
@@ -23,6 +24,12 @@ void CreatePersistentObjects() {
     auto* audio = GameObject::Create("AudioManager");
     LoadSoundClips(*audio->AddComponent<AudioManager>());
     engine::SceneManager::DontDestroyOnLoad(audio);
+  }
+  // The development panel sits over every scene, hidden until F1.
+  if (!engine::FindObjectOfType<DebugMenuController>()) {
+    auto* debug = GameObject::Create("DebugMenu");
+    debug->AddComponent<DebugMenuController>();
+    engine::SceneManager::DontDestroyOnLoad(debug);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
+#include "content/PowerupMeterHud.h"
+#include "content/PowerupSchedule.h"
+#include "content/PowerupTemplates.h"
 #include "content/Scenes.h"
 #include "content/Stages.h"
 #include "content/TableTemplates.h"
@@ -23,7 +26,20 @@ AutoPlaySetup& AutoPlayConfig() {
   static AutoPlaySetup setup;
   return setup;
 }
+struct ScheduleSetup {
+  ePowerup powerup = ePowerup::None;
+  float at = 0;
+  bool giveOne = false;
+};
+ScheduleSetup& ScheduleConfig() {
+  static ScheduleSetup setup;
+  return setup;
+}
 }  // namespace
+
+void SetScheduledPowerup(ePowerup powerup, float at, bool giveOne) {
+  ScheduleConfig() = {powerup, at, giveOne};
+}
 
 void SetAutoPlay(std::shared_ptr<engine::ScriptedInput> input,
                  std::function<void(const RoundSummary&)> onRound) {
@@ -40,11 +56,28 @@ void BuildGameScene() {
   gc->StagePrefabs = BuiltInStagePrefabs();
   BuildGameHud(*gc);
   BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
+  FillPowerupTemplates(*gc);
+  BuildTsunamiAnim(*gc, *gc->UICanvas.Get());
+  BuildPowerupMeter(*gc, *gc->UICanvas.Get());
 
+  engine::Handle<PowerupSchedule> scheduled;
+  if (const ScheduleSetup& s = ScheduleConfig(); s.powerup != ePowerup::None) {
+    auto* schedule = GameObject::Create("PowerupSchedule")->AddComponent<PowerupSchedule>();
+    schedule->Powerup = s.powerup;
+    schedule->At = s.at;
+    schedule->GiveOne = s.giveOne;
+    scheduled = schedule;
+  }
   if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
     auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Input = bot.input;
     player->OnRoundFinished = bot.onRound;
+    if (scheduled) {
+      player->MayUsePowerups = [scheduled] {
+        const PowerupSchedule* p = scheduled.Get();
+        return !p || p->Done();
+      };
+    }
   }
 }
 

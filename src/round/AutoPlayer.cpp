@@ -14,6 +14,7 @@
 #include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
+#include "round/PowerupMeterController.h"
 #include "round/RoundStates.h"
 
 namespace tb {
@@ -26,7 +27,18 @@ std::string RoundSummary::ToJson() const {
                 "\"secondsPlayed\":%.2f,\"win\":%s}",
                 room, cards, calledBalls, daubs, bingos, blackouts, coins, xp, stars, chests,
                 secondsPlayed, win ? "true" : "false");
-  return buf;
+  std::string json(buf);
+  json.pop_back();  // the closing brace
+  json += ",\"powerupsUsed\":[";
+  for (size_t i = 0; i < powerupsUsed.size(); ++i) {
+    json += (i ? ",\"" : "\"") + powerupsUsed[i] + "\"";
+  }
+  json += "],\"doubleXP\":";
+  json += doubleXP ? "true" : "false";
+  json += ",\"doubleCoins\":";
+  json += doubleCoins ? "true" : "false";
+  json += "}";
+  return json;
 }
 
 void AutoPlayer::Tap(const engine::Vec3& world) {
@@ -54,7 +66,15 @@ void AutoPlayer::Update() {
     GameCardsView* view = gc->GetGameCardsView();
     win_ = view && view->AreAllCardsFinished();
   }
-  if (!play || play->IsRoundOver() || gc->GetStateManager().GetPaused()) return;
+  // The first offer of a powerup pauses the round with its information panel: read, closed.
+  if (gc->GetStateManager().GetPaused()) {
+    if (engine::GameObject* info = gc->PowerupInfoPanel.Get(); info && info->activeSelf()) {
+      info->SetActive(false);
+      gc->ResumeCallback();
+    }
+    return;
+  }
+  if (!play || play->IsRoundOver()) return;
   wait_ -= engine::Time::deltaTime();
   if (wait_ > 0) return;
   if (Act(*gc, *play)) wait_ = kThinkTime;
@@ -66,6 +86,19 @@ bool AutoPlayer::Act(GameController& gc, GamePlayState& play) {
   if (BallController* ball = gc.Ball.Get(); ball && ball->Moving) return false;
   if (CalledBallController* called = gc.CalledBall.Get(); called && !called->Available) {
     return false;
+  }
+  // A powerup on offer is used at once.
+  if (PowerupMeterController* meter = gc.PowerupMeterController.Get();
+      meter && (!MayUsePowerups || MayUsePowerups())) {
+    if (engine::Button* button = meter->PowerupButton.Get();
+        button && button->interactable() && button->gameObject().activeInHierarchy()) {
+      gc.OnPowerupPressed();
+      return true;
+    }
+  }
+  const ePowerup pending = play.GetPendingPowerup();
+  if ((pending == ePowerup::DaubsAway || pending == ePowerup::BlobDaub) && AimPendingDaub(*view)) {
+    return true;
   }
   const int number = play.CalledNumber;
   // Full cards and pending bingos first: both pay time.
@@ -112,6 +145,41 @@ bool AutoPlayer::Act(GameController& gc, GamePlayState& play) {
   return true;
 }
 
+bool AutoPlayer::AimPendingDaub(GameCardsView& view) {
+  GameCard* best = nullptr;
+  engine::Vec3 square{0.0f};
+  int most = -1;
+  for (int i = 0; i < view.GetCardCount(); ++i) {
+    GameCard* card = view.GetCard(i);
+    if (!card || card->Locked || card->CardMode == GameCard::eCardMode::Full ||
+        card->CardMode == GameCard::eCardMode::Finished) {
+      continue;
+    }
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        if (card->IsDaubed(x, y)) continue;
+        int open = 0;
+        for (int ny = y - 1; ny <= y + 1; ++ny) {
+          for (int nx = x - 1; nx <= x + 1; ++nx) {
+            if ((nx != x || ny != y) && nx >= 0 && nx < 5 && ny >= 0 && ny < 5 &&
+                !card->IsDaubed(nx, ny)) {
+              ++open;
+            }
+          }
+        }
+        if (open > most) {
+          most = open;
+          best = card;
+          square = {static_cast<float>(x), static_cast<float>(y), 0.0f};
+        }
+      }
+    }
+  }
+  if (!best) return false;
+  Tap(best->GridToWorld(square));
+  return true;
+}
+
 void AutoPlayer::OnDestroy() {
   // Only finished rounds are reported; a game closed mid-round prints nothing.
   if (reported_ || !playStarted_ || playEnd_ < 0 || !OnRoundFinished) return;
@@ -132,6 +200,9 @@ void AutoPlayer::OnDestroy() {
   s.chests = tally.Chests;
   s.secondsPlayed = playEnd_ - playStart_;
   s.win = win_;
+  s.doubleXP = tally.DoubleXPActive;
+  s.doubleCoins = tally.DoubleCoinsActive;
+  for (ePowerup p : tally.PowerupsUsed) s.powerupsUsed.emplace_back(ToString(p));
   OnRoundFinished(s);
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Behaviour.h"
 #include "engine/MathTypes.h"
@@ -19,6 +20,7 @@ class ScriptedInput;
 namespace tb {
 
 class GameController;
+class GameCardsView;
 class GamePlayState;
 
 // What one finished round looked like, for the one-line summary.
@@ -35,6 +37,11 @@ struct RoundSummary {
   int chests = 0;
   double secondsPlayed = 0;
   bool win = false;
+  // The settlement doubles the round's experience / coins.
+  bool doubleXP = false;
+  bool doubleCoins = false;
+  // Code names of the powerups used, in order.
+  std::vector<std::string> powerupsUsed;
   std::string ToJson() const;
 };
 
@@ -45,6 +52,9 @@ class AutoPlayer : public engine::Behaviour {
 
   // Taps are pushed into this driver (the engine's input driver).
   std::shared_ptr<engine::ScriptedInput> Input;
+  // While this answers false the bot leaves the powerup button alone (a powerup scheduled for a
+  // later second goes first).
+  std::function<bool()> MayUsePowerups;
   // Called once per round, when the round's scene ends, with the final tally.
   std::function<void(const RoundSummary&)> OnRoundFinished;
 
@@ -54,6 +64,8 @@ class AutoPlayer : public engine::Behaviour {
 
  private:
   bool Act(GameController& gc, GamePlayState& play);
+  // A waiting bomb or blob goes on the open square with the most open neighbours.
+  bool AimPendingDaub(GameCardsView& view);
   // The round's controller, looked up once and kept.
   GameController* Controller();
   void Tap(const engine::Vec3& world);

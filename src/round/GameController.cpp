@@ -82,6 +82,11 @@ GameCardsView* GameController::GetGameCardsView() {
 
 // ---- What the cards ask of the round
 
+const BingoNumberGenerator* GameController::GetBingoNumberGenerator() const {
+  GamePlayState* play = GetGamePlayState();
+  return play ? &play->GetBingoNumberGenerator() : nullptr;
+}
+
 std::optional<int> GameController::CalledNumber() const {
   if (const GamePlayState* play = GetGamePlayState()) return play->CalledNumber;
   return std::nullopt;
@@ -134,7 +139,7 @@ void GameController::OnPowerupPressed() {
 }
 
 void GameController::ResetPowerup() {
-  if (GamePlayState* play = GetGamePlayState()) play->PowerupLevel = 0;
+  if (GamePlayState* play = GetGamePlayState()) play->SetPowerupLevel(0);
 }
 
 void GameController::ShowPowerupInfo(ePowerup powerup) {

@@ -76,6 +76,7 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   void PlaySound(int clip, int channel = -1, float delay = 0) override;
   void ForcePlayVoice(int clip, int channel) override;
   CardRoundAssets& Assets() override { return *this; }
+  const BingoNumberGenerator* GetBingoNumberGenerator() const override;
 
   // ---- HUD buttons
   void OnSkipPressed();
@@ -96,11 +97,10 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   void SpawnUIAnim(const engine::Prefab& prefab, float delay, const engine::Vec3& offset,
                    std::function<void()> done_callback = {});
   void SpawnWorldAnim(const engine::Prefab& prefab, float duration, const engine::Vec3& position,
-                      std::function<void()> done_callback = {});
+                      std::function<void()> done_callback = {}) override;
   void Log(const std::string& message);
 
-  // ---- Effect pools (the cards' pools are in CardRoundAssets)
-  engine::ObjectPool ShellsPool;
+  // (The effect pools are in CardRoundAssets.)
 
   // ---- Scene references (filled by the scene builder)
   engine::Handle<BallController> Ball;
@@ -140,9 +140,8 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   engine::Prefab DaubAnimPrefab, CoinDaubAnimPrefab, ChestDaubAnimPrefab, StarDaubAnimPrefab;
   engine::Prefab XPPrefab, CoinsPrefab, ShellPrefab;
   // (The card effects' templates are in CardRoundAssets.)
-  engine::Prefab DoubleCoinsAnimPrefab, DoubleXPAnimPrefab, CoinbowAnimPrefab, IceCardAnimPrefab,
-      InstantBingoAnimPrefab, InstantBlackoutBingoAnimPrefab, DaubBomb1Prefab, DaubBomb2Prefab,
-      DaubBombExplosionPrefab, FireConnectAnimPrefab, BlobDaubAnimPrefab;
+  engine::Prefab DoubleCoinsAnimPrefab, DoubleXPAnimPrefab, InstantBingoAnimPrefab,
+      InstantBlackoutBingoAnimPrefab;
   std::vector<engine::Prefab> GoldMinePrefabs;
   engine::Prefab GoldMineCoin;
 

@@ -17,13 +17,10 @@
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
+#include "round/PowerupMeterController.h"
 #include "round/RoundStates.h"
 
 namespace tb {
-
-namespace {
-constexpr int kMaxPowerupLevel = 3;
-}
 
 GamePlayState::GamePlayState() : State("GamePlay") {}
 
@@ -260,6 +257,28 @@ void GamePlayState::TakeShot() {
   const int x = static_cast<int>(TargetGridPos.x);
   const int y = static_cast<int>(TargetGridPos.y);
   if (card->IsDaubed(x, y)) return;
+  if (FreeDaub) {
+    // The waiting powerup daubs the square itself; no ball is fired.
+    AllowInput = false;
+    const ePowerup pending = PendingPowerup;
+    auto done = [this, pending] {
+      AllowInput = true;
+      if (pending == ePowerup::DaubsAway || pending == ePowerup::BlobDaub) {
+        SetPendingPowerup(ePowerup::None);
+      }
+      CheckForNextBall();
+    };
+    if (pending == ePowerup::DaubsAway) {
+      card->SpawnDaubsAway(TargetGridPos, done);
+    } else if (pending == ePowerup::BlobDaub) {
+      card->SpawnBlobDaub(TargetGridPos, done);
+    } else if (pending == ePowerup::FireCards) {
+      card->SpawnFireDaub(TargetGridPos, done);
+    } else {
+      AllowInput = true;
+    }
+    return;
+  }
   fireAt(card->GridToWorld(TargetGridPos));
 }
 
@@ -270,6 +289,9 @@ bool GamePlayState::BallHitCallback(const engine::Collision& collision) {
   if (!card) return false;
   if (InReach(*card)) {
     DaubCard(*card);
+    if (GameController* gc = GetGameController()) {
+      if (auto* meter = gc->PowerupMeterController.Get()) meter->ReduceCooldown();
+    }
     return true;
   }
   AudioManager& audio = AudioManager::Instance();
@@ -289,8 +311,7 @@ void GamePlayState::DaubCard(GameCard& card) {
   view->DaubCard(&card, TargetGridPos, true, [this] {
     GameController* gc = GetGameController();
     engine::GameObject* locked = gc ? gc->PowrupsLockedIcon.Get() : nullptr;
-    if (!locked || !locked->activeSelf())
-      PowerupLevel = std::min(PowerupLevel + 1, kMaxPowerupLevel);
+    if (!locked || !locked->activeSelf()) SetPowerupLevel(PowerupLevel + 1);
     CheckForNextBall();
   });
 }
@@ -390,10 +411,6 @@ engine::Coroutine GamePlayState::CO_RoundOver(bool win) {
   }
   CheckForAchievements();
   if (Parent) Parent->ChangeState("RoundOver");
-}
-
-void GamePlayState::UsePowerup(ePowerup) {
-  // Powerup effects arrive with the powerup meter; until then the button does nothing.
 }
 
 }  // namespace tb

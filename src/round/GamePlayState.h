@@ -33,6 +33,12 @@ class GamePlayState : public State {
   static constexpr float LAST_CHANCE_TIME = 12.0f;
   static constexpr float LAST_CHANCE_REARM = 30.0f;
   static constexpr float TIME_PENALTY = 3.0f;
+  // Seconds the time warp adds; how long the double-XP and double-coins banners, the tsunami's
+  // wave and the falling instant-bingo star show.
+  static constexpr float TIME_WARP_TIME = 10.0f;
+  static constexpr float kPowerupBannerTime = 1.1f;
+  static constexpr float kTsunamiWaveTime = 2.1f;
+  static constexpr float kInstantBingoAnimTime = 1.3f;
 
   struct HitObject {
     engine::GameObject* Object = nullptr;
@@ -91,8 +97,23 @@ class GamePlayState : public State {
   // Ends the gold mine when its clock reaches 0: locks off, skip allowed, round clock on again.
   void StopGoldMine();
 
-  // Uses the powerup the meter offers.
+  // Uses a powerup: starts its effect and sound, takes one from the player's inventory (and the
+  // powerup out of the round's set when it is single-use or the last one), saves, and sends the
+  // meter into its cooldown. Any value starts the cooldown; values not in play do nothing else.
   void UsePowerup(ePowerup powerup);
+  // The meter level (PowerupLevel): ignored while the meter cools down, otherwise at most the
+  // meter's top level, and shown on the meter.
+  void SetPowerupLevel(int level);
+
+  // The running effects: each blocks what it must (input, the clock) until it completes.
+  void StartCoinbow();
+  void StartStampede();
+  engine::Coroutine StartTsunami();
+  void StartIceCards();
+  void StartFireCards();
+  // A random card that is not full gets the instant special on a free square after its animation
+  // (nothing when every card is full).
+  void StartInstantBingo(bool blackout);
 
   // "M:SS" for a clock value (whole seconds).
   static std::string ClockText(float seconds);

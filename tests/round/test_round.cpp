@@ -13,6 +13,7 @@
 #include "cards/CardChecker.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
+#include "catalogue/PowerupsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
@@ -381,7 +382,10 @@ TEST_F(RoundTest, QuitOverlayFreezesTheClockAndTheBall) {
 
 // ---- Bot-played rounds
 
-std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int rounds) {
+// `powerups`: the player owns every powerup in play (the bot uses what the meter offers);
+// otherwise none.
+std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int rounds,
+                                    bool powerups = false) {
   engine::Random::InitState(seed);
   engine::Engine engine;
   auto script = std::make_shared<engine::ScriptedInput>();
@@ -389,6 +393,12 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
   content::RegisterScenes();
   Rarevu::Instance().SetDataDirectory(::testing::TempDir());
   Rarevu::Instance().CurrentRoom = room;
+  auto& stats = Rarevu::Instance().GameData().Stats;
+  stats.ResetPowerups();
+  if (powerups) {
+    for (const auto& info : PowerupsManager::Powerups())
+      stats.IncreaseOwnedPowerup(info.Powerup, 3);
+  }
   RoundIntroState::CardCount = cards;
   std::vector<std::string> lines;
   std::vector<RoundSummary> summaries;
@@ -405,11 +415,18 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
     EXPECT_LE(s.calledBalls, 75);
     EXPECT_LE(s.bingos, 3 * cards);
     EXPECT_LE(s.blackouts, cards);
-    EXPECT_LE(s.daubs, 25 * cards);
     EXPECT_EQ(s.cards, cards);
-    // A won round finished every card: all blacked out, every square daubed once.
     if (s.win) {
       EXPECT_EQ(s.blackouts, cards);
+    }
+    // The tsunami washes daubs off squares that are daubed again later.
+    if (std::find(s.powerupsUsed.begin(), s.powerupsUsed.end(), "Tsunami") !=
+        s.powerupsUsed.end()) {
+      continue;
+    }
+    EXPECT_LE(s.daubs, 25 * cards);
+    // A won round finished every card: every square daubed once.
+    if (s.win) {
       EXPECT_EQ(s.daubs, 25 * cards);
     }
   }
@@ -440,6 +457,12 @@ TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
   EXPECT_EQ(RunGame("--rounds 3 --seed 7 --room 0 --cards 3"), a);
   EXPECT_NE(RunGame("--rounds 3 --seed 8 --room 0 --cards 3"), a);
+}
+
+TEST(BotRounds, RoundsWithEveryPowerupStayWithinTheRules) {
+  const auto lines = PlayRounds(5, eRoom::SunnyDay, 5, 2, true);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].find("\"powerupsUsed\":[]"), std::string::npos) << lines[0];
 }
 
 TEST(BotRounds, TenCardsInALaterRoom) {

@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
+#include "platform/sdl/ImGuiLayer.h"
 #include "platform/sdl/SdlKeys.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ struct SdlPlatform::Impl {
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
   std::unique_ptr<gl::GlRenderer> renderer;
+  std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
   // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
   std::array<SDL_FingerID, 10> fingers{};
   std::array<bool, 10> fingerUsed{};
@@ -53,6 +55,7 @@ struct SdlPlatform::Impl {
   ~Impl() {
     if (context) {
       SDL_GL_MakeCurrent(window, context);
+      imgui.reset();
       renderer.reset();  // GL objects go while their context is still there
       SDL_GL_DeleteContext(context);
     }
@@ -139,13 +142,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::st
   impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   Log::Info("Display: " + platform->description());
+  std::string imguiError;
+  impl.imgui = ImGuiLayer::Create(impl.window, impl.context, platform->gles_, &imguiError);
+  if (!impl.imgui) Log::Info("No development panel: " + imguiError);
   return platform;
 }
 
 void SdlPlatform::PollEvents(InputState& input) {
   Impl& impl = *impl_;
   SDL_Event e;
+  const Engine* engine = Engine::TryCurrent();
   while (SDL_PollEvent(&e)) {
+    if (impl.imgui && engine && impl.imgui->ProcessEvent(e, *engine)) continue;
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -208,6 +216,7 @@ void SdlPlatform::Render(Engine& engine) {
   Impl& impl = *impl_;
   const Vec2 size = impl.DrawableSize();
   impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
+  if (impl.imgui) impl.imgui->Render(engine);
   SDL_GL_SwapWindow(impl.window);
 }
 
@@ -228,6 +237,7 @@ bool SdlPlatform::CaptureFrame(Engine& engine, gl::Picture& out) {
   Impl& impl = *impl_;
   const Vec2 size = impl.DrawableSize();
   impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
+  if (impl.imgui) impl.imgui->Render(engine);
   return impl.renderer->ReadScreen(out);
 }
 
