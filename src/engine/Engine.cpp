@@ -6,6 +6,7 @@
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -42,6 +43,7 @@ Engine::~Engine() {
   tasks_.clear();
   scenes_.clear();
   platform_.reset();
+  http_.reset();  // pending completions are dropped, never called
   g_current = nullptr;
 }
 
@@ -57,6 +59,13 @@ void Engine::SetPlatform(std::unique_ptr<Platform> platform) { platform_ = std::
 Vec2 Engine::ScreenSize() const { return platform_ ? platform_->ScreenSize() : headlessScreen_; }
 
 Scene& Engine::activeScene() { return *active_; }
+
+HttpClient& Engine::http() {
+  if (!http_) http_ = std::make_unique<OfflineHttpClient>();
+  return *http_;
+}
+
+void Engine::SetHttpClient(std::unique_ptr<HttpClient> client) { http_ = std::move(client); }
 
 // ---------------------------------------------------------------------------------------------
 // Frames
@@ -76,6 +85,7 @@ void Engine::Step(float realDeltaSeconds) {
   if (platform_) platform_->PollEvents(*input_);
   if (inputDriver_) inputDriver_->Feed(frameCount_, *input_);
   ui_->ProcessInput(*input_);
+  if (http_) http_->Poll();
 
   RunFixedSteps();
   RunStarts();
@@ -229,7 +239,8 @@ void Engine::DeleteSubtree(GameObject& go, bool detachFromParent) {
   const std::vector<Transform*> children = go.transform().children();
   for (Transform* c : children) DeleteSubtree(c->gameObject(), true);
   for (auto it = go.components_.rbegin(); it != go.components_.rend(); ++it) (*it)->OnDetaching();
-  if (detachFromParent && go.transform().parent()) go.transform().parent()->DetachChild(&go.transform());
+  if (detachFromParent && go.transform().parent())
+    go.transform().parent()->DetachChild(&go.transform());
   go.transform_->parent_ = nullptr;
   std::unique_ptr<GameObject> owned = go.scene_->Release(&go);
   owned.reset();

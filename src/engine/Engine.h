@@ -29,6 +29,7 @@ class UISystem;
 class AudioSystem;
 class InputState;
 class InputDriver;
+class HttpClient;
 namespace detail {
 struct Task;
 }
@@ -78,6 +79,10 @@ class Engine {
   UISystem& ui() { return *ui_; }
   AudioSystem& audio() { return *audio_; }
   InputState& input() { return *input_; }
+  // Web requests (Http.h): polled once per frame after input. Until one is set, every request
+  // fails with "offline".
+  HttpClient& http();
+  void SetHttpClient(std::unique_ptr<HttpClient> client);
 
   // Components register themselves here so systems iterate them without walking scenes.
   template <class T>
@@ -211,6 +216,7 @@ class Engine {
   std::unique_ptr<UISystem> ui_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<InputState> input_;
+  std::unique_ptr<HttpClient> http_;
 };
 
 }  // namespace engine
