@@ -7,6 +7,8 @@
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Http.h"
+#include "engine/SocialSdk.h"
+#include "engine/StoreSdk.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -43,6 +45,8 @@ Engine::~Engine() {
   tasks_.clear();
   scenes_.clear();
   platform_.reset();
+  social_.reset();
+  store_.reset();
   http_.reset();  // pending completions are dropped, never called
   g_current = nullptr;
 }

@@ -30,6 +30,8 @@ class AudioSystem;
 class InputState;
 class InputDriver;
 class HttpClient;
+class SocialSdk;
+class StoreSdk;
 namespace detail {
 struct Task;
 }
@@ -83,6 +85,12 @@ class Engine {
   // fails with "offline".
   HttpClient& http();
   void SetHttpClient(std::unique_ptr<HttpClient> client);
+  // The platform's social network and store (SocialSdk.h, StoreSdk.h); null until the app sets
+  // them, which the game treats as a service that cannot be initialised.
+  SocialSdk* socialSdk() const { return social_.get(); }
+  void SetSocialSdk(std::shared_ptr<SocialSdk> sdk) { social_ = std::move(sdk); }
+  StoreSdk* storeSdk() const { return store_.get(); }
+  void SetStoreSdk(std::shared_ptr<StoreSdk> sdk) { store_ = std::move(sdk); }
 
   // Components register themselves here so systems iterate them without walking scenes.
   template <class T>
@@ -217,6 +225,8 @@ class Engine {
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<InputState> input_;
   std::unique_ptr<HttpClient> http_;
+  std::shared_ptr<SocialSdk> social_;
+  std::shared_ptr<StoreSdk> store_;
 };
 
 }  // namespace engine

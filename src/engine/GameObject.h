@@ -134,7 +134,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   Scene* scene_ = nullptr;
-  size_t sceneIndex_ = 0;  // position in scene_->objects_
+  size_t sceneIndex_ = 0;           // position in scene_->objects_
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -2,10 +2,11 @@
 // Http: web requests that never block a frame.
 //
 //   auto op = engine::Http::Start({.url = base + "/load", .headers = {{"facebookToken", t}}});
-//   co_await engine::WaitUntil([op] { return op->done(); });
+//   while (!op->done()) co_await engine::NextFrame();
 //   if (op->response().networkError) ...
 //
-// or, without a sequence:
+// (a plain loop: GCC 12 mishandles lambda temporaries that capture inside a co_await), or,
+// without a sequence:
 //
 //   engine::Http::Send(request, [](const engine::HttpResponse& r) { ... });
 //

@@ -45,8 +45,8 @@ class Handle {
     }
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+      : Handle(static_cast<T*>(other.Get())) {}
 
   // The target, or nullptr once it has been destroyed (or if the handle was never set).
   T* Get() const {

@@ -18,8 +18,8 @@ struct Task {
   const Behaviour* owner = nullptr;
   std::vector<Coroutine::Handle> stack;  // [0] the started sequence, back() the innermost
   Wait wait = Wait::None;
-  int64_t waitFrame = 0;     // frame in which the wait began
-  double waitStart = 0;      // time at which the wait began (scaled or real, by kind)
+  int64_t waitFrame = 0;  // frame in which the wait began
+  double waitStart = 0;   // time at which the wait began (scaled or real, by kind)
   double waitSeconds = 0;
   CoroutineId waitFor = 0;
   std::function<bool()> until;
