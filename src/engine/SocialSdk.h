@@ -4,8 +4,9 @@
 // hiding and showing the game around the SDK's own screens). The game's FacebookManager is its
 // only user; platform/social has the real one (a Graph-API-style HTTP client).
 //
-// Contract: every call returns at once; each callback runs once, on the main thread, in a later
-// frame. A result succeeds when `error` is empty and it was not cancelled. The access token is a
+// Contract: every call returns at once; each callback runs once, on the main thread (in a later
+// frame when the answer comes from the network; at once when the call fails locally, e.g. no
+// token). A result succeeds when `error` is empty and it was not cancelled. The access token is a
 // secret: implementations never log it and keep it only in the settings store.
 
 #include <functional>

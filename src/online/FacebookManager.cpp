@@ -376,7 +376,8 @@ void FacebookManager::DeleteAppRequest(const std::string& request_id, Callback d
     return;
   }
   std::weak_ptr<FacebookManager*> alive = alive_;
-  sdk->API(request_id, Method::Delete, [alive, request_id, done_callback](const Result& r) {
+  // The id came from the server: it may not steer the path.
+  sdk->API(engine::Http::UrlEscape(request_id), Method::Delete, [alive, request_id, done_callback](const Result& r) {
     auto self = alive.lock();
     if (!self) return;
     if (!r.ok()) {
