@@ -3,17 +3,18 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/AssetBundleCache.h"
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/Http.h"
-#include "engine/SocialSdk.h"
-#include "engine/StoreSdk.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
+#include "engine/SocialSdk.h"
+#include "engine/StoreSdk.h"
 #include "engine/TaskInternal.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
@@ -48,6 +49,7 @@ Engine::~Engine() {
   social_.reset();
   store_.reset();
   http_.reset();  // pending completions are dropped, never called
+  bundleCache_.reset();
   g_current = nullptr;
 }
 
@@ -70,6 +72,17 @@ HttpClient& Engine::http() {
 }
 
 void Engine::SetHttpClient(std::unique_ptr<HttpClient> client) { http_ = std::move(client); }
+
+AssetBundleCache& Engine::bundleCache() {
+  if (!bundleCache_) {
+    bundleCache_ = std::make_unique<AssetBundleCache>(AssetBundleCache::DefaultDirectory());
+  }
+  return *bundleCache_;
+}
+
+void Engine::SetBundleCache(std::unique_ptr<AssetBundleCache> cache) {
+  bundleCache_ = std::move(cache);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Frames

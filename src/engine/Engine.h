@@ -31,6 +31,7 @@ class InputState;
 class InputDriver;
 class HttpClient;
 class SocialSdk;
+class AssetBundleCache;
 class StoreSdk;
 namespace detail {
 struct Task;
@@ -90,6 +91,9 @@ class Engine {
   SocialSdk* socialSdk() const { return social_.get(); }
   void SetSocialSdk(std::shared_ptr<SocialSdk> sdk) { social_ = std::move(sdk); }
   StoreSdk* storeSdk() const { return store_.get(); }
+  // Downloaded bundles kept on disk (AssetBundleCache.h); in the XDG cache unless set.
+  AssetBundleCache& bundleCache();
+  void SetBundleCache(std::unique_ptr<AssetBundleCache> cache);
   void SetStoreSdk(std::shared_ptr<StoreSdk> sdk) { store_ = std::move(sdk); }
 
   // Components register themselves here so systems iterate them without walking scenes.
@@ -227,6 +231,7 @@ class Engine {
   std::unique_ptr<HttpClient> http_;
   std::shared_ptr<SocialSdk> social_;
   std::shared_ptr<StoreSdk> store_;
+  std::unique_ptr<AssetBundleCache> bundleCache_;
 };
 
 }  // namespace engine

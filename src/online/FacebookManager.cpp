@@ -377,22 +377,23 @@ void FacebookManager::DeleteAppRequest(const std::string& request_id, Callback d
   }
   std::weak_ptr<FacebookManager*> alive = alive_;
   // The id came from the server: it may not steer the path.
-  sdk->API(engine::Http::UrlEscape(request_id), Method::Delete, [alive, request_id, done_callback](const Result& r) {
-    auto self = alive.lock();
-    if (!self) return;
-    if (!r.ok()) {
-      Report(done_callback, false);
-      return;
-    }
-    auto& list = (*self)->_AppRequests;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      if (it->ID == request_id) {
-        list.erase(it);
-        break;
-      }
-    }
-    Report(done_callback, true);
-  });
+  sdk->API(engine::Http::UrlEscape(request_id), Method::Delete,
+           [alive, request_id, done_callback](const Result& r) {
+             auto self = alive.lock();
+             if (!self) return;
+             if (!r.ok()) {
+               Report(done_callback, false);
+               return;
+             }
+             auto& list = (*self)->_AppRequests;
+             for (auto it = list.begin(); it != list.end(); ++it) {
+               if (it->ID == request_id) {
+                 list.erase(it);
+                 break;
+               }
+             }
+             Report(done_callback, true);
+           });
 }
 
 std::vector<FacebookManager::AppRequest> FacebookManager::CloneAppRequests() const {

@@ -126,7 +126,8 @@ SocialSdk::Result GraphSocialSdk::ToResult(const HttpResponse& r) {
   std::string message;
   if (out.json.is_object() && out.json.contains("error")) {
     const auto& e = out.json["error"];
-    message = e.is_object() ? StringMember(e, "message") : (e.is_string() ? e.get<std::string>() : "");
+    message =
+        e.is_object() ? StringMember(e, "message") : (e.is_string() ? e.get<std::string>() : "");
   }
   out.error = message.empty() ? "HTTP status " + std::to_string(r.status) : message;
   return out;
@@ -294,9 +295,8 @@ void GraphSocialSdk::LogInWithReadPermissions(const std::vector<std::string>& pe
     spec.body = "On your phone or computer go to\n" + uri + "\nand enter the code\n" + userCode;
     spec.picture = MakeQrTexture(complete);
     Weak aliveAgain = alive;
-    SocialOverlay* overlay =
-        SocialOverlay::Open(std::move(spec), [aliveAgain, attempt](SocialOverlay::Outcome,
-                                                                   const std::vector<int>&) {
+    SocialOverlay* overlay = SocialOverlay::Open(
+        std::move(spec), [aliveAgain, attempt](SocialOverlay::Outcome, const std::vector<int>&) {
           if (!attempt->finished) {
             SocialSdk::Result cancelled;
             cancelled.cancelled = true;
@@ -391,9 +391,9 @@ void GraphSocialSdk::AppRequest(const std::string& message, const std::vector<st
                 return;
               }
               std::string ids;
-              const size_t limit =
-                  maxRecipients && *maxRecipients > 0 ? static_cast<size_t>(*maxRecipients)
-                                                      : chosen.size();
+              const size_t limit = maxRecipients && *maxRecipients > 0
+                                       ? static_cast<size_t>(*maxRecipients)
+                                       : chosen.size();
               for (size_t i = 0; i < chosen.size() && i < limit; ++i) {
                 ids += (ids.empty() ? "" : ",") + friends[static_cast<size_t>(chosen[i])].first;
               }

@@ -78,16 +78,19 @@ void SocialOverlay::Build() {
   bodyText_ = Label("Body", p, spec_.body, Vec2(0.0f, picture ? 250.0f : 220.0f),
                     Vec2(1000.0f, picture ? 140.0f : 200.0f), 34.0f);
   if (picture) {
-    auto* img = Rect("Picture", p, Vec2(0.0f, -20.0f), Vec2(360.0f, 360.0f))->AddComponent<RawImage>();
+    auto* img =
+        Rect("Picture", p, Vec2(0.0f, -20.0f), Vec2(360.0f, 360.0f))->AddComponent<RawImage>();
     img->SetTexture(spec_.picture);
   }
   const size_t shown = std::min<size_t>(spec_.choices.size(), 6);
   for (size_t i = 0; i < shown; ++i) {
     const int index = static_cast<int>(i);
-    Button* b = MakeButton("Choice" + std::to_string(i), p, "", Vec2(0.0f, 100.0f - 70.0f * static_cast<float>(i)),
-                           Vec2(700.0f, 60.0f), Color(0.25f, 0.3f, 0.5f, 1.0f));
+    Button* b = MakeButton("Choice" + std::to_string(i), p, "",
+                           Vec2(0.0f, 100.0f - 70.0f * static_cast<float>(i)), Vec2(700.0f, 60.0f),
+                           Color(0.25f, 0.3f, 0.5f, 1.0f));
     b->onClick.AddListener([this, index] { Toggle(index); });
-    choiceTexts_.emplace_back(b->gameObject().transform().GetChild(0)->gameObject().GetComponent<Text>());
+    choiceTexts_.emplace_back(
+        b->gameObject().transform().GetChild(0)->gameObject().GetComponent<Text>());
   }
   if (shown < spec_.choices.size()) {
     Label("More", p, "and " + std::to_string(spec_.choices.size() - shown) + " more",

@@ -20,8 +20,9 @@ std::string Str(const nlohmann::json& j, const char* key) {
 }
 
 bool Displayable(const std::string& s) {
-  return !s.empty() && s.size() <= 32 &&
-         std::none_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+  return !s.empty() && s.size() <= 32 && std::none_of(s.begin(), s.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20;
+  });
 }
 
 StoreSdk::PurchaseFailureReason ReasonOf(const HttpResponse& r) {
@@ -136,19 +137,20 @@ void SandboxStoreSdk::InitiatePurchase(const std::string& id) {
   }
   social::SocialOverlay::Spec spec;
   spec.title = "Confirm purchase";
-  spec.body = "Buy " + id + " for " + product->localizedPriceString + "?\n(sandbox: no money is taken)";
+  spec.body =
+      "Buy " + id + " for " + product->localizedPriceString + "?\n(sandbox: no money is taken)";
   spec.confirmLabel = "Buy";
   Weak alive = alive_;
-  social::SocialOverlay::Open(std::move(spec), [alive, id](social::SocialOverlay::Outcome o,
-                                                           const std::vector<int>&) {
-    auto self = alive.lock();
-    if (!self) return;
-    if (o == social::SocialOverlay::Outcome::Cancelled) {
-      (*self)->Fail(id, PurchaseFailureReason::UserCancelled);
-    } else {
-      (*self)->Buy(id);
-    }
-  });
+  social::SocialOverlay::Open(
+      std::move(spec), [alive, id](social::SocialOverlay::Outcome o, const std::vector<int>&) {
+        auto self = alive.lock();
+        if (!self) return;
+        if (o == social::SocialOverlay::Outcome::Cancelled) {
+          (*self)->Fail(id, PurchaseFailureReason::UserCancelled);
+        } else {
+          (*self)->Buy(id);
+        }
+      });
 }
 
 void SandboxStoreSdk::Buy(const std::string& id) {
@@ -201,16 +203,16 @@ void SandboxStoreSdk::Verify(Product product) {
 }
 
 void SandboxStoreSdk::ConfirmPendingPurchase(const Product& product) {
-  Http::Send(Post(config_, "/purchases/" + Http::UrlEscape(product.transactionID) + "/consume", {},
-                  true),
-             [id = product.id](const HttpResponse& resp) {
-               if (!resp.ok()) {
-                 Log::Info("Store: purchase of " + id + " could not be consumed (" +
-                           (resp.networkError ? resp.error
-                                              : "HTTP status " + std::to_string(resp.status)) +
-                           ")");
-               }
-             });
+  Http::Send(
+      Post(config_, "/purchases/" + Http::UrlEscape(product.transactionID) + "/consume", {}, true),
+      [id = product.id](const HttpResponse& resp) {
+        if (!resp.ok()) {
+          Log::Info(
+              "Store: purchase of " + id + " could not be consumed (" +
+              (resp.networkError ? resp.error : "HTTP status " + std::to_string(resp.status)) +
+              ")");
+        }
+      });
 }
 
 }  // namespace engine::store
