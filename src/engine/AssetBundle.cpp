@@ -108,6 +108,34 @@ class Reader {
   bool ok_ = true;
 };
 
+// Arguments of one call are evaluated in no fixed order, so each value is read on its own line.
+Vec3 ReadVec3(Reader& r) {
+  const float x = r.F32();
+  const float y = r.F32();
+  const float z = r.F32();
+  return {x, y, z};
+}
+
+Vec2 ReadVec2(Reader& r) {
+  const float x = r.F32();
+  const float y = r.F32();
+  return {x, y};
+}
+
+Color ReadColor(Reader& r) {
+  const float cr = r.F32();
+  const float cg = r.F32();
+  const float cb = r.F32();
+  const float ca = r.F32();
+  return {cr, cg, cb, ca};
+}
+
+std::vector<Vec3> ReadVec3s(Reader& r, uint32_t n) {
+  std::vector<Vec3> v(n);
+  for (auto& x : v) x = ReadVec3(r);
+  return v;
+}
+
 struct Tables {
   std::map<const Texture*, uint32_t> textures;
   std::vector<const Texture*> textureList;
@@ -156,12 +184,12 @@ struct ReadState {
 bool ReadNode(Reader& r, ReadState& s, ModelNode& n, int depth) {
   if (depth > kMaxDepth || ++s.nodes > kMaxNodes) return false;
   n.name = r.Str();
-  for (int i = 0; i < 3; ++i) n.localPosition[i] = r.F32();
+  n.localPosition = ReadVec3(r);
   n.localRotation.w = r.F32();
   n.localRotation.x = r.F32();
   n.localRotation.y = r.F32();
   n.localRotation.z = r.F32();
-  for (int i = 0; i < 3; ++i) n.localScale[i] = r.F32();
+  n.localScale = ReadVec3(r);
   const int32_t mesh = r.I32();
   const int32_t material = r.I32();
   if (!r.ok()) return false;
@@ -184,12 +212,6 @@ bool ReadNode(Reader& r, ReadState& s, ModelNode& n, int depth) {
     if (!ReadNode(r, s, c, depth + 1)) return false;
   }
   return r.ok();
-}
-
-std::vector<Vec3> ReadVec3s(Reader& r, uint32_t n) {
-  std::vector<Vec3> v(n);
-  for (auto& x : v) x = Vec3(r.F32(), r.F32(), r.F32());
-  return v;
 }
 
 }  // namespace
@@ -359,13 +381,13 @@ std::shared_ptr<AssetBundle> AssetBundle::Read(std::string_view file, std::strin
     if (flags & 2) {
       if (!r.Need(static_cast<size_t>(n) * 8)) return fail("a mesh is damaged");
       std::vector<Vec2> uv(n);
-      for (auto& x : uv) x = Vec2(r.F32(), r.F32());
+      for (auto& x : uv) x = ReadVec2(r);
       m->SetUVs(std::move(uv));
     }
     if (flags & 4) {
       if (!r.Need(static_cast<size_t>(n) * 16)) return fail("a mesh is damaged");
       std::vector<Color> c(n);
-      for (auto& x : c) x = Color(r.F32(), r.F32(), r.F32(), r.F32());
+      for (auto& x : c) x = ReadColor(r);
       m->SetColors(std::move(c));
     }
     const uint32_t ni = r.Count(kMaxIndices, 4);
@@ -386,8 +408,7 @@ std::shared_ptr<AssetBundle> AssetBundle::Read(std::string_view file, std::strin
     const uint32_t nc = r.Count(kMaxProperties, 20);
     for (uint32_t k = 0; k < nc && r.ok(); ++k) {
       std::string key = r.Str();
-      const Color c(r.F32(), r.F32(), r.F32(), r.F32());
-      m->SetColor(key, c);
+      m->SetColor(key, ReadColor(r));
     }
     const uint32_t nf = r.Count(kMaxProperties, 8);
     for (uint32_t k = 0; k < nf && r.ok(); ++k) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Log.h"
 #include "engine/Settings.h"
 #include "online/OnlineFixture.h"
@@ -17,8 +19,10 @@ namespace {
 struct Journal {
   std::vector<std::string> calls;
   void Subscribe(Purchasing& p, const void* key) {
-    p.SubscribePurchaseComplete(key, [this](const std::string& id) { calls.push_back("done:" + id); });
-    p.SubscribePurchaseFailed(key, [this](const std::string& id) { calls.push_back("fail:" + id); });
+    p.SubscribePurchaseComplete(key,
+                                [this](const std::string& id) { calls.push_back("done:" + id); });
+    p.SubscribePurchaseFailed(key,
+                              [this](const std::string& id) { calls.push_back("fail:" + id); });
   }
 };
 
@@ -87,11 +91,12 @@ class SandboxStoreTest : public tbtest::OnlineTest {
         return;
       }
       r.status = purchaseStatus;
-      r.set_content(purchaseStatus == 200
-                        ? nlohmann::json{{"purchase_id", "p1"}, {"product_id", form["product_id"]},
-                                         {"user_id", "100"}, {"receipt", "rcpt.sig"}}
-                              .dump()
-                        : purchaseBody,
+      r.set_content(purchaseStatus == 200 ? nlohmann::json{{"purchase_id", "p1"},
+                                                           {"product_id", form["product_id"]},
+                                                           {"user_id", "100"},
+                                                           {"receipt", "rcpt.sig"}}
+                                                .dump()
+                                          : purchaseBody,
                     "application/json");
     });
     s.Post("/store/receipts/verify", [this](const httplib::Request& q, httplib::Response& r) {
@@ -100,11 +105,12 @@ class SandboxStoreTest : public tbtest::OnlineTest {
       r.status = verifyStatus;
       r.set_content(verifyBody, "application/json");
     });
-    s.Post(R"(/store/purchases/([^/]+)/consume)", [this](const httplib::Request& q, httplib::Response& r) {
-      std::lock_guard l(m);
-      consumed.push_back(q.matches[1]);
-      r.set_content(R"({"consumed":true})", "application/json");
-    });
+    s.Post(R"(/store/purchases/([^/]+)/consume)",
+           [this](const httplib::Request& q, httplib::Response& r) {
+             std::lock_guard l(m);
+             consumed.push_back(q.matches[1]);
+             r.set_content(R"({"consumed":true})", "application/json");
+           });
     StartServer();
     SetToken();
     SandboxStoreSdk::Config c;
