@@ -156,6 +156,20 @@ TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
   EXPECT_LT(worst, 0.1) << "a frame waited on the network";
 }
 
+TEST_F(CurlClientTest, UnroutableAddressEndsAtTheConnectTimeoutWithoutStallingFrames) {
+  HttpRequest r;
+  r.url = "http://10.255.255.1:81/isvalid";  // no host answers: the connection never opens
+  r.connectTimeoutSeconds = 0.5;
+  double worst = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  auto resp = Run(r, 5.0, &worst);
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ASSERT_TRUE(resp);
+  EXPECT_TRUE(resp->networkError);
+  EXPECT_LT(took, 1.5);
+  EXPECT_LT(worst, 0.05) << "a frame waited on the connection";
+}
+
 TEST_F(CurlClientTest, TrickleIsCutByTheTotalTimeout) {
   std::atomic<bool> stop{false};
   server.server().Get("/trickle", [&](const httplib::Request&, httplib::Response& s) {
