@@ -156,14 +156,25 @@ TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
   EXPECT_LT(worst, 0.1) << "a frame waited on the network";
 }
 
-TEST_F(CurlClientTest, UnroutableAddressEndsAtTheConnectTimeoutWithoutStallingFrames) {
+// A listener that never accepts: the handshake completes in the kernel and no answer ever
+// comes, the way a hung server behaves.
+TEST_F(CurlClientTest, ListenerThatNeverAnswersEndsAtTheTimeoutWithoutStallingFrames) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(::listen(fd, 1), 0);
+  ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len), 0);
   HttpRequest r;
-  r.url = "http://10.255.255.1:81/isvalid";  // no host answers: the connection never opens
-  r.connectTimeoutSeconds = 0.5;
+  r.url = "http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/isvalid";
+  r.totalTimeoutSeconds = 0.5;
   double worst = 0;
   const auto t0 = std::chrono::steady_clock::now();
   auto resp = Run(r, 5.0, &worst);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  ::close(fd);
   ASSERT_TRUE(resp);
   EXPECT_TRUE(resp->networkError);
   EXPECT_LT(took, 1.5);
