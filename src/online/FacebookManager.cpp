@@ -61,9 +61,11 @@ void FacebookManager::Logout() {
 
 void FacebookManager::PrintLog(const std::string&) const {}
 
-void FacebookManager::SetPictureHosts(HostFinder mainMenu, HostFinder roundOver) {
+void FacebookManager::SetPictureHosts(HostFinder mainMenu, HostFinder roundOver,
+                                      HostFinder fallback) {
   _MainMenuController = std::move(mainMenu);
   _RoundOverController = std::move(roundOver);
+  fallbackHost_ = std::move(fallback);
 }
 
 void FacebookManager::Initialise(Callback init_callback,
@@ -235,7 +237,7 @@ engine::Behaviour* FacebookManager::PictureHost() {
   if (_RoundOverController) {
     if (auto* h = _RoundOverController()) return h;
   }
-  return nullptr;
+  return fallbackHost_ ? fallbackHost_() : nullptr;
 }
 
 engine::Coroutine FacebookManager::ProfilePictureDownload(FacebookManager* self, std::string url,

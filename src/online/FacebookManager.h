@@ -99,11 +99,11 @@ class FacebookManager {
   static std::string ContentLink(const std::string& link_url, const std::string& title,
                                  const std::string& message, const std::string& photo_url);
 
-  // ---- Hosts of the picture download: the main-menu screen, else the round-over screen. The
-  // screens register finders (they live above this layer); a finder returns null when its screen
-  // is not on the main camera.
+  // ---- Hosts of the picture download: the main-menu screen, else the round-over screen, else
+  // `fallback` (the game root, for screens that have neither). The layers above register the
+  // finders; a finder returns null when its screen is not on the main camera.
   using HostFinder = std::function<engine::Behaviour*()>;
-  void SetPictureHosts(HostFinder mainMenu, HostFinder roundOver);
+  void SetPictureHosts(HostFinder mainMenu, HostFinder roundOver, HostFinder fallback = nullptr);
 
  private:
   engine::SocialSdk* Sdk() const;
@@ -117,6 +117,7 @@ class FacebookManager {
   std::shared_ptr<engine::SocialSdk> sdk_;
   HostFinder _MainMenuController;
   HostFinder _RoundOverController;
+  HostFinder fallbackHost_;
   std::optional<std::string> _PlayerName;
   std::shared_ptr<engine::Sprite> _PlayerPic;
   Callback _InitCallback;
