@@ -7,17 +7,24 @@
 #include <memory>
 #include <string>
 
+#include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/Time.h"
-#include "catalogue/Rarevu.h"
-#include "content/GameScene.h"
-#include "engine/Input.h"
+#include "online/BundleBuild.h"
+#include "online/BundleConfig.h"
+#include "online/OnlineSettings.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/social/GraphSocialSdk.h"
+#include "platform/store/SandboxStoreSdk.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 
@@ -36,6 +43,8 @@ struct Options {
   uint64_t seed = 0;
   bool seedGiven = false;
   std::string dataDir;
+  std::string config;
+  bool offline = false;
   std::string scene;
   std::string screenshot;
   double screenshotAt = 0;
@@ -59,15 +68,43 @@ class FrameClock {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The server addresses, the HTTP client, the social network and the store. Offline, the engine
+// keeps its client that fails every request, and there is no social network or store.
+void SetUpOnlineServices(engine::Engine& engine, const Options& opt) {
+  OnlineSettings& online = OnlineSettings::Current();
+  if (!opt.config.empty()) OnlineSettings::LoadConfigFile(opt.config, online);
+  online.offline = opt.offline;
+  BundleConfig::SetBuildCrc(kBundle2Crc);
+  if (opt.offline) {
+    engine::Log::Info("Offline: no online services");
+    return;
+  }
+  auto http = engine::net::CreateCurlHttpClient();
+  if (!http) return;
+  engine.SetHttpClient(std::move(http));
+  engine::social::GraphSocialSdk::Config social;
+  social.graphUrl = [] { return OnlineSettings::Current().graphUrl; };
+  engine.SetSocialSdk(std::make_shared<engine::social::GraphSocialSdk>(social));
+  engine::store::SandboxStoreSdk::Config store;
+  store.storeUrl = [] { return OnlineSettings::Current().storeUrl; };
+  store.token = [] { return engine::Settings::Global().GetString("FacebookToken"); };
+  engine.SetStoreSdk(std::make_shared<engine::store::SandboxStoreSdk>(store));
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
   auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
+  cli.add_option("--config", opt.config,
+                 "JSON file with the server addresses (saveGameUrl, inviteUrl, graphUrl, storeUrl, "
+                 "bundleUrl, webUrl)");
+  cli.add_flag("--offline", opt.offline, "Send nothing: every online operation fails at once");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
   cli.add_flag("--autoplay", opt.autoplay,
                "A bot plays the rounds; headless, one JSON line per round on stdout");
@@ -88,8 +125,7 @@ int Run(int argc, char** argv) {
   }
   opt.seedGiven = seed->count() > 0;
 
-  engine::Random::InitState(opt.seedGiven ? opt.seed
-                                          : static_cast<uint64_t>(std::time(nullptr)));
+  engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
   if (opt.headless && !opt.screenshot.empty()) {
@@ -111,7 +147,8 @@ int Run(int argc, char** argv) {
     window = platform.get();
     engine.SetPlatform(std::move(platform));
     if (opt.screenshot.empty()) {
-      if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+      if (auto sound = engine::al::CreateOpenALBackend())
+        engine.audio().SetBackend(std::move(sound));
     }
   }
 #else
@@ -121,6 +158,7 @@ int Run(int argc, char** argv) {
   }
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
+  SetUpOnlineServices(engine, opt);
   content::RegisterScenes();
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
@@ -155,8 +193,7 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
-  const int frames =
-      opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
+  const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;

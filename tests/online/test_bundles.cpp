@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "catalogue/AssetManagement.h"
+#include "root/AssetManagement.h"
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "engine/AssetBundle.h"

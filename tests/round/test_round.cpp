@@ -2,6 +2,10 @@
 // skips, hints, pause and quit, and bot-played rounds by seed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,7 +17,6 @@
 #include "cards/CardChecker.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
@@ -23,6 +26,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -66,7 +70,8 @@ class RoundTest : public ::testing::Test {
   // A card holding `number` undaubed, and where.
   GameCard* FindNumber(int number, engine::Vec3& pos) const {
     for (int i = 0; i < View().GetCardCount(); ++i) {
-      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number)) return c;
+      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number))
+        return c;
     }
     return nullptr;
   }
@@ -82,7 +87,7 @@ class RoundTest : public ::testing::Test {
   // Makes a number of the first card the called one, so taps have something to hit.
   int CallNumberOnCard(GamePlayState& play) const {
     const GameCard& card = *View().GetCard(0);
-    for (const auto& square : card.CardNumbers) {
+    for (const auto& square : card.Grid().CardNumbers) {
       if (!square.Daubed && square.Number > 0) return play.CalledNumber = square.Number;
     }
     return -1;
@@ -106,7 +111,8 @@ TEST_F(RoundTest, IntroDealsTheCardsAndShowsTheFullClock) {
   EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 0);
   EXPECT_EQ(View().GetCardCount(), 5);
   const int length = RoomsManager::GetRoundLength(eRoom::SunnyDay, 5);
-  EXPECT_EQ(Controller()->GameTimeLeftText->text, GamePlayState::ClockText(static_cast<float>(length)));
+  EXPECT_EQ(Controller()->GameTimeLeftText->text,
+            GamePlayState::ClockText(static_cast<float>(length)));
   EXPECT_EQ(Play(), nullptr);
   engine.RunFrames(60 * 14);
   EXPECT_EQ(Play(), nullptr);  // the intro takes about 15.5 s
@@ -356,8 +362,9 @@ TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
 // The run-wide tables (shadow-card rounds) start again only with a new game, so determinism by
 // seed is a property of whole runs: compare two runs of the game itself.
 std::string RunGame(const std::string& args) {
-  const std::string cmd = std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --headless --autoplay " +
-                          args + " --data-dir " + ::testing::TempDir() + " 2>/dev/null";
+  const std::string cmd = std::string(TB_BINARY_DIR) +
+                          "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +
+                          ::testing::TempDir() + " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];
@@ -372,6 +379,44 @@ TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
   EXPECT_EQ(RunGame("--rounds 3 --seed 7 --room 0 --cards 3"), a);
   EXPECT_NE(RunGame("--rounds 3 --seed 8 --room 0 --cards 3"), a);
+}
+
+// Without a server the game plays as ever; every online operation fails quickly and says so.
+TEST(BotRounds, PlaysWithNoServerAndOffline) {
+  const std::string dir = ::testing::TempDir() + "/tb-noserver";
+  std::filesystem::create_directories(dir);
+  const std::string config = dir + "/config.json";
+  // Port 9 (discard) has no listener on loopback: every request is refused.
+  {
+    std::ofstream(config)
+        << R"({"saveGameUrl":"http://127.0.0.1:9","inviteUrl":"http://127.0.0.1:9/",
+      "graphUrl":"http://127.0.0.1:9/graph","storeUrl":"http://127.0.0.1:9/store",
+      "bundleUrl":"http://127.0.0.1:9","webUrl":"http://127.0.0.1:9","extra":1})";
+  }
+  for (const std::string& mode : {"--config " + config, std::string("--offline")}) {
+    const std::string cmd =
+        std::string(TB_BINARY_DIR) +
+        "/bin/tollivar-bingo --headless --autoplay --rounds 1 --seed 3 --room 0 "
+        "--cards 3 --data-dir " +
+        dir + " " + mode + " 2>&1";
+    std::string out;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      EXPECT_EQ(pclose(p), 0) << cmd;
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(took, 60.0) << mode;
+    EXPECT_NE(out.find("\"win\""), std::string::npos) << mode << ": the round was played\n" << out;
+    EXPECT_NE(out.find(">>>> Starting LoadAndCacheAssetBundle"), std::string::npos) << mode;
+    EXPECT_NE(out.find("BundleService isNetworkError : True"), std::string::npos) << mode;
+    EXPECT_NE(out.find("Initialize purchasing"), std::string::npos) << mode;
+    if (mode != "--offline") {
+      EXPECT_NE(out.find("unknown key \"extra\" ignored"), std::string::npos);
+    }
+  }
 }
 
 TEST(BotRounds, TenCardsInALaterRoom) {

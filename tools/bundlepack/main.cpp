@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue/AssetManagement.h"
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "content/Stages.h"
@@ -21,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
+#include "root/AssetManagement.h"
 
 namespace fs = std::filesystem;
 using engine::GameObject;

@@ -12,8 +12,11 @@
 #include "catalogue/FacebookData.h"
 #include "catalogue/GameData.h"
 #include "catalogue/RoundData.h"
-#include "catalogue/SaveFiles.h"
 #include "engine/Behaviour.h"
+#include "online/FacebookManager.h"
+#include "online/Purchasing.h"
+#include "root/SaveFiles.h"
+#include "root/SoundSwitches.h"
 
 namespace tb {
 
@@ -24,6 +27,10 @@ class SaveGameClient {
   virtual void Save(const GameData& data, std::function<void(bool success)> done) = 0;
   virtual void Load(std::function<void(std::optional<GameData> data)> done) = 0;
 };
+
+class Rarevu;
+// The save-game server client of `root` (DataServer), whose exchanges run on the root.
+std::shared_ptr<SaveGameClient> MakeServerSaveClient(Rarevu& root);
 
 class Rarevu : public engine::Behaviour {
  public:
@@ -40,6 +47,8 @@ class Rarevu : public engine::Behaviour {
   tb::GameData& GameData() { return GameData_; }
   tb::RoundData& RoundData() { return RoundData_; }
   tb::FacebookData& FacebookData() { return FacebookData_; }
+  tb::FacebookManager& FacebookManager() { return *FacebookManager_; }
+  tb::Purchasing& Purchasing() { return *Purchasing_; }
   bool GameDataLoaded() const { return GameDataLoaded_; }
   const DateTime& LastSaveTime() const { return LastSaveTime_; }
   eRoom CurrentRoom = eRoom::SunnyDay;
@@ -68,9 +77,19 @@ class Rarevu : public engine::Behaviour {
   bool IsMusicOn() const { return GameData_.MusicOn; }
   bool IsVoiceOn() const { return GameData_.VoiceOn; }
   bool IsAudioOn() const { return GameData_.AudioOn; }
+  SoundSwitches GetSoundSwitches() const;
+  // Who plays sound: told the switches at once, after every load and after each toggle. Not
+  // owned; the listener clears itself before it goes.
+  void SetSoundListener(SoundSwitchListener* listener);
+  void ClearSoundListener(const SoundSwitchListener* listener);
+  // Tells the listener the record's switches again (after the record was changed directly).
+  void PushSoundSwitches(
+      SoundSwitchListener::eChange change = SoundSwitchListener::eChange::Loaded);
 
   // The save-game server; none until the online layer sets it (uploads then just log failure).
-  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) { saveClient_ = std::move(client); }
+  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) {
+    saveClient_ = std::move(client);
+  }
   // Replaces the clock used for play time (tests).
   void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
   // The directory of the save files (the engine's data directory unless set).
@@ -79,6 +98,8 @@ class Rarevu : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  // Initialises purchasing and starts the download of "bundle2".
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -88,10 +109,13 @@ class Rarevu : public engine::Behaviour {
   bool GameDataLoaded_ = false;
   tb::RoundData RoundData_;
   tb::FacebookData FacebookData_;
+  std::unique_ptr<tb::FacebookManager> FacebookManager_ = std::make_unique<tb::FacebookManager>();
+  std::unique_ptr<tb::Purchasing> Purchasing_ = std::make_unique<tb::Purchasing>();
   DateTime LastSaveTime_;
   std::shared_ptr<SaveGameClient> saveClient_;
   std::function<DateTime()> clock_;
   std::string dataDir_;
+  SoundSwitchListener* soundListener_ = nullptr;
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.
   std::unique_ptr<SaveFiles> files_;
   SaveFiles& Files();
