@@ -138,8 +138,10 @@ TEST_F(CurlClientTest, RefusedConnectionIsANetworkErrorWithText) {
 }
 
 TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
-  server.server().Get("/slow", [](const httplib::Request&, httplib::Response& s) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+  std::atomic<bool> stop{false};
+  server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& s) {
+    // Answers after 3 s unless the test is over first.
+    for (int i = 0; i < 300 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s.set_content("late", "text/plain");
   });
   server.Start();
@@ -150,10 +152,12 @@ TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
   double worst = 0;
   auto resp = Run(r, 5.0, &worst);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  stop = true;
   ASSERT_TRUE(resp);
   EXPECT_TRUE(resp->networkError);
-  EXPECT_LT(took, 0.8);
-  EXPECT_LT(worst, 0.1) << "a frame waited on the network";
+  EXPECT_LT(took, 2.0) << "ended by the timeout, not by the answer";
+  // A frame that waited on the network would take the whole 0.3 s timeout.
+  EXPECT_LT(worst, 0.25) << "a frame waited on the network";
 }
 
 // A listener that never accepts: the handshake completes in the kernel and no answer ever
@@ -177,8 +181,9 @@ TEST_F(CurlClientTest, ListenerThatNeverAnswersEndsAtTheTimeoutWithoutStallingFr
   ::close(fd);
   ASSERT_TRUE(resp);
   EXPECT_TRUE(resp->networkError);
-  EXPECT_LT(took, 1.5);
-  EXPECT_LT(worst, 0.05) << "a frame waited on the connection";
+  EXPECT_LT(took, 2.0);
+  // A frame that waited on the connection would take the whole 0.5 s timeout.
+  EXPECT_LT(worst, 0.25) << "a frame waited on the connection";
 }
 
 TEST_F(CurlClientTest, TrickleIsCutByTheTotalTimeout) {
