@@ -141,7 +141,8 @@ TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
   std::atomic<bool> stop{false};
   server.server().Get("/slow", [&](const httplib::Request&, httplib::Response& s) {
     // Answers after 3 s unless the test is over first.
-    for (int i = 0; i < 300 && !stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && !stop; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     s.set_content("late", "text/plain");
   });
   server.Start();

@@ -414,3 +414,28 @@ TEST_F(SocialTest, BackendCountsAndAcceptances) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(QrCode, HasTheQuietZoneAndTheFinderPatterns) {
+  const auto qr = engine::social::MakeQrTexture("http://127.0.0.1:8640/device?user_code=BCDF-GHJK");
+  ASSERT_TRUE(qr);
+  const int n = qr->width();
+  EXPECT_EQ(qr->height(), n);
+  EXPECT_GE(n, 21 + 8);
+  EXPECT_EQ((n - 8 - 21) % 4, 0) << "a QR symbol is 17 + 4 x version modules wide";
+  const auto black = [&](int x, int yFromTop) {
+    return qr->GetPixel(x, n - 1 - yFromTop).r < 0.5f;
+  };
+  for (int i = 0; i < n; ++i) EXPECT_FALSE(black(i, 0) || black(0, i) || black(i, n - 1));
+  // The three finder patterns: a dark 7 x 7 ring at the top-left, top-right and bottom-left.
+  for (auto [x0, y0] : {std::pair{4, 4}, std::pair{n - 11, 4}, std::pair{4, n - 11}}) {
+    EXPECT_TRUE(black(x0, y0));
+    EXPECT_TRUE(black(x0 + 6, y0 + 6));
+    EXPECT_FALSE(black(x0 + 1, y0 + 1));
+    EXPECT_TRUE(black(x0 + 3, y0 + 3));
+  }
+  EXPECT_EQ(qr->filterMode(), engine::FilterMode::Point);
+}
+
+}  // namespace

@@ -96,7 +96,7 @@ void SocialOverlay::Build() {
     Label("More", p, "and " + std::to_string(spec_.choices.size() - shown) + " more",
           Vec2(0.0f, 100.0f - 70.0f * static_cast<float>(shown)), Vec2(700.0f, 60.0f), 28.0f);
   }
-  for (size_t i = 0; i < shown; ++i) Toggle(-1 - static_cast<int>(i));  // draw the labels
+  for (size_t i = 0; i < shown; ++i) DrawChoice(static_cast<int>(i));
   const bool confirm = !spec_.confirmLabel.empty();
   if (confirm) {
     MakeButton("Confirm", p, spec_.confirmLabel, Vec2(-220.0f, -360.0f), Vec2(360.0f, 90.0f),
@@ -109,23 +109,22 @@ void SocialOverlay::Build() {
 }
 
 void SocialOverlay::Toggle(int choice) {
-  // A negative value only redraws the label of choice -1 - value.
-  const bool redrawOnly = choice < 0;
-  const int index = redrawOnly ? -1 - choice : choice;
-  if (index < 0 || index >= static_cast<int>(spec_.choices.size())) return;
-  if (!redrawOnly) {
-    auto it = std::find(selected_.begin(), selected_.end(), index);
-    if (it == selected_.end()) {
-      selected_.push_back(index);
-    } else {
-      selected_.erase(it);
-    }
+  if (choice < 0 || choice >= static_cast<int>(spec_.choices.size())) return;
+  auto it = std::find(selected_.begin(), selected_.end(), choice);
+  if (it == selected_.end()) {
+    selected_.push_back(choice);
+  } else {
+    selected_.erase(it);
   }
-  if (static_cast<size_t>(index) < choiceTexts_.size()) {
-    if (Text* t = choiceTexts_[static_cast<size_t>(index)].Get()) {
-      const bool on = std::find(selected_.begin(), selected_.end(), index) != selected_.end();
-      t->text = std::string(on ? "[x] " : "[  ] ") + spec_.choices[static_cast<size_t>(index)];
-    }
+  DrawChoice(choice);
+}
+
+void SocialOverlay::DrawChoice(int choice) {
+  const auto i = static_cast<size_t>(choice);
+  if (i >= choiceTexts_.size()) return;
+  if (Text* t = choiceTexts_[i].Get()) {
+    const bool on = std::find(selected_.begin(), selected_.end(), choice) != selected_.end();
+    t->text = std::string(on ? "[x] " : "[  ] ") + spec_.choices[i];
   }
 }
 

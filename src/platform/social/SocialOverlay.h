@@ -53,6 +53,7 @@ class SocialOverlay final : public Behaviour {
  private:
   void Close(Outcome outcome, bool destroy);
   void Build();
+  void DrawChoice(int choice);
 
   Spec spec_;
   OnClose onClose_;
