@@ -15,9 +15,9 @@
 #include "engine/Scene.h"
 #include "engine/SocialSdk.h"
 #include "engine/StoreSdk.h"
-#include "engine/TaskInternal.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/detail/Task.h"
 
 namespace engine {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// The scheduler's record of one running sequence. Internal to the engine.
+// The scheduler's record of one running sequence. Internal to the engine: only its own files
+// include engine/detail/.
 
 #include <functional>
 #include <vector>
