@@ -9,7 +9,8 @@ packages=(
   libopenal-dev libglm-dev libstb-dev nlohmann-json3-dev libcurl4-openssl-dev
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev fonts-dejavu-core
-  mono-mcs mono-runtime libqrencode-dev ca-certificates
+  mono-mcs mono-runtime
+  libssl-dev libqrencode-dev ca-certificates libpq-dev postgresql chromium curl
 )
 
 missing=()
