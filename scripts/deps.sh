@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev fonts-dejavu-core libimgui-dev
   espeak-ng libvorbis-dev libogg-dev
   mono-mcs mono-runtime
-  libssl-dev libpq-dev postgresql chromium curl
+  libssl-dev libqrencode-dev ca-certificates libpq-dev postgresql chromium curl
 )
 
 missing=()

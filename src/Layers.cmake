@@ -2,11 +2,11 @@
 # SEES (transitively); nothing else. Read by src/CMakeLists.txt (include paths, link order) and by
 # cmake/CheckLayers.cmake (the include check that runs before every build).
 #
-#   engine <- platform/*          engine <- util
+#   engine <- platform/* (headless, net, social, gl, al, sdl)          engine <- util
 #   catalogue <- online <- root <- cards <- round <- screens <- content <- app
 #   server uses catalogue only
 # A folder's detail/ subfolder (engine/detail) is for that folder's own files only.
-set(TB_LAYERS engine util headless gl al sdl catalogue online root cards round screens content
+set(TB_LAYERS engine util headless net social gl al sdl catalogue online root cards round screens content
     server app)
 
 set(TB_LAYER_engine_DIRS engine)
@@ -14,6 +14,10 @@ set(TB_LAYER_util_DIRS util)
 set(TB_LAYER_util_SEES engine)
 set(TB_LAYER_headless_DIRS platform/headless)
 set(TB_LAYER_headless_SEES engine)
+set(TB_LAYER_net_DIRS platform/net)
+set(TB_LAYER_net_SEES engine)
+set(TB_LAYER_social_DIRS platform/social platform/store)
+set(TB_LAYER_social_SEES engine)
 set(TB_LAYER_gl_DIRS platform/gl)
 set(TB_LAYER_gl_SEES engine)
 set(TB_LAYER_al_DIRS platform/al)
@@ -37,7 +41,7 @@ set(TB_LAYER_content_SEES screens)
 set(TB_LAYER_server_DIRS server)
 set(TB_LAYER_server_SEES catalogue)
 set(TB_LAYER_app_DIRS app)
-set(TB_LAYER_app_SEES content headless sdl)
+set(TB_LAYER_app_SEES content headless net social sdl)
 
 set(TB_ALL_DIRS)
 foreach(_l ${TB_LAYERS})

@@ -21,9 +21,16 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "engine/Time.h"
 #include "content/PowerupSchedule.h"
+#include "online/BundleBuild.h"
+#include "online/BundleConfig.h"
+#include "online/OnlineSettings.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/net/CurlHttpClient.h"
+#include "platform/social/GraphSocialSdk.h"
+#include "platform/store/SandboxStoreSdk.h"
 #include "root/Rarevu.h"
 #include "root/SaveFiles.h"
 #include "round/AutoPlayer.h"
@@ -44,6 +51,8 @@ struct Options {
   uint64_t seed = 0;
   bool seedGiven = false;
   std::string dataDir;
+  std::string config;
+  bool offline = false;
   std::string scene;
   std::string screenshot;
   double screenshotAt = 0;
@@ -101,6 +110,29 @@ class FrameClock {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The server addresses, the HTTP client, the social network and the store. Offline, the engine
+// keeps its client that fails every request, and there is no social network or store.
+void SetUpOnlineServices(engine::Engine& engine, const Options& opt) {
+  OnlineSettings& online = OnlineSettings::Current();
+  if (!opt.config.empty()) OnlineSettings::LoadConfigFile(opt.config, online);
+  online.offline = opt.offline;
+  BundleConfig::SetBuildCrc(kBundle2Crc);
+  if (opt.offline) {
+    engine::Log::Info("Offline: no online services");
+    return;
+  }
+  auto http = engine::net::CreateCurlHttpClient();
+  if (!http) return;
+  engine.SetHttpClient(std::move(http));
+  engine::social::GraphSocialSdk::Config social;
+  social.graphUrl = [] { return OnlineSettings::Current().graphUrl; };
+  engine.SetSocialSdk(std::make_shared<engine::social::GraphSocialSdk>(social));
+  engine::store::SandboxStoreSdk::Config store;
+  store.storeUrl = [] { return OnlineSettings::Current().storeUrl; };
+  store.token = [] { return engine::Settings::Global().GetString("FacebookToken"); };
+  engine.SetStoreSdk(std::make_shared<engine::store::SandboxStoreSdk>(store));
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -113,6 +145,10 @@ int Run(int argc, char** argv) {
   cli.add_option("--seed", seedText,
                  "Seed of the random source, 0 to 2^64 - 1 (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
+  cli.add_option("--config", opt.config,
+                 "JSON file with the server addresses (saveGameUrl, inviteUrl, graphUrl, storeUrl, "
+                 "bundleUrl, webUrl)");
+  cli.add_flag("--offline", opt.offline, "Send nothing: every online operation fails at once");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
   cli.add_flag("--autoplay", opt.autoplay,
                "A bot plays the rounds; headless, one JSON line per round on stdout");
@@ -243,6 +279,7 @@ int Run(int argc, char** argv) {
     if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
   }
 #endif
+  SetUpOnlineServices(engine, opt);
   content::RegisterScenes();
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);

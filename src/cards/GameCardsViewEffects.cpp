@@ -13,6 +13,7 @@
 #include "catalogue/RoomsManager.h"
 #include "catalogue/SoundIds.h"
 #include "engine/Animator.h"
+#include "engine/AssetBundle.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -23,6 +24,7 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "online/BundleService.h"
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 
@@ -175,14 +177,22 @@ engine::Coroutine GameCardsView::ShadowCardSequence(bool bonus) {
     co_return;
   }
 
-  // The model: the built-in template of the item. Items whose model lives in the downloaded
-  // bundle use their built-in stand-in until the bundle service provides the asset.
+  // The model: the item's asset in the downloaded bundle when it has one and the bundle is
+  // cached, else its built-in template.
   const auto itemIndex = static_cast<size_t>(item->Item);
-  if (gc && itemIndex < gc->ShadowCards.size() && gc->ShadowCards[itemIndex] && cam) {
-    if (!item->Model.empty()) {
-      engine::Log::Info("Shadow card: " + item->Model + ".fbx shown with its built-in model");
+  engine::Prefab itemPrefab;
+  if (!item->Model.empty()) {
+    if (auto bundle = BundleService::GetCache("bundle2"))
+      itemPrefab = bundle->LoadAsset(item->Model + ".fbx");
+    if (!itemPrefab) {
+      engine::Log::Info("Shadow card: " + item->Model +
+                        ".fbx is not in a cached bundle; built-in model shown");
     }
-    GameObject* model = gc->ShadowCards[itemIndex].Instantiate(&cam->transform());
+  }
+  if (!itemPrefab && gc && itemIndex < gc->ShadowCards.size())
+    itemPrefab = gc->ShadowCards[itemIndex];
+  if (itemPrefab && cam) {
+    GameObject* model = itemPrefab.Instantiate(&cam->transform());
     if (model) {
       model->SetName("shadow_item");
       Utils::SetLayerRecurse(*model, SHADOW_CARD_LAYER);

@@ -69,7 +69,7 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  size_t registryIndex_ = 0;  // position in the engine's behaviour list
+  size_t registryIndex_ = 0;    // position in the engine's behaviour list
 };
 
 }  // namespace engine

@@ -64,7 +64,9 @@ class [[nodiscard]] Coroutine {
     void await_suspend(Handle parent) noexcept;
     void await_resume() const noexcept {}
   };
-  NestedAwaiter operator co_await() && noexcept { return NestedAwaiter{std::exchange(handle_, {})}; }
+  NestedAwaiter operator co_await() && noexcept {
+    return NestedAwaiter{std::exchange(handle_, {})};
+  }
 
   Handle Release() { return std::exchange(handle_, {}); }
 

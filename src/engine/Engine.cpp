@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/AssetBundleCache.h"
 #include "engine/Audio.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
+#include "engine/SocialSdk.h"
+#include "engine/StoreSdk.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "engine/detail/Task.h"
@@ -42,6 +46,10 @@ Engine::~Engine() {
   tasks_.clear();
   scenes_.clear();
   platform_.reset();
+  social_.reset();
+  store_.reset();
+  http_.reset();  // pending completions are dropped, never called
+  bundleCache_.reset();
   g_current = nullptr;
 }
 
@@ -57,6 +65,24 @@ void Engine::SetPlatform(std::unique_ptr<Platform> platform) { platform_ = std::
 Vec2 Engine::ScreenSize() const { return platform_ ? platform_->ScreenSize() : headlessScreen_; }
 
 Scene& Engine::activeScene() { return *active_; }
+
+HttpClient& Engine::http() {
+  if (!http_) http_ = std::make_unique<OfflineHttpClient>();
+  return *http_;
+}
+
+void Engine::SetHttpClient(std::unique_ptr<HttpClient> client) { http_ = std::move(client); }
+
+AssetBundleCache& Engine::bundleCache() {
+  if (!bundleCache_) {
+    bundleCache_ = std::make_unique<AssetBundleCache>(AssetBundleCache::DefaultDirectory());
+  }
+  return *bundleCache_;
+}
+
+void Engine::SetBundleCache(std::unique_ptr<AssetBundleCache> cache) {
+  bundleCache_ = std::move(cache);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Frames
@@ -76,6 +102,7 @@ void Engine::Step(float realDeltaSeconds) {
   if (platform_) platform_->PollEvents(*input_);
   if (inputDriver_) inputDriver_->Feed(frameCount_, *input_);
   ui_->ProcessInput(*input_);
+  if (http_) http_->Poll();
 
   RunFixedSteps();
   RunStarts();

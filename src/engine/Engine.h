@@ -29,6 +29,10 @@ class UISystem;
 class AudioSystem;
 class InputState;
 class InputDriver;
+class HttpClient;
+class SocialSdk;
+class AssetBundleCache;
+class StoreSdk;
 namespace detail {
 struct Task;
 struct EngineInternals;
@@ -79,6 +83,19 @@ class Engine {
   UISystem& ui() { return *ui_; }
   AudioSystem& audio() { return *audio_; }
   InputState& input() { return *input_; }
+  // Web requests (Http.h): polled once per frame after input. Until one is set, every request
+  // fails with "offline".
+  HttpClient& http();
+  void SetHttpClient(std::unique_ptr<HttpClient> client);
+  // The platform's social network and store (SocialSdk.h, StoreSdk.h); null until the app sets
+  // them, which the game treats as a service that cannot be initialised.
+  SocialSdk* socialSdk() const { return social_.get(); }
+  void SetSocialSdk(std::shared_ptr<SocialSdk> sdk) { social_ = std::move(sdk); }
+  StoreSdk* storeSdk() const { return store_.get(); }
+  // Downloaded bundles kept on disk (AssetBundleCache.h); in the XDG cache unless set.
+  AssetBundleCache& bundleCache();
+  void SetBundleCache(std::unique_ptr<AssetBundleCache> cache);
+  void SetStoreSdk(std::shared_ptr<StoreSdk> sdk) { store_ = std::move(sdk); }
 
   // The live components of one kind (cameras, renderers, colliders...), so systems and backends
   // iterate them without walking scenes. Components register themselves.
@@ -222,6 +239,10 @@ class Engine {
   std::unique_ptr<UISystem> ui_;
   std::unique_ptr<AudioSystem> audio_;
   std::unique_ptr<InputState> input_;
+  std::unique_ptr<HttpClient> http_;
+  std::shared_ptr<SocialSdk> social_;
+  std::shared_ptr<StoreSdk> store_;
+  std::unique_ptr<AssetBundleCache> bundleCache_;
 };
 
 }  // namespace engine

@@ -9,6 +9,9 @@
 #include "engine/Scene.h"
 #include "engine/Singleton.h"
 #include "engine/Time.h"
+#include "online/BundleConfig.h"
+#include "online/BundleService.h"
+#include "online/OnlineSettings.h"
 
 namespace tb {
 
@@ -20,7 +23,9 @@ Rarevu& Rarevu::Instance() { return engine::FindOrCreateSingleton(g_root, "Rarev
 
 Rarevu* Rarevu::TryInstance() { return engine::FindSingleton(g_root); }
 
-Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {}
+Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {
+  saveClient_ = MakeServerSaveClient(*this);
+}
 
 double Rarevu::MonotonicSeconds() const {
   if (monotonic_) return monotonic_();
@@ -35,6 +40,18 @@ void Rarevu::SetMonotonicClock(std::function<double()> clock) {
 void Rarevu::Awake() {
   if (!g_root) g_root = this;
   engine::Time::SetTargetFrameRate(60);
+  // Screens without a picture host of their own download the profile picture on the root.
+  const engine::Handle<Rarevu> self(this);
+  FacebookManager_->SetPictureHosts(nullptr, nullptr,
+                                    [self]() -> engine::Behaviour* { return self.Get(); });
+}
+
+void Rarevu::Start() {
+  Purchasing_->Init();
+  engine::Log::Info(">>>> Starting LoadAndCacheAssetBundle");
+  BundleConfig::REMOTE_ROOT = OnlineSettings::Current().bundleUrl + "/bundles/";
+  BundleConfig::FORCE_EDITOR_REMOTE = true;
+  StartCoroutine(BundleService::GetAssentBundle("bundle2", false));
 }
 
 void Rarevu::OnDestroy() {

@@ -13,6 +13,8 @@
 #include "catalogue/GameData.h"
 #include "catalogue/RoundData.h"
 #include "engine/Behaviour.h"
+#include "online/FacebookManager.h"
+#include "online/Purchasing.h"
 #include "root/SaveFiles.h"
 #include "root/SoundSwitches.h"
 
@@ -25,6 +27,10 @@ class SaveGameClient {
   virtual void Save(const GameData& data, std::function<void(bool success)> done) = 0;
   virtual void Load(std::function<void(std::optional<GameData> data)> done) = 0;
 };
+
+class Rarevu;
+// The save-game server client of `root` (DataServer), whose exchanges run on the root.
+std::shared_ptr<SaveGameClient> MakeServerSaveClient(Rarevu& root);
 
 class Rarevu : public engine::Behaviour {
  public:
@@ -41,6 +47,8 @@ class Rarevu : public engine::Behaviour {
   tb::GameData& GameData() { return GameData_; }
   tb::RoundData& RoundData() { return RoundData_; }
   tb::FacebookData& FacebookData() { return FacebookData_; }
+  tb::FacebookManager& FacebookManager() { return *FacebookManager_; }
+  tb::Purchasing& Purchasing() { return *Purchasing_; }
   bool GameDataLoaded() const { return GameDataLoaded_; }
   const DateTime& LastSaveTime() const { return LastSaveTime_; }
   eRoom CurrentRoom = eRoom::SunnyDay;
@@ -92,6 +100,8 @@ class Rarevu : public engine::Behaviour {
 
  protected:
   void Awake() override;
+  // Initialises purchasing and starts the download of "bundle2".
+  void Start() override;
   void OnDestroy() override;
 
  private:
@@ -102,6 +112,8 @@ class Rarevu : public engine::Behaviour {
   bool GameDataLoaded_ = false;
   tb::RoundData RoundData_;
   tb::FacebookData FacebookData_;
+  std::unique_ptr<tb::FacebookManager> FacebookManager_ = std::make_unique<tb::FacebookManager>();
+  std::unique_ptr<tb::Purchasing> Purchasing_ = std::make_unique<tb::Purchasing>();
   DateTime LastSaveTime_;
   std::shared_ptr<SaveGameClient> saveClient_;
   std::function<DateTime()> clock_;

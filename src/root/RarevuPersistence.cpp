@@ -4,11 +4,35 @@
 #include "catalogue/LevelManager.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "online/DataServer.h"
 #include "root/Rarevu.h"
 
 namespace tb {
 
 using engine::Log;
+
+namespace {
+class ServerSaveClient final : public SaveGameClient {
+ public:
+  explicit ServerSaveClient(Rarevu& root) : root_(root) {}
+  void Save(const tb::GameData& data, std::function<void(bool)> done) override {
+    DataServer::SaveGameDataAsJSON(root_, data, std::move(done));
+  }
+  void Load(std::function<void(std::optional<tb::GameData>)> done) override {
+    DataServer::LoadGameDataFromBackEnd(
+        root_, [done = std::move(done)](bool ok, std::optional<tb::GameData> record) {
+          if (done) done(ok ? std::move(record) : std::nullopt);
+        });
+  }
+
+ private:
+  Rarevu& root_;
+};
+}  // namespace
+
+std::shared_ptr<SaveGameClient> MakeServerSaveClient(Rarevu& root) {
+  return std::make_shared<ServerSaveClient>(root);
+}
 
 SaveFiles& Rarevu::Files() {
   const std::string dir = DataDirectory();

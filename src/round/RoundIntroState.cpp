@@ -4,9 +4,11 @@
 
 #include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
+#include "engine/AssetBundle.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "online/BundleService.h"
 #include "root/AssetManagement.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
@@ -36,16 +38,18 @@ void RoundIntroState::Enter(Callback OnEntered) {
   GameController* gc = GetGameController();
   const eRoom room = root.CurrentRoom;
   const auto index = static_cast<size_t>(room);
-  // Rooms whose art is downloaded use the built-in stage until the bundle service can hand the
-  // room's model over.
+  // Rooms whose art is downloaded show the bundle's stage when the bundle is cached, and the
+  // built-in one otherwise.
+  engine::Prefab stage;
   if (AssetManagement::IsStageInAssetManager(room)) {
-    engine::Log::Info("Stage of room " + std::string(ToString(room)) +
-                      " comes from the bundle; using the built-in stage");
+    const std::string name = RoomsManager::GetRoomPrefabName(room).value_or("") + ".prefab";
+    if (auto bundle = BundleService::GetCache("bundle2")) stage = bundle->LoadAsset(name);
+    if (!stage) {
+      engine::Log::Info("Stage " + name + " is not in a cached bundle; using the built-in stage");
+    }
   }
-  if (gc && index < gc->StagePrefabs.size() && gc->StagePrefabs[index]) {
-    stage_ = gc->StagePrefabs[index].Instantiate({0.0f, -8.89f, 0.0f},
-                                                 engine::QuatFromEuler({0, 180, 0}));
-  }
+  if (!stage && gc && index < gc->StagePrefabs.size()) stage = gc->StagePrefabs[index];
+  if (stage) stage_ = stage.Instantiate({0.0f, -8.89f, 0.0f}, engine::QuatFromEuler({0, 180, 0}));
   if (gc) gc->StartCoroutine(StartupSequence());
   OnEntered(true);
 }

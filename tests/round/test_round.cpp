@@ -2,6 +2,10 @@
 // skips, hints, pause and quit, and bot-played rounds by seed.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -463,6 +467,44 @@ TEST(BotRounds, RoundsWithEveryPowerupStayWithinTheRules) {
   const auto lines = PlayRounds(5, eRoom::SunnyDay, 5, 2, true);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].find("\"powerupsUsed\":[]"), std::string::npos) << lines[0];
+}
+
+// Without a server the game plays as ever; every online operation fails quickly and says so.
+TEST(BotRounds, PlaysWithNoServerAndOffline) {
+  const std::string dir = ::testing::TempDir() + "/tb-noserver";
+  std::filesystem::create_directories(dir);
+  const std::string config = dir + "/config.json";
+  // Port 9 (discard) has no listener on loopback: every request is refused.
+  {
+    std::ofstream(config)
+        << R"({"saveGameUrl":"http://127.0.0.1:9","inviteUrl":"http://127.0.0.1:9/",
+      "graphUrl":"http://127.0.0.1:9/graph","storeUrl":"http://127.0.0.1:9/store",
+      "bundleUrl":"http://127.0.0.1:9","webUrl":"http://127.0.0.1:9","extra":1})";
+  }
+  for (const std::string& mode : {"--config " + config, std::string("--offline")}) {
+    const std::string cmd =
+        std::string(TB_BINARY_DIR) +
+        "/bin/tollivar-bingo --headless --autoplay --rounds 1 --seed 3 --room 0 "
+        "--cards 3 --data-dir " +
+        dir + " " + mode + " 2>&1";
+    std::string out;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+      char buf[4096];
+      while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      EXPECT_EQ(pclose(p), 0) << cmd;
+    }
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(took, 60.0) << mode;
+    EXPECT_NE(out.find("\"win\""), std::string::npos) << mode << ": the round was played\n" << out;
+    EXPECT_NE(out.find(">>>> Starting LoadAndCacheAssetBundle"), std::string::npos) << mode;
+    EXPECT_NE(out.find("BundleService isNetworkError : True"), std::string::npos) << mode;
+    EXPECT_NE(out.find("Initialize purchasing"), std::string::npos) << mode;
+    if (mode != "--offline") {
+      EXPECT_NE(out.find("unknown key \"extra\" ignored"), std::string::npos);
+    }
+  }
 }
 
 TEST(BotRounds, TenCardsInALaterRoom) {

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/Settings.h"
+#include "online/OnlineFixture.h"
+#include "online/Purchasing.h"
+#include "platform/social/SocialOverlay.h"
+#include "platform/store/SandboxStoreSdk.h"
+
+using engine::store::SandboxStoreSdk;
+using tb::Purchasing;
+using tbtest::kToken;
+
+namespace {
+
+// Calls of the one-shot subscriptions, in order: "done:<id>" or "fail:<id>".
+struct Journal {
+  std::vector<std::string> calls;
+  void Subscribe(Purchasing& p, const void* key) {
+    p.SubscribePurchaseComplete(key,
+                                [this](const std::string& id) { calls.push_back("done:" + id); });
+    p.SubscribePurchaseFailed(key,
+                              [this](const std::string& id) { calls.push_back("fail:" + id); });
+  }
+};
+
+TEST(PurchasingCatalogue, LookupsAndInitialPrices) {
+  Purchasing p;
+  EXPECT_EQ(Purchasing::GetReward("com.vuvuvuraradarer.tvq.coins4"), 660);
+  EXPECT_EQ(Purchasing::GetReward("com.vuvuvuraradarer.tvq.elite6"), 200);
+  EXPECT_EQ(Purchasing::GetReward("com.other"), -1);
+  EXPECT_EQ(Purchasing::GetProductIndex("com.vuvuvuraradarer.tvq.elite1"), 6);
+  EXPECT_EQ(Purchasing::GetProductIndex("nope"), -1);
+  EXPECT_EQ(p.GetProductPrice(0), "$0.98");
+  EXPECT_EQ(p.GetProductPrice(11), "$19.99");
+  EXPECT_EQ(p.GetProductPrice(12), "");
+}
+
+TEST(PurchasingSimulation, SucceedsOrFailsAtOnceAndSubscriptionsAreOneShot) {
+  engine::Engine engine;
+  Purchasing p;
+  p.SetSimulate(true);
+  Journal j;
+  int a = 0;
+  j.Subscribe(p, &a);
+  j.Subscribe(p, &a);  // the same subscriber twice counts once
+  EXPECT_TRUE(p.BuyProduct(1));
+  EXPECT_EQ(j.calls, (std::vector<std::string>{"done:com.vuvuvuraradarer.tvq.coins2"}));
+  EXPECT_TRUE(p.BuyProduct(1));
+  EXPECT_EQ(j.calls.size(), 1u) << "the lists were emptied";
+  p.SetSimulate(true, true);
+  j.Subscribe(p, &a);
+  EXPECT_TRUE(p.BuyProduct(7));
+  EXPECT_EQ(j.calls.back(), "fail:com.vuvuvuraradarer.tvq.elite2");
+  EXPECT_TRUE(p.Updated());
+  EXPECT_TRUE(p.IsInitialized());
+}
+
+TEST(PurchasingNoStore, BuyBeforeInitialisationFails) {
+  engine::Engine engine;
+  Purchasing p;
+  engine::ScopedLogCapture log;
+  EXPECT_FALSE(p.BuyProduct(0));
+  EXPECT_EQ(p.FailedPurchaseMessage(), "not initialised");
+  EXPECT_TRUE(log.Contains("BuyProductID FAIL. Not initialized."));
+  p.Init();  // no store on this engine
+  EXPECT_EQ(p.FailedInitialisationMessage(), "purchasing unavailable");
+  EXPECT_FALSE(p.Available());
+}
+
+class SandboxStoreTest : public tbtest::OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    auto& s = server.server();
+    s.Get("/store/products", [this](const httplib::Request& q, httplib::Response& r) {
+      std::lock_guard l(m);
+      EXPECT_EQ(q.get_param_value("locale"), "en-US");
+      r.status = productsStatus;
+      r.set_content(productsBody, "application/json");
+    });
+    s.Post("/store/purchases", [this](const httplib::Request& q, httplib::Response& r) {
+      std::lock_guard l(m);
+      auto form = tbtest::DecodeForm(q.body);
+      seenAuth = q.get_header_value("Authorization");
+      if (!form["simulate"].empty()) {
+        r.status = 402;
+        r.set_content(nlohmann::json{{"error", form["simulate"]}}.dump(), "application/json");
+        return;
+      }
+      r.status = purchaseStatus;
+      r.set_content(purchaseStatus == 200 ? nlohmann::json{{"purchase_id", "p1"},
+                                                           {"product_id", form["product_id"]},
+                                                           {"user_id", "100"},
+                                                           {"receipt", "rcpt.sig"}}
+                                                .dump()
+                                          : purchaseBody,
+                    "application/json");
+    });
+    s.Post("/store/receipts/verify", [this](const httplib::Request& q, httplib::Response& r) {
+      std::lock_guard l(m);
+      EXPECT_EQ(tbtest::DecodeForm(q.body)["receipt"], "rcpt.sig");
+      r.status = verifyStatus;
+      r.set_content(verifyBody, "application/json");
+    });
+    s.Post(R"(/store/purchases/([^/]+)/consume)",
+           [this](const httplib::Request& q, httplib::Response& r) {
+             std::lock_guard l(m);
+             consumed.push_back(q.matches[1]);
+             r.set_content(R"({"consumed":true})", "application/json");
+           });
+    StartServer();
+    SetToken();
+    SandboxStoreSdk::Config c;
+    c.storeUrl = [] { return tb::OnlineSettings::Current().storeUrl; };
+    c.token = [] { return engine::Settings::Global().GetString("FacebookToken"); };
+    auto store = std::make_shared<SandboxStoreSdk>(c);
+    sandbox = store.get();
+    engine.SetStoreSdk(store);
+    purchasing = std::make_unique<Purchasing>();
+  }
+  void TearDown() override {
+    purchasing.reset();
+    OnlineTest::TearDown();
+  }
+  void Init() {
+    purchasing->Init();
+    ASSERT_TRUE(Pump([&] { return purchasing->Updated(); }));
+  }
+  engine::social::SocialOverlay* Sheet() {
+    return engine::FindObjectOfType<engine::social::SocialOverlay>(true);
+  }
+  // Buys `index`, answering the purchase sheet with `confirm`; returns the journal.
+  std::vector<std::string> Buy(int index, bool confirm = true) {
+    Journal j;
+    int key = 0;
+    j.Subscribe(*purchasing, &key);
+    EXPECT_TRUE(purchasing->BuyProduct(index));
+    auto* sheet = Sheet();
+    EXPECT_TRUE(sheet);
+    if (sheet) confirm ? sheet->Confirm() : sheet->Cancel();
+    Pump([&] { return !j.calls.empty(); });
+    engine.RunFrames(10);
+    return j.calls;
+  }
+
+  std::mutex m;
+  int productsStatus = 200;
+  std::string productsBody = R"({"products":[
+    {"id":"com.vuvuvuraradarer.tvq.coins1","type":"consumable","price":"0,98 €"},
+    {"id":"com.vuvuvuraradarer.tvq.elite1","type":"consumable","price":"0,99 €"},
+    {"id":"com.unknown","price":"$5"}]})";
+  int purchaseStatus = 200;
+  std::string purchaseBody;
+  int verifyStatus = 200;
+  std::string verifyBody =
+      R"({"valid":true,"purchase_id":"p1","product_id":"com.vuvuvuraradarer.tvq.coins1","user_id":"100","consumed":false})";
+  std::vector<std::string> consumed;
+  std::string seenAuth;
+  SandboxStoreSdk* sandbox = nullptr;
+  std::unique_ptr<Purchasing> purchasing;
+};
+
+TEST_F(SandboxStoreTest, InitialisationTakesTheStoresPricesAndKeepsTheRest) {
+  engine::ScopedLogCapture log;
+  Init();
+  EXPECT_TRUE(purchasing->Available());
+  EXPECT_EQ(purchasing->GetProductPrice(0), "0,98 €");
+  EXPECT_EQ(purchasing->GetProductPrice(6), "0,99 €");
+  EXPECT_EQ(purchasing->GetProductPrice(1), "$2.99") << "unknown to the store: initial text";
+  EXPECT_TRUE(log.Contains(">>>> Product com.vuvuvuraradarer.tvq.coins1 costs 0,98 €"));
+  engine::ScopedLogCapture buyLog;
+  EXPECT_FALSE(purchasing->BuyProduct(1));
+  EXPECT_EQ(purchasing->FailedPurchaseMessage(), "product not found or unavailable for purchase");
+}
+
+TEST_F(SandboxStoreTest, InitialisationFailures) {
+  struct Case {
+    int status;
+    const char* body;
+    const char* message;
+  };
+  const Case cases[] = {
+      {500, "{}", "purchasing unavailable"},
+      {404, "{}", "unknown app"},
+      {200, "not json", "no products available"},
+      {200, R"({"products":[{"id":"com.unknown","price":"$1"}]})", "no products available"},
+      {200, R"({"products":{"id":1}})", "no products available"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard l(m);
+      productsStatus = c.status;
+      productsBody = c.body;
+    }
+    purchasing = std::make_unique<Purchasing>();
+    engine::ScopedLogCapture log;
+    Init();
+    EXPECT_EQ(purchasing->FailedInitialisationMessage(), c.message) << c.body;
+    EXPECT_TRUE(log.Contains("***************************"));
+    EXPECT_FALSE(purchasing->BuyProduct(0));
+    EXPECT_EQ(purchasing->FailedPurchaseMessage(), "not initialised");
+  }
+}
+
+TEST_F(SandboxStoreTest, PurchaseIsVerifiedThenConsumed) {
+  Init();
+  const auto calls = Buy(0);
+  EXPECT_EQ(calls, (std::vector<std::string>{"done:com.vuvuvuraradarer.tvq.coins1"}));
+  EXPECT_EQ(purchasing->FailedPurchaseMessage(), "");
+  ASSERT_TRUE(Pump([&] {
+    std::lock_guard l(m);
+    return !consumed.empty();
+  }));
+  std::lock_guard l(m);
+  EXPECT_EQ(consumed, (std::vector<std::string>{"p1"}));
+  EXPECT_EQ(seenAuth, std::string("Bearer ") + kToken);
+}
+
+TEST_F(SandboxStoreTest, EveryStoreReasonReachesTheSubscribers) {
+  Init();
+  struct Case {
+    const char* what;
+    int purchaseStatus;
+    std::string purchaseBody;
+    int verifyStatus;
+    std::string verifyBody;
+    std::string simulate;
+    bool confirm;
+    const char* message;
+  };
+  const std::string okVerify =
+      R"({"valid":true,"purchase_id":"p1","product_id":"com.vuvuvuraradarer.tvq.coins1","consumed":false})";
+  const Case cases[] = {
+      {"cancel on the sheet", 200, "", 200, okVerify, "", false, "user cancelled"},
+      {"server cancel", 200, "", 200, okVerify, "user_cancelled", true, "user cancelled"},
+      {"declined", 200, "", 200, okVerify, "payment_declined", true, "payment declined"},
+      {"pending", 409, R"({"error":"existing_purchase_pending"})", 200, okVerify, "", true,
+       "existing purchase pending"},
+      {"unavailable product", 404, R"({"error":"product_unavailable"})", 200, okVerify, "", true,
+       "product unavailable"},
+      {"server down", 503, "{}", 200, okVerify, "", true, "purchasing unavailable"},
+      {"bad signature", 200, "", 400, R"({"valid":false,"error":"signature_invalid"})", "", true,
+       "signature invalid"},
+      {"receipt of another purchase", 200, "", 200,
+       R"({"valid":true,"purchase_id":"p9","product_id":"com.vuvuvuraradarer.tvq.coins1"})", "",
+       true, "signature invalid"},
+      {"odd answer", 418, "teapot", 200, okVerify, "", true, "unknown error"},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard l(m);
+      purchaseStatus = c.purchaseStatus;
+      purchaseBody = c.purchaseBody;
+      verifyStatus = c.verifyStatus;
+      verifyBody = c.verifyBody;
+    }
+    if (!c.simulate.empty()) sandbox->SimulateNextPurchase(c.simulate);
+    engine::ScopedLogCapture log;
+    const auto calls = Buy(0, c.confirm);
+    EXPECT_EQ(calls, (std::vector<std::string>{"fail:com.vuvuvuraradarer.tvq.coins1"})) << c.what;
+    EXPECT_EQ(purchasing->FailedPurchaseMessage(), c.message) << c.what;
+    EXPECT_TRUE(log.Contains(c.message)) << c.what;
+  }
+  // A consumed receipt is a duplicate: the message stays as it was.
+  {
+    std::lock_guard l(m);
+    purchaseStatus = 200;
+    verifyStatus = 200;
+    verifyBody =
+        R"({"valid":true,"purchase_id":"p1","product_id":"com.vuvuvuraradarer.tvq.coins1","consumed":true})";
+  }
+  const auto dup = Buy(0);
+  EXPECT_EQ(dup, (std::vector<std::string>{"fail:com.vuvuvuraradarer.tvq.coins1"}));
+  EXPECT_EQ(purchasing->FailedPurchaseMessage(), "unknown error");
+  // After a failure, a completion reaches only those who subscribed again.
+  {
+    std::lock_guard l(m);
+    verifyBody = okVerify;
+  }
+  EXPECT_EQ(Buy(0), (std::vector<std::string>{"done:com.vuvuvuraradarer.tvq.coins1"}));
+}
+
+TEST_F(SandboxStoreTest, DeadStoreFailsWithinTheTimeout) {
+  PointAtDeadPort();
+  Init();
+  EXPECT_EQ(purchasing->FailedInitialisationMessage(), "purchasing unavailable");
+}
+
+}  // namespace
