@@ -12,7 +12,7 @@ class ScriptedInput;
 namespace tb {
 struct RoundSummary;
 struct SettlementReport;
-}
+}  // namespace tb
 
 namespace tb::content {
 

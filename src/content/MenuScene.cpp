@@ -31,10 +31,12 @@ void BuildMainMenuScene() {
   MakeText("Subtitle", c, "Sixteen rooms. Ten cards. One cannon.", {0, 120}, {1400, 80}, 48,
            palette::kCream);
   // PLAY starts the next round (stage select and card purchase come with the front end).
-  engine::Button* play =
-      MakeButton("PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta, [] {
+  engine::Button* play = MakeButton(
+      "PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta,
+      [] {
         if (engine::SceneManager::IsRegistered("Game")) engine::SceneManager::LoadScene("Game");
-      }, Anchor::Center(), 72);
+      },
+      Anchor::Center(), 72);
   if (std::shared_ptr<engine::ScriptedInput> input = AutoPlayInput()) {
     auto* bot = GameObject::Create("MenuAutoPlayer")->AddComponent<MenuAutoPlayer>();
     bot->PlayButton = &play->gameObject();

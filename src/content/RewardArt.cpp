@@ -194,11 +194,11 @@ std::shared_ptr<engine::Texture> CreditsTexture() {
       [](float u, float v) {
         const float x = (u - 0.5f) * S, y = (v - 0.5f) * S;
         Color c(0, 0, 0, 0);
-        const std::array<Color, 3> faces = {Color(0.2f, 0.75f, 0.95f, 1), Color(0.95f, 0.3f, 0.6f, 1),
-                                            Color(1.0f, 0.8f, 0.2f, 1)};
+        const std::array<Color, 3> faces = {
+            Color(0.2f, 0.75f, 0.95f, 1), Color(0.95f, 0.3f, 0.6f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
         for (int k = 0; k < 3; ++k) {
           const float a = (static_cast<float>(k) - 1.0f) * 0.28f;
-          const float rx = std::cos(a) * x + std::sin(a) * (y + 40) ;
+          const float rx = std::cos(a) * x + std::sin(a) * (y + 40);
           const float ry = -std::sin(a) * x + std::cos(a) * (y + 40) - 40;
           const float card = RoundBox(rx, ry - 4, 30, 40, 7);
           Color face = faces[static_cast<size_t>(k)];
@@ -236,7 +236,7 @@ std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name,
           c = Mix(c, Color(1, 1, 1, 1), s);
         }
         if (bolt) {
-          static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f}, {0.48f, 0.46f},
+          static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
                                                 {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
           const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
           c = Mix(c, Color(1, 1, 1, 1), s);
@@ -261,8 +261,13 @@ std::shared_ptr<engine::Sprite> PanelSprite(Vec2 size, float radius, float borde
     return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
   };
   static std::map<Key, std::shared_ptr<engine::Sprite>> cache;
-  const Key key{static_cast<int>(size.x), static_cast<int>(size.y), static_cast<int>(radius),
-                static_cast<int>(border), pack(top), pack(bottom), pack(rim)};
+  const Key key{static_cast<int>(size.x),
+                static_cast<int>(size.y),
+                static_cast<int>(radius),
+                static_cast<int>(border),
+                pack(top),
+                pack(bottom),
+                pack(rim)};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   // Half the canvas resolution is plenty for soft gradients; edges stay crisp enough.
   const int w = std::max(8, static_cast<int>(size.x / 2.0f));
@@ -314,8 +319,9 @@ const RewardSprites& RewardSprites::Get() {
         "results_backdrop"));
     for (int p = 1; p <= 32; ++p) {
       const bool elite = p > 16;
-      const Color c = elite ? Mix(Hue(static_cast<float>(p) / 16.0f), Color(1, 0.8f, 0.2f, 1), 0.35f)
-                            : Hue(static_cast<float>(p) / 16.0f);
+      const Color c = elite
+                          ? Mix(Hue(static_cast<float>(p) / 16.0f), Color(1, 0.8f, 0.2f, 1), 0.35f)
+                          : Hue(static_cast<float>(p) / 16.0f);
       s.Powerups.push_back(SpriteOf(DiscIcon(c, "powerup_" + std::to_string(p), elite, !elite)));
     }
     // PowerUp, Credits, Coins, ElitePowerUp, CollectionItem.

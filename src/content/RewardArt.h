@@ -23,15 +23,15 @@ std::shared_ptr<engine::Sprite> PanelSprite(engine::Vec2 size, float radius, flo
 struct RewardSprites {
   std::shared_ptr<engine::Sprite> ChestClosed;
   std::shared_ptr<engine::Sprite> ChestOpened;
-  std::shared_ptr<engine::Sprite> Burst;    // golden rays
-  std::shared_ptr<engine::Sprite> Glow;     // soft round light
+  std::shared_ptr<engine::Sprite> Burst;  // golden rays
+  std::shared_ptr<engine::Sprite> Glow;   // soft round light
   std::shared_ptr<engine::Sprite> Trophy;
   std::shared_ptr<engine::Sprite> Credits;  // a stack of bingo cards
   std::shared_ptr<engine::Sprite> Coin;
   std::shared_ptr<engine::Sprite> Star;
   std::shared_ptr<engine::Sprite> Daub;
-  std::shared_ptr<engine::Sprite> Bolt;     // quick daubs
-  std::shared_ptr<engine::Sprite> Ball;     // bingos
+  std::shared_ptr<engine::Sprite> Bolt;  // quick daubs
+  std::shared_ptr<engine::Sprite> Ball;  // bingos
   std::shared_ptr<engine::Sprite> Backdrop;
   // Index = powerup value - 1 (32).
   std::vector<std::shared_ptr<engine::Sprite>> Powerups;

@@ -62,7 +62,8 @@ engine::Text* Label(const std::string& name, Transform* parent, const std::strin
                     Vec2 size, float font, Color colour, bool shadow = true,
                     engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
   if (shadow) {
-    MakeText(name + "Shadow", parent, text, pos + Vec2(4, -4), size, font, kTextShadow, align, true);
+    MakeText(name + "Shadow", parent, text, pos + Vec2(4, -4), size, font, kTextShadow, align,
+             true);
   }
   return MakeText(name, parent, text, pos, size, font, colour, align, true);
 }
@@ -75,8 +76,7 @@ engine::Button* GlossyButton(const std::string& name, Transform* parent, const s
   auto* button = img->gameObject().AddComponent<engine::Button>();
   button->SetTargetGraphic(img);
   if (onClick) button->onClick.AddListener(std::move(onClick));
-  Label("Caption", &img->transform(), caption, Vec2(0, 2), size, size.y * 0.44f,
-        Color::White());
+  Label("Caption", &img->transform(), caption, Vec2(0, 2), size, size.y * 0.44f, Color::White());
   return button;
 }
 
@@ -113,12 +113,14 @@ Window MakeWindow(const std::string& name, GameObject& canvas, const std::string
 void PatternButtons(RewardDialog& dialog, const Window& w, bool share) {
   const float y = -w.size.y / 2 + 90;
   const float x = share ? -200.0f : 0.0f;
-  engine::Button* skip = GlossyButton("SkipButton", w.body, "SKIP", Vec2(x, y), Vec2(340, 110),
-                                      Color(0.25f, 0.45f, 0.85f, 1), [&dialog] { dialog.SkipPressed(); });
+  engine::Button* skip =
+      GlossyButton("SkipButton", w.body, "SKIP", Vec2(x, y), Vec2(340, 110),
+                   Color(0.25f, 0.45f, 0.85f, 1), [&dialog] { dialog.SkipPressed(); });
   dialog.SkipButton = &skip->gameObject();
   if (share) {
-    engine::Button* s = GlossyButton("ShareButton", w.body, "SHARE", Vec2(200, y), Vec2(340, 110),
-                                     Color(0.23f, 0.35f, 0.6f, 1), [&dialog] { dialog.SharePressed(); });
+    engine::Button* s =
+        GlossyButton("ShareButton", w.body, "SHARE", Vec2(200, y), Vec2(340, 110),
+                     Color(0.23f, 0.35f, 0.6f, 1), [&dialog] { dialog.SharePressed(); });
     dialog.ShareButton = &s->gameObject();
   }
 }
@@ -126,8 +128,8 @@ void PatternButtons(RewardDialog& dialog, const Window& w, bool share) {
 // The picture the shadow-card camera paints, on a glow.
 void ItemPicture(Transform* parent, const std::shared_ptr<engine::Texture>& picture, Vec2 pos,
                  float size) {
-  engine::Image* glow = SpriteImage("ItemGlow", parent, art::RewardSprites::Get().Burst, pos,
-                                    Vec2(size * 1.25f));
+  engine::Image* glow =
+      SpriteImage("ItemGlow", parent, art::RewardSprites::Get().Burst, pos, Vec2(size * 1.25f));
   glow->SetColor(Color(1, 1, 1, 0.75f));
   auto* spin = glow->gameObject().AddComponent<TemplateMotion>();
   spin->SpinSpeed = 25.0f;
@@ -154,8 +156,9 @@ GameObject* MakeItemCamera(const std::shared_ptr<engine::Texture>& picture) {
 engine::Text* AmountRow(Transform* parent, std::shared_ptr<engine::Sprite> icon,
                         const std::string& caption, Vec2 pos, float font) {
   SpriteImage("Icon", parent, std::move(icon), pos + Vec2(-230, 0), Vec2(font * 1.3f));
-  engine::Text* amount = MakeText("Amount", parent, "0", pos + Vec2(-130, 0), Vec2(300, font * 1.2f),
-                                  font, palette::kGold, engine::TextAnchor::MiddleLeft, true);
+  engine::Text* amount =
+      MakeText("Amount", parent, "0", pos + Vec2(-130, 0), Vec2(300, font * 1.2f), font,
+               palette::kGold, engine::TextAnchor::MiddleLeft, true);
   Label("Caption", parent, caption, pos + Vec2(200, -font * 0.08f), Vec2(340, font), font * 0.55f,
         palette::kCream, true, engine::TextAnchor::MiddleLeft);
   return amount;
@@ -172,8 +175,8 @@ Dialog* BlackoutDialog(GameObject& canvas, const std::string& name, const std::s
   const auto& art = art::RewardSprites::Get();
   engine::Image* burst = SpriteImage("Burst", w.body, art.Burst, Vec2(0, 90), Vec2(520));
   burst->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 30.0f;
-  d->BlackoutsText = Label("BlackoutsText", w.body, "0", Vec2(0, 110), Vec2(600, 230), 210,
-                           palette::kGold, false);
+  d->BlackoutsText =
+      Label("BlackoutsText", w.body, "0", Vec2(0, 110), Vec2(600, 230), 210, palette::kGold, false);
   Label("Caption", w.body, caption, Vec2(0, -20), Vec2(900, 70), 54, palette::kCream);
   d->CreditsText = AmountRow(w.body, art.Credits, "CREDITS", Vec2(-20, -120), 76);
   PatternButtons(*d, w, true);
@@ -208,24 +211,28 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     // The chest's numbers (a slide to x 24, scale 30) are in the holder's units.
     GameObject* holder = MakeRect("ChestHolder", w.body, Vec2(-320, 20), Vec2(0));
     holder->transform().SetLocalScale(Vec3(4.0f));
-    engine::Image* rays = SpriteImage("PowerupBurst", &holder->transform(), art.Burst, Vec2(24, 4),
-                                      Vec2(130));
+    engine::Image* rays =
+        SpriteImage("PowerupBurst", &holder->transform(), art.Burst, Vec2(24, 4), Vec2(130));
     rays->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 40.0f;
     d->PowerupBurst = &rays->gameObject();
     GameObject* chest = MakeRect("Chest", &holder->transform(), Vec2(24, 0), Vec2(2.6f, 2.3f));
     d->Chest = chest;
-    d->ChestClosed = &SpriteImage("Closed", &chest->transform(), art.ChestClosed, Vec2(0),
-                                  Vec2(2.6f, 2.3f))->gameObject();
-    d->ChestOpened = &SpriteImage("Opened", &chest->transform(), art.ChestOpened, Vec2(0),
-                                  Vec2(2.6f, 2.3f))->gameObject();
+    d->ChestClosed =
+        &SpriteImage("Closed", &chest->transform(), art.ChestClosed, Vec2(0), Vec2(2.6f, 2.3f))
+             ->gameObject();
+    d->ChestOpened =
+        &SpriteImage("Opened", &chest->transform(), art.ChestOpened, Vec2(0), Vec2(2.6f, 2.3f))
+             ->gameObject();
     // What came out, on the right.
-    engine::Image* award = SpriteImage("ChestAwardImage", w.body, nullptr, Vec2(230, 150),
-                                       Vec2(190));
+    engine::Image* award =
+        SpriteImage("ChestAwardImage", w.body, nullptr, Vec2(230, 150), Vec2(190));
     d->ChestAwardImage = award;
     d->CoinsSprite = art.Coin;
     d->CreditsSprite = art.Credits;
     d->PowerupSprites = art.Powerups;
-    auto panel = [&](const char* name) { return MakeRect(name, w.body, Vec2(230, -40), Vec2(560, 300)); };
+    auto panel = [&](const char* name) {
+      return MakeRect(name, w.body, Vec2(230, -40), Vec2(560, 300));
+    };
     GameObject* items = panel("CollectionItemFoundPanel");
     ItemPicture(&items->transform(), picture, Vec2(0, 130), 300);
     d->ItemNameText = Label("ItemName", &items->transform(), "", Vec2(0, -70), Vec2(560, 70), 50,
@@ -233,19 +240,21 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     Label("Found", &items->transform(), "NEW COLLECTION ITEM!", Vec2(0, -130), Vec2(560, 50), 36,
           palette::kCream);
     d->CollectionItemFoundPanel = items;
-    auto amountPanel = [&](const char* name, const char* caption, engine::Handle<engine::Text>& count,
+    auto amountPanel = [&](const char* name, const char* caption,
+                           engine::Handle<engine::Text>& count,
                            engine::Handle<engine::Text>& chests) {
       GameObject* p = panel(name);
-      count = Label("Count", &p->transform(), "0", Vec2(0, 20), Vec2(560, 150), 150,
-                    palette::kGold, false);
+      count = Label("Count", &p->transform(), "0", Vec2(0, 20), Vec2(560, 150), 150, palette::kGold,
+                    false);
       Label("Caption", &p->transform(), caption, Vec2(0, -80), Vec2(560, 60), 52, palette::kCream);
       chests = Label("Chests", &p->transform(), "", Vec2(0, -140), Vec2(560, 50), 38,
                      Color(0.6f, 0.9f, 1.0f, 1), false);
       return p;
     };
-    d->CreditsFoundPanel = amountPanel("CreditsFoundPanel", "CREDITS", d->CreditsCount,
-                                       d->CreditsChestsCount);
-    d->CoinsFoundPanel = amountPanel("CoinsFoundPanel", "COINS", d->CoinsCount, d->CoinsChestsCount);
+    d->CreditsFoundPanel =
+        amountPanel("CreditsFoundPanel", "CREDITS", d->CreditsCount, d->CreditsChestsCount);
+    d->CoinsFoundPanel =
+        amountPanel("CoinsFoundPanel", "COINS", d->CoinsCount, d->CoinsChestsCount);
     GameObject* pups = panel("PowerupsFoundPanel");
     d->PowerupsCount = Label("Count", &pups->transform(), "0", Vec2(0, 20), Vec2(560, 150), 150,
                              palette::kGold, false);
@@ -268,8 +277,8 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     d->ShadowCards = itemModels;
     d->ShadowCardCam = itemCam;
     ItemPicture(w.body, picture, Vec2(0, 90), 400);
-    d->ItemNameText = Label("ItemName", w.body, "", Vec2(0, -150), Vec2(900, 80), 62,
-                            palette::kGold, false);
+    d->ItemNameText =
+        Label("ItemName", w.body, "", Vec2(0, -150), Vec2(900, 80), 62, palette::kGold, false);
     PatternButtons(*d, w, true);
     w.window->SetActive(false);
     c.CollectionItemFoundDialog = d;
@@ -277,17 +286,17 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
 
   // ---- Second chance
   {
-    Window w = MakeWindow("SecondChanceDialog", canvas, "SECOND CHANCE!", Vec2(1100, 800),
-                          blueTop, blueBottom, magenta);
+    Window w = MakeWindow("SecondChanceDialog", canvas, "SECOND CHANCE!", Vec2(1100, 800), blueTop,
+                          blueBottom, magenta);
     auto* d = w.holder->AddComponent<tb::SecondChanceDialog>();
     d->Window = w.window;
     d->ShadowCards = itemModels;
     d->ShadowCardCam = itemCam;
-    d->ItemName = Label("ItemName", w.body, "", Vec2(0, 250), Vec2(980, 70), 44, palette::kCream,
-                        false);
+    d->ItemName =
+        Label("ItemName", w.body, "", Vec2(0, 250), Vec2(980, 70), 44, palette::kCream, false);
     ItemPicture(w.body, picture, Vec2(0, 60), 320);
-    Label("BuyText", w.body, "BUY IT NOW FOR", Vec2(-120, -140), Vec2(500, 70), 46,
-          palette::kCream, true, engine::TextAnchor::MiddleRight);
+    Label("BuyText", w.body, "BUY IT NOW FOR", Vec2(-120, -140), Vec2(500, 70), 46, palette::kCream,
+          true, engine::TextAnchor::MiddleRight);
     SpriteImage("CreditsIcon", w.body, art.Credits, Vec2(190, -140), Vec2(100));
     d->AmountText = MakeText("AmountText", w.body, "0", Vec2(310, -140), Vec2(200, 90), 80,
                              palette::kGold, engine::TextAnchor::MiddleLeft, true);
@@ -295,9 +304,9 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     engine::Button* yes = GlossyButton("YesButton", w.body, "BUY", Vec2(210, y), Vec2(360, 120),
                                        palette::kGreen, [d] { d->YesPressed(); });
     d->YesButton = yes;
-    engine::Button* no = GlossyButton("NoButton", w.body, "NO THANKS", Vec2(-210, y),
-                                      Vec2(360, 120), Color(0.45f, 0.45f, 0.55f, 1),
-                                      [d] { d->NoPressed(); });
+    engine::Button* no =
+        GlossyButton("NoButton", w.body, "NO THANKS", Vec2(-210, y), Vec2(360, 120),
+                     Color(0.45f, 0.45f, 0.55f, 1), [d] { d->NoPressed(); });
     d->NoButton = &no->gameObject();
     w.window->SetActive(false);
     c.SecondChanceDialog = d;
@@ -313,8 +322,8 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     engine::Image* burst = SpriteImage("Burst", w.body, art.Burst, Vec2(0, 60), Vec2(480));
     burst->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 30.0f;
     SpriteImage("Trophy", w.body, art.Trophy, Vec2(0, 90), Vec2(220));
-    d->Description = Label("Description", w.body, "", Vec2(0, -80), Vec2(900, 130), 56,
-                           palette::kGold, false);
+    d->Description =
+        Label("Description", w.body, "", Vec2(0, -80), Vec2(900, 130), 56, palette::kGold, false);
     PatternButtons(*d, w, false);
     w.window->SetActive(false);
     c.CollectionItemSetCompleteDialog = d;
@@ -334,8 +343,8 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     pulse->PulseAmount = 0.04f;
     pulse->PulseSpeed = 5.0f;
     Label("LevelCaption", w.body, "LEVEL", Vec2(0, 185), Vec2(300, 50), 40, Color::White());
-    d->LevelText = Label("LevelText", w.body, "1", Vec2(0, 95), Vec2(300, 160), 150,
-                         Color::White(), false);
+    d->LevelText =
+        Label("LevelText", w.body, "1", Vec2(0, 95), Vec2(300, 160), 150, Color::White(), false);
     d->CreditsRewardText = AmountRow(w.body, art.Credits, "BONUS CREDITS", Vec2(-30, -70), 70);
     d->UnlockedText = Label("UnlockedText", w.body, "", Vec2(0, -160), Vec2(900, 70), 52,
                             Color(0.45f, 1.0f, 0.75f, 1), false);
@@ -346,13 +355,13 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
 
   // ---- Credit bonus
   {
-    Window w = MakeWindow("CreditBonusIncreasedDialog", canvas, "CREDIT BONUS UP!",
-                          Vec2(900, 520), blueTop, blueBottom, teal);
+    Window w = MakeWindow("CreditBonusIncreasedDialog", canvas, "CREDIT BONUS UP!", Vec2(900, 520),
+                          blueTop, blueBottom, teal);
     auto* d = w.holder->AddComponent<tb::CreditBonusIncreasedDialog>();
     d->Window = w.window;
     SpriteImage("Icon", w.body, art.Credits, Vec2(-170, 40), Vec2(200));
-    d->CreditsText = Label("CreditsText", w.body, "0", Vec2(90, 40), Vec2(360, 200), 170,
-                           palette::kGold, false);
+    d->CreditsText =
+        Label("CreditsText", w.body, "0", Vec2(90, 40), Vec2(360, 200), 170, palette::kGold, false);
     Label("Caption", w.body, "FREE CREDITS EVERY 3 HOURS", Vec2(0, -140), Vec2(840, 60), 44,
           palette::kCream);
     w.window->SetActive(false);
@@ -396,9 +405,9 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
   }
 
   // ---- Blackouts
-  c.BlackoutsDialog = BlackoutDialog<tb::BlackoutsDialog>(
-      canvas, "BlackoutsDialog", "BLACKOUT BINGO!", "BLACKOUTS THIS ROUND", purpleTop,
-      purpleBottom, magenta, share);
+  c.BlackoutsDialog = BlackoutDialog<tb::BlackoutsDialog>(canvas, "BlackoutsDialog",
+                                                          "BLACKOUT BINGO!", "BLACKOUTS THIS ROUND",
+                                                          purpleTop, purpleBottom, magenta, share);
   c.MegaBlackoutsDialog = BlackoutDialog<tb::MegaBlackoutsDialog>(
       canvas, "MegaBlackoutsDialog", "MEGA BLACKOUT!", "MEGA BLACKOUTS THIS ROUND",
       Color(0.55f, 0.12f, 0.75f, 0.98f), Color(0.22f, 0.03f, 0.35f, 0.98f),

@@ -56,8 +56,8 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
   rays->SetColor(Color(1, 1, 1, 0.35f));
   rays->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 8.0f;
 
-  MakeText("TitleShadow", root, "ROUND OVER", Vec2(6, 434), Vec2(1600, 150), 124,
-           palette::kShadow, engine::TextAnchor::MiddleCenter, true);
+  MakeText("TitleShadow", root, "ROUND OVER", Vec2(6, 434), Vec2(1600, 150), 124, palette::kShadow,
+           engine::TextAnchor::MiddleCenter, true);
   MakeText("Title", root, "ROUND OVER", Vec2(0, 440), Vec2(1600, 150), 124, palette::kGold,
            engine::TextAnchor::MiddleCenter, true);
   const std::string room = RoomsManager::GetRoom(Rarevu::Instance().CurrentRoom).Name;
@@ -72,8 +72,8 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
   frame->SetRaycastTarget(false);
   engine::Transform* t = &frame->transform();
   const float countX = 170, pointsX = 470;
-  MakeText("CountHeader", t, "COUNT", Vec2(countX, 290), Vec2(260, 50), 36,
-           Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
+  MakeText("CountHeader", t, "COUNT", Vec2(countX, 290), Vec2(260, 50), 36, Color(0.6f, 0.9f, 1, 1),
+           engine::TextAnchor::MiddleCenter, true);
   MakeText("PointsHeader", t, "POINTS", Vec2(pointsX, 290), Vec2(300, 50), 36,
            Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
   struct Row {
@@ -95,8 +95,8 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
   float y = 228;
   int k = 0;
   for (const Row& r : rows) {
-    engine::Image* stripe = MakePanel("Row", t, Vec2(0, y), Vec2(1160, 60),
-                                      k++ % 2 ? kRowDark : kRowLight);
+    engine::Image* stripe =
+        MakePanel("Row", t, Vec2(0, y), Vec2(1160, 60), k++ % 2 ? kRowDark : kRowLight);
     stripe->SetRaycastTarget(false);
     Icon(t, r.icon, Vec2(-530, y), 52);
     MakeText("Label", t, r.label, Vec2(-250, y), Vec2(460, 60), 40, palette::kCream,
@@ -109,7 +109,8 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
   }
   // The total on a gold banner.
   const Vec2 bannerSize(1180, 110);
-  auto* banner = MakeRect("TotalBanner", t, Vec2(0, -280), bannerSize)->AddComponent<engine::Image>();
+  auto* banner =
+      MakeRect("TotalBanner", t, Vec2(0, -280), bannerSize)->AddComponent<engine::Image>();
   banner->SetSprite(art::PanelSprite(bannerSize, 50, 6, Color(1.0f, 0.86f, 0.3f, 1),
                                      Color(0.92f, 0.58f, 0.1f, 1), Color(1, 0.97f, 0.8f, 1)));
   banner->SetRaycastTarget(false);

@@ -51,7 +51,8 @@ ResultsTable ResultsTable::Compute(const RoundData& r) {
   row(t.Coins, r.Coins, coins);
   const int64_t mega = int64_t{r.MegaBlackouts} * MegaPoints;
   const int64_t ultra = int64_t{r.UltraBlackouts} * UltraPoints;
-  t.MegasUltras = {Str(r.MegaBlackouts) + "/" + Str(r.UltraBlackouts), Str(mega) + "/" + Str(ultra)};
+  t.MegasUltras = {Str(r.MegaBlackouts) + "/" + Str(r.UltraBlackouts),
+                   Str(mega) + "/" + Str(ultra)};
   t.TotalScore += mega + ultra;
   return t;
 }
@@ -107,20 +108,41 @@ std::optional<RewardAnnouncement> RoundSettlement::Next() {
   while (step_ != Step::Done) {
     std::optional<RewardAnnouncement> a;
     switch (step_) {
-      case Step::Chests: a = AwardChests(); break;
-      case Step::CollectionItem: a = AwardCollectionItem(); break;
+      case Step::Chests:
+        a = AwardChests();
+        break;
+      case Step::CollectionItem:
+        a = AwardCollectionItem();
+        break;
       case Step::CollectionItemSetGotoBonusCompleted:
         a = AwardCollectionItemSetGotoBonusCompleted();
         break;
-      case Step::BonusCollectionItem: a = AwardBonusCollectionItem(); break;
-      case Step::CollectionItemSetCompleted: a = AwardCollectionItemSetCompleted(); break;
-      case Step::LevelUp: a = AwardLevelUp(); break;
-      case Step::CreditBonusIncrease: a = AwardCreditBonusIncrease(); break;
-      case Step::Achievements: a = AwardAchievements(); break;
-      case Step::Blackouts: a = AwardBlackouts(); break;
-      case Step::MegaBlackouts: a = AwardMegaBlackouts(); break;
-      case Step::UltraBlackouts: a = AwardUltraBlackouts(); break;
-      case Step::Done: break;
+      case Step::BonusCollectionItem:
+        a = AwardBonusCollectionItem();
+        break;
+      case Step::CollectionItemSetCompleted:
+        a = AwardCollectionItemSetCompleted();
+        break;
+      case Step::LevelUp:
+        a = AwardLevelUp();
+        break;
+      case Step::CreditBonusIncrease:
+        a = AwardCreditBonusIncrease();
+        break;
+      case Step::Achievements:
+        a = AwardAchievements();
+        break;
+      case Step::Blackouts:
+        a = AwardBlackouts();
+        break;
+      case Step::MegaBlackouts:
+        a = AwardMegaBlackouts();
+        break;
+      case Step::UltraBlackouts:
+        a = AwardUltraBlackouts();
+        break;
+      case Step::Done:
+        break;
     }
     if (a) return a;
   }
@@ -162,8 +184,8 @@ std::optional<RewardAnnouncement> RoundSettlement::AwardChests() {
   if (chestPhase_ == ChestPhase::Items) {
     while (chestItemsLeft_ > 0) {
       --chestItemsLeft_;
-      const auto* info = CollectionItemsManager::GetRandomCollectionItem(
-          room_, eItemAcquisitionMethod::Chest);
+      const auto* info =
+          CollectionItemsManager::GetRandomCollectionItem(room_, eItemAcquisitionMethod::Chest);
       if (!info) continue;
       RewardAnnouncement a;
       a.kind = Kind::ChestCollectionItem;
