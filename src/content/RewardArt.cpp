@@ -102,10 +102,18 @@ std::shared_ptr<engine::Texture> ChestTexture(bool open) {
           c = Over(c, WithAlpha(Mix(kWoodDark, kWood, v), Cover(lid)));
           const float lidBand = RoundBox(x, y - 62, 108, 8, 4);
           c = Over(c, WithAlpha(kGoldDark, Cover(lidBand)));
-          // Light pouring out of the open box.
-          const float gy = (y + 2) / 60.0f, gx = x / 120.0f;
-          const float glow = std::exp(-(gx * gx * 2.0f + gy * gy * 6.0f));
-          c = Over(c, WithAlpha(kGoldLight, 0.9f * glow));
+          // Light pouring out of the open box, and the gold heaped in it.
+          const float gy = (y + 10) / 70.0f, gx = x / 110.0f;
+          const float glow = std::exp(-(gx * gx * 1.4f + gy * gy * 2.5f));
+          c = Over(c, WithAlpha(kGoldLight, std::min(1.0f, 1.3f * glow)));
+          for (const Vec2& coin : {Vec2(-60, -8), Vec2(-28, 4), Vec2(8, -2), Vec2(44, 6),
+                                   Vec2(74, -8), Vec2(-8, 18), Vec2(26, 22)}) {
+            const float dx = (x - coin.x) / 20.0f, dy = (y - coin.y) / 14.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 1.0f)
+              c = Over(c,
+                       WithAlpha(Mix(kGoldDark, kGoldLight, 1.0f - d), Cover((d - 1.0f) * 14.0f)));
+          }
         } else {
           // Closed lid: a rounded top over the box.
           const float lid = RoundBox(x, y - 24, 112, 34, 30);
@@ -246,6 +254,27 @@ std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name,
       name);
 }
 
+std::shared_ptr<engine::Texture> LevelStarTexture() {
+  constexpr float N = 256;
+  return Paint(
+      256, 256,
+      [](float u, float v) {
+        static const auto outer = StarPoints(0.5f, 0.47f, 0.49f, 0.27f, 5);
+        static const auto inner = StarPoints(0.5f, 0.47f, 0.43f, 0.235f, 5);
+        const float rim =
+            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, outer); });
+        if (rim <= 0.0f) return Color(0, 0, 0, 0);
+        const float face =
+            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, inner); });
+        const float dx = u - 0.42f, dy = v - 0.62f;
+        const float hl = 1.0f - Smooth(0.0f, 0.45f, std::sqrt(dx * dx + dy * dy));
+        Color c = Mix(kGoldDark, kGoldLight, 0.35f + 0.65f * hl);
+        c = Mix(Color(0.75f, 0.4f, 0.05f, 1), c, face);
+        return WithAlpha(c, rim);
+      },
+      "level_star");
+}
+
 Color Hue(float h) {
   return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
                0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
@@ -305,6 +334,7 @@ const RewardSprites& RewardSprites::Get() {
     s.Credits = SpriteOf(CreditsTexture());
     s.Coin = SpriteOf(DiscIcon(Color(1.0f, 0.78f, 0.15f, 1), "coin_icon", false, false));
     s.Star = SpriteOf(DiscIcon(Color(0.55f, 0.25f, 0.9f, 1), "star_icon", true, false));
+    s.LevelStar = SpriteOf(LevelStarTexture());
     s.Daub = SpriteOf(DiscIcon(Color(0.92f, 0.2f, 0.55f, 1), "daub_icon", false, false));
     s.Bolt = SpriteOf(DiscIcon(Color(0.1f, 0.7f, 0.75f, 1), "bolt_icon", false, true));
     s.Ball = SpriteOf(BallTexture(Color(0.2f, 0.5f, 0.95f, 1), "bingo_icon"));

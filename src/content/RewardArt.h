@@ -29,6 +29,7 @@ struct RewardSprites {
   std::shared_ptr<engine::Sprite> Credits;  // a stack of bingo cards
   std::shared_ptr<engine::Sprite> Coin;
   std::shared_ptr<engine::Sprite> Star;
+  std::shared_ptr<engine::Sprite> LevelStar;  // a big gold star badge
   std::shared_ptr<engine::Sprite> Daub;
   std::shared_ptr<engine::Sprite> Bolt;  // quick daubs
   std::shared_ptr<engine::Sprite> Ball;  // bingos

@@ -1,5 +1,6 @@
 #include "content/RewardDialogTemplates.h"
 
+#include <algorithm>
 #include <string>
 
 #include "content/Palette.h"
@@ -152,15 +153,21 @@ GameObject* MakeItemCamera(const std::shared_ptr<engine::Texture>& picture) {
   return camObj;
 }
 
-// A number with its icon and caption, as the chest and blackout dialogs show credits and coins.
+// A number with its icon and caption on one line, as the level-up and blackout dialogs show
+// credits: "12 [icon] CREDITS", the number right-aligned against the icon at `pos`.
 engine::Text* AmountRow(Transform* parent, std::shared_ptr<engine::Sprite> icon,
                         const std::string& caption, Vec2 pos, float font) {
-  SpriteImage("Icon", parent, std::move(icon), pos + Vec2(-230, 0), Vec2(font * 1.3f));
+  const float iconSize = font * 1.2f;
   engine::Text* amount =
-      MakeText("Amount", parent, "0", pos + Vec2(-130, 0), Vec2(300, font * 1.2f), font,
-               palette::kGold, engine::TextAnchor::MiddleLeft, true);
-  Label("Caption", parent, caption, pos + Vec2(200, -font * 0.08f), Vec2(340, font), font * 0.55f,
-        palette::kCream, true, engine::TextAnchor::MiddleLeft);
+      MakeText("Amount", parent, "0", Vec2(pos.x - 130.0f, pos.y), Vec2(240, font * 1.2f), font,
+               palette::kGold, engine::TextAnchor::MiddleRight, true);
+  amount->wrap = false;
+  SpriteImage("Icon", parent, std::move(icon), Vec2(pos.x + 10.0f + iconSize / 2, pos.y),
+              Vec2(iconSize));
+  engine::Text* label = Label(
+      "Caption", parent, caption, Vec2(pos.x + 30.0f + iconSize + 210.0f, pos.y - font * 0.05f),
+      Vec2(420, font), font * 0.6f, palette::kCream, true, engine::TextAnchor::MiddleLeft);
+  label->wrap = false;
   return amount;
 }
 
@@ -234,11 +241,11 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
       return MakeRect(name, w.body, Vec2(230, -40), Vec2(560, 300));
     };
     GameObject* items = panel("CollectionItemFoundPanel");
-    ItemPicture(&items->transform(), picture, Vec2(0, 130), 300);
-    d->ItemNameText = Label("ItemName", &items->transform(), "", Vec2(0, -70), Vec2(560, 70), 50,
-                            palette::kGold, false);
-    Label("Found", &items->transform(), "NEW COLLECTION ITEM!", Vec2(0, -130), Vec2(560, 50), 36,
+    Label("Found", &items->transform(), "NEW COLLECTION ITEM!", Vec2(0, 250), Vec2(600, 50), 38,
           palette::kCream);
+    ItemPicture(&items->transform(), picture, Vec2(0, 90), 270);
+    d->ItemNameText = Label("ItemName", &items->transform(), "", Vec2(0, -100), Vec2(600, 110), 46,
+                            palette::kGold, false);
     d->CollectionItemFoundPanel = items;
     auto amountPanel = [&](const char* name, const char* caption,
                            engine::Handle<engine::Text>& count,
@@ -258,7 +265,7 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     GameObject* pups = panel("PowerupsFoundPanel");
     d->PowerupsCount = Label("Count", &pups->transform(), "0", Vec2(0, 20), Vec2(560, 150), 150,
                              palette::kGold, false);
-    d->PowerupChestText = Label("Name", &pups->transform(), "", Vec2(0, -90), Vec2(580, 70), 50,
+    d->PowerupChestText = Label("Name", &pups->transform(), "", Vec2(0, -90), Vec2(640, 120), 46,
                                 palette::kCream, false);
     d->PowerupsFoundPanel = pups;
     PatternButtons(*d, w, true);
@@ -298,10 +305,10 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     Label("BuyText", w.body, "BUY IT NOW FOR", Vec2(-120, -140), Vec2(500, 70), 46, palette::kCream,
           true, engine::TextAnchor::MiddleRight);
     SpriteImage("CreditsIcon", w.body, art.Credits, Vec2(190, -140), Vec2(100));
-    d->AmountText = MakeText("AmountText", w.body, "0", Vec2(310, -140), Vec2(200, 90), 80,
+    d->AmountText = MakeText("AmountText", w.body, "0", Vec2(370, -140), Vec2(220, 90), 80,
                              palette::kGold, engine::TextAnchor::MiddleLeft, true);
     const float y = -w.size.y / 2 + 95;
-    engine::Button* yes = GlossyButton("YesButton", w.body, "BUY", Vec2(210, y), Vec2(360, 120),
+    engine::Button* yes = GlossyButton("YesButton", w.body, "BUY", Vec2(230, y), Vec2(400, 120),
                                        palette::kGreen, [d] { d->YesPressed(); });
     d->YesButton = yes;
     engine::Button* no =
@@ -331,22 +338,23 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
 
   // ---- Level up
   {
-    Window w = MakeWindow("LevelUpDialog", canvas, "LEVEL UP!", Vec2(1000, 720), purpleTop,
+    Window w = MakeWindow("LevelUpDialog", canvas, "LEVEL UP!", Vec2(1000, 780), purpleTop,
                           purpleBottom, magenta);
     auto* d = w.holder->AddComponent<tb::LevelUpDialog>();
     d->Window = w.window;
     d->Share = share;
-    engine::Image* burst = SpriteImage("Burst", w.body, art.Burst, Vec2(0, 110), Vec2(460));
+    engine::Image* burst = SpriteImage("Burst", w.body, art.Burst, Vec2(0, 140), Vec2(460));
     burst->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 30.0f;
-    engine::Image* star = SpriteImage("Star", w.body, art.Star, Vec2(0, 110), Vec2(300));
+    engine::Image* star = SpriteImage("Star", w.body, art.LevelStar, Vec2(0, 140), Vec2(330));
     auto* pulse = star->gameObject().AddComponent<TemplateMotion>();
     pulse->PulseAmount = 0.04f;
     pulse->PulseSpeed = 5.0f;
-    Label("LevelCaption", w.body, "LEVEL", Vec2(0, 185), Vec2(300, 50), 40, Color::White());
-    d->LevelText =
-        Label("LevelText", w.body, "1", Vec2(0, 95), Vec2(300, 160), 150, Color::White(), false);
-    d->CreditsRewardText = AmountRow(w.body, art.Credits, "BONUS CREDITS", Vec2(-30, -70), 70);
-    d->UnlockedText = Label("UnlockedText", w.body, "", Vec2(0, -160), Vec2(900, 70), 52,
+    d->LevelText = MakeText("LevelText", w.body, "1", Vec2(0, 125), Vec2(300, 150), 118,
+                            Color(0.3f, 0.08f, 0.4f, 1), engine::TextAnchor::MiddleCenter, true);
+    Label("LevelCaption", w.body, "YOU REACHED A NEW LEVEL", Vec2(0, -40), Vec2(900, 60), 42,
+          palette::kCream);
+    d->CreditsRewardText = AmountRow(w.body, art.Credits, "BONUS CREDITS", Vec2(-110, -115), 64);
+    d->UnlockedText = Label("UnlockedText", w.body, "", Vec2(0, -195), Vec2(900, 60), 46,
                             Color(0.45f, 1.0f, 0.75f, 1), false);
     PatternButtons(*d, w, true);
     w.window->SetActive(false);
@@ -405,15 +413,15 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
   }
 
   // ---- Blackouts
-  c.BlackoutsDialog = BlackoutDialog<tb::BlackoutsDialog>(canvas, "BlackoutsDialog",
-                                                          "BLACKOUT BINGO!", "BLACKOUTS THIS ROUND",
-                                                          purpleTop, purpleBottom, magenta, share);
+  c.BlackoutsDialog =
+      BlackoutDialog<tb::BlackoutsDialog>(canvas, "BlackoutsDialog", "BLACKOUT BINGO!", "BLACKOUTS",
+                                          purpleTop, purpleBottom, magenta, share);
   c.MegaBlackoutsDialog = BlackoutDialog<tb::MegaBlackoutsDialog>(
-      canvas, "MegaBlackoutsDialog", "MEGA BLACKOUT!", "MEGA BLACKOUTS THIS ROUND",
+      canvas, "MegaBlackoutsDialog", "MEGA BLACKOUT!", "MEGA BLACKOUTS",
       Color(0.55f, 0.12f, 0.75f, 0.98f), Color(0.22f, 0.03f, 0.35f, 0.98f),
       Color(0.95f, 0.55f, 0.1f, 1), share);
   c.UltraBlackoutsDialog = BlackoutDialog<tb::UltraBlackoutsDialog>(
-      canvas, "UltraBlackoutsDialog", "ULTRA BLACKOUT!", "ULTRA BLACKOUTS THIS ROUND",
+      canvas, "UltraBlackoutsDialog", "ULTRA BLACKOUT!", "ULTRA BLACKOUTS",
       Color(0.8f, 0.12f, 0.35f, 0.98f), Color(0.3f, 0.02f, 0.12f, 0.98f),
       Color(0.2f, 0.6f, 0.95f, 1), share);
 }

@@ -65,16 +65,16 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
            engine::TextAnchor::MiddleCenter, true);
 
   // The table: a framed card with one striped row per result and the total below.
-  const Vec2 size(1240, 690);
-  auto* frame = MakeRect("Table", root, Vec2(0, -60), size)->AddComponent<engine::Image>();
+  const Vec2 size(1240, 760);
+  auto* frame = MakeRect("Table", root, Vec2(0, -80), size)->AddComponent<engine::Image>();
   frame->SetSprite(art::PanelSprite(size, 50, 10, Color(0.3f, 0.12f, 0.58f, 0.96f),
                                     Color(0.12f, 0.05f, 0.3f, 0.96f), Color(1, 0.82f, 0.25f, 1)));
   frame->SetRaycastTarget(false);
   engine::Transform* t = &frame->transform();
   const float countX = 170, pointsX = 470;
-  MakeText("CountHeader", t, "COUNT", Vec2(countX, 290), Vec2(260, 50), 36, Color(0.6f, 0.9f, 1, 1),
+  MakeText("CountHeader", t, "COUNT", Vec2(countX, 322), Vec2(260, 50), 36, Color(0.6f, 0.9f, 1, 1),
            engine::TextAnchor::MiddleCenter, true);
-  MakeText("PointsHeader", t, "POINTS", Vec2(pointsX, 290), Vec2(300, 50), 36,
+  MakeText("PointsHeader", t, "POINTS", Vec2(pointsX, 322), Vec2(300, 50), 36,
            Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
   struct Row {
     const char* label;
@@ -92,7 +92,7 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
       {"COINS", art.Coin, &c.CoinsAmount, &c.CoinsAmount2},
       {"MEGA / ULTRA", art.Powerups[25], &c.MegasUltrasAmount, &c.MegasUltrasAmount2},
   };
-  float y = 228;
+  float y = 264;
   int k = 0;
   for (const Row& r : rows) {
     engine::Image* stripe =
@@ -105,12 +105,12 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
                         engine::TextAnchor::MiddleCenter, true);
     *r.points = MakeText("Points", t, "0", Vec2(pointsX, y), Vec2(300, 60), 44, palette::kGold,
                          engine::TextAnchor::MiddleCenter, true);
-    y -= 64;
+    y -= 60;
   }
   // The total on a gold banner.
   const Vec2 bannerSize(1180, 110);
   auto* banner =
-      MakeRect("TotalBanner", t, Vec2(0, -280), bannerSize)->AddComponent<engine::Image>();
+      MakeRect("TotalBanner", t, Vec2(0, -300), bannerSize)->AddComponent<engine::Image>();
   banner->SetSprite(art::PanelSprite(bannerSize, 50, 6, Color(1.0f, 0.86f, 0.3f, 1),
                                      Color(0.92f, 0.58f, 0.1f, 1), Color(1, 0.97f, 0.8f, 1)));
   banner->SetRaycastTarget(false);
