@@ -10,7 +10,9 @@
 
 #include "catalogue/Rarevu.h"
 #include "catalogue/SaveFiles.h"
+#include "content/GameScene.h"
 #include "content/Scenes.h"
+#include "engine/Input.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -405,6 +407,62 @@ TEST_F(RoundOverTest, LevelUpShowsWhatTheLevelUnlocks) {
   EXPECT_EQ(d->UnlockedText->text, "Avalanche Club unlocked!");
   d->SetLevel(6);
   EXPECT_EQ(d->UnlockedText->text, "");
+}
+
+// The --autoplay bot answers like a player: taps on the dialogs' own buttons.
+class RoundOverBot : public RoundOverTest {
+ protected:
+  void SetUp() override {
+    RoundOverTest::SetUp();
+    script = std::make_shared<engine::ScriptedInput>();
+    engine.SetInputDriver(script);
+    content::SetAutoPlay(script, nullptr, [this](const std::string& l) { line = l; });
+  }
+  void TearDown() override { content::SetAutoPlay(nullptr, nullptr); }
+  std::shared_ptr<engine::ScriptedInput> script;
+  std::string line;
+};
+
+TEST_F(RoundOverBot, SkipsEachDialogAfterASecond) {
+  Tally().Blackouts = 1;
+  Tally().MegaBlackouts = 1;
+  RoundOverController& c = Load();
+  engine.RunFrames(1);
+  ASSERT_TRUE(c.BlackoutsDialog->Visible);
+  engine.RunFrames(55);
+  EXPECT_TRUE(c.BlackoutsDialog->Visible);
+  engine.RunFrames(10);
+  EXPECT_FALSE(c.BlackoutsDialog->Visible);
+  engine.RunFrames(40);
+  EXPECT_TRUE(c.MegaBlackoutsDialog->Visible);
+  engine.RunFrames(120);
+  EXPECT_TRUE(c.Finished());
+  EXPECT_NE(line.find("\"dialogs\":[\"BlackoutsDialog\",\"MegaBlackoutsDialog\"]"), std::string::npos)
+      << line;
+  EXPECT_NE(line.find("\"creditsBefore\":60"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"creditsAfter\":71"), std::string::npos) << line;
+}
+
+TEST_F(RoundOverBot, BuysTheSecondChanceItemWhenItHasTheCredits) {
+  Tally().CollectionItem = Item(0, 2);
+  RoundOverController& c = Load();
+  engine.RunFrames(90);
+  EXPECT_FALSE(c.SecondChanceDialog->Visible);
+  EXPECT_TRUE(c.SecondChanceDialog->Purchased);
+  EXPECT_EQ(Stats().Credits, 55);
+  EXPECT_EQ(OnDisk().Stats.SecondChanceItem, Item(0, 2));
+  engine.RunFrames(40);
+  EXPECT_NE(line.find("\"secondChanceBought\":true"), std::string::npos) << line;
+}
+
+TEST_F(RoundOverBot, TurnsTheOfferDownWithoutTheCredits) {
+  Stats().Credits = 3;
+  Tally().CollectionItem = Item(0, 2);
+  RoundOverController& c = Load();
+  engine.RunFrames(90);
+  EXPECT_FALSE(c.SecondChanceDialog->Visible);
+  EXPECT_FALSE(c.SecondChanceDialog->Purchased);
+  EXPECT_EQ(Stats().Credits, 3);
 }
 
 }  // namespace
