@@ -7,17 +7,17 @@
 #include <memory>
 #include <string>
 
+#include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "catalogue/Rarevu.h"
-#include "content/GameScene.h"
-#include "engine/Input.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 
@@ -65,7 +65,8 @@ int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
   auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
@@ -88,8 +89,7 @@ int Run(int argc, char** argv) {
   }
   opt.seedGiven = seed->count() > 0;
 
-  engine::Random::InitState(opt.seedGiven ? opt.seed
-                                          : static_cast<uint64_t>(std::time(nullptr)));
+  engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
   if (opt.headless && !opt.screenshot.empty()) {
@@ -111,7 +111,8 @@ int Run(int argc, char** argv) {
     window = platform.get();
     engine.SetPlatform(std::move(platform));
     if (opt.screenshot.empty()) {
-      if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+      if (auto sound = engine::al::CreateOpenALBackend())
+        engine.audio().SetBackend(std::move(sound));
     }
   }
 #else
@@ -158,8 +159,7 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
-  const int frames =
-      opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
+  const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;

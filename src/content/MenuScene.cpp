@@ -1,5 +1,4 @@
 // The main menu hub. Until the front-end screens arrive it offers a quick round.
-#include "catalogue/Rarevu.h"
 #include "content/CardTableScene.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
@@ -9,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "round/MenuAutoPlayer.h"
+#include "root/Rarevu.h"
 
 namespace tb::content {
 

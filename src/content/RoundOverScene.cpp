@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"

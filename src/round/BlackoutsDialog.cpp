@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/UI.h"
 
 namespace tb {

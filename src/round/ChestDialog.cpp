@@ -5,7 +5,7 @@
 
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/PowerupsManager.h"
-#include "catalogue/Utils.h"
+#include "root/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "catalogue/CurrencyManager.h"
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 

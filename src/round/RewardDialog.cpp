@@ -3,8 +3,8 @@
 #include <string>
 
 #include "catalogue/CollectionItemsManager.h"
-#include "catalogue/Rarevu.h"
-#include "catalogue/Utils.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"

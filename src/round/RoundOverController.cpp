@@ -1,7 +1,7 @@
 #include "round/RoundOverController.h"
 
 #include "catalogue/CollectionItemsManager.h"
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"

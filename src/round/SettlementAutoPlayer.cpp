@@ -1,6 +1,6 @@
 #include "round/SettlementAutoPlayer.h"
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"

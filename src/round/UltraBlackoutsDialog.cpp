@@ -1,6 +1,6 @@
 #include "round/UltraBlackoutsDialog.h"
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 
 namespace tb {
 

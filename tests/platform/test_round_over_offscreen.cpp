@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "content/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"

@@ -13,7 +13,6 @@
 #include "cards/CardChecker.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
@@ -23,6 +22,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -66,7 +66,8 @@ class RoundTest : public ::testing::Test {
   // A card holding `number` undaubed, and where.
   GameCard* FindNumber(int number, engine::Vec3& pos) const {
     for (int i = 0; i < View().GetCardCount(); ++i) {
-      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number)) return c;
+      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number))
+        return c;
     }
     return nullptr;
   }
@@ -82,7 +83,7 @@ class RoundTest : public ::testing::Test {
   // Makes a number of the first card the called one, so taps have something to hit.
   int CallNumberOnCard(GamePlayState& play) const {
     const GameCard& card = *View().GetCard(0);
-    for (const auto& square : card.CardNumbers) {
+    for (const auto& square : card.Grid().CardNumbers) {
       if (!square.Daubed && square.Number > 0) return play.CalledNumber = square.Number;
     }
     return -1;
@@ -106,7 +107,8 @@ TEST_F(RoundTest, IntroDealsTheCardsAndShowsTheFullClock) {
   EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 0);
   EXPECT_EQ(View().GetCardCount(), 5);
   const int length = RoomsManager::GetRoundLength(eRoom::SunnyDay, 5);
-  EXPECT_EQ(Controller()->GameTimeLeftText->text, GamePlayState::ClockText(static_cast<float>(length)));
+  EXPECT_EQ(Controller()->GameTimeLeftText->text,
+            GamePlayState::ClockText(static_cast<float>(length)));
   EXPECT_EQ(Play(), nullptr);
   engine.RunFrames(60 * 14);
   EXPECT_EQ(Play(), nullptr);  // the intro takes about 15.5 s

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/Rarevu.h"
-#include "catalogue/SaveFiles.h"
+#include "root/Rarevu.h"
+#include "root/SaveFiles.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/Input.h"
