@@ -7,8 +7,8 @@
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
-#include "round/MenuAutoPlayer.h"
 #include "root/Rarevu.h"
+#include "round/MenuAutoPlayer.h"
 
 namespace tb::content {
 

@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "root/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
@@ -16,6 +15,7 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/RewardShare.h"
 #include "round/RoundOverController.h"
 #include "round/SettlementAutoPlayer.h"

@@ -5,11 +5,11 @@
 
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/PowerupsManager.h"
-#include "root/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "root/Utils.h"
 #include "round/CollectionItemFoundDialog.h"
 
 namespace tb {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "catalogue/CurrencyManager.h"
-#include "root/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 
 namespace tb {
 

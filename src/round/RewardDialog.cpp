@@ -3,11 +3,11 @@
 #include <string>
 
 #include "catalogue/CollectionItemsManager.h"
-#include "root/Rarevu.h"
-#include "root/Utils.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 #include "round/AudioManager.h"
 
 namespace tb {

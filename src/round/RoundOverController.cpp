@@ -1,10 +1,10 @@
 #include "round/RoundOverController.h"
 
 #include "catalogue/CollectionItemsManager.h"
-#include "root/Rarevu.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/AchievementDialog.h"
 #include "round/AudioManager.h"
 #include "round/BlackoutsDialog.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "catalogue/CollectionItemsManager.h"
-#include "root/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/CollectionItemFoundDialog.h"
 #include "round/RewardDialog.h"

@@ -1,10 +1,10 @@
 #include "round/SettlementAutoPlayer.h"
 
-#include "root/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/AchievementDialog.h"
 #include "round/BlackoutsDialog.h"
 #include "round/ChestDialog.h"

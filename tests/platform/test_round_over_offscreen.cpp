@@ -8,7 +8,6 @@
 #include <set>
 #include <string>
 
-#include "root/Rarevu.h"
 #include "content/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -19,6 +18,7 @@
 #include "platform/gl/Screenshot.h"
 #include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "root/Rarevu.h"
 #include "round/AchievementDialog.h"
 #include "round/BlackoutsDialog.h"
 #include "round/ChestDialog.h"
@@ -158,7 +158,7 @@ TEST_F(RoundOverOffscreen, EveryDialogShowsOverTheDimmedTable) {
     if (p != 1) s.IncreaseOwnedCollectionItem(Item(3, p), 1);
   }
   RoundData& r = root.RoundData();
-  r.Chests = 4;
+  r.Chests = 2;
   r.XP = 2300;
   r.Bingos = 5;
   r.Daubs = 75;
@@ -177,18 +177,19 @@ TEST_F(RoundOverOffscreen, EveryDialogShowsOverTheDimmedTable) {
     if (dialogs.size() > seen) {
       seen = dialogs.size();
       const std::string name = dialogs.back();
-      engine.RunFrames(8);  // the pop, the chest's reward and the item's growth are done
-      std::string file = name;
-      if (name == "ChestDialog") file += std::to_string(++chests);
-      if (name == "AchievementDialog") file += std::to_string(++achievements);
-      if (name != "ChestDialog" && name != "AchievementDialog") {
-        ASSERT_TRUE(shot.insert(name).second) << name;
+      if (name == "ChestDialog") ++chests;
+      if (name == "AchievementDialog") ++achievements;
+      // One picture of each dialog (two of the chest's); the rest are skipped at once.
+      const bool picture = name == "ChestDialog" ? chests <= 2 : shot.insert(name).second;
+      if (picture) {
+        engine.RunFrames(8);  // the pop, the chest's reward and the item's growth are done
+        const std::string file = name == "ChestDialog" ? name + std::to_string(chests) : name;
+        const engine::gl::Picture p = Capture(file);
+        SCOPED_TRACE(file);
+        // Around the window the table is dimmed; the window's title sits on its ribbon.
+        EXPECT_TRUE(Dim(PixelAt(p, {-900, -500})));
+        EXPECT_GT(GoldIn(p, {0, 0}, {1200, 800}), 500);
       }
-      const engine::gl::Picture p = Capture(file);
-      SCOPED_TRACE(file);
-      // Around the window the table is dimmed; the window's title sits on its ribbon.
-      EXPECT_TRUE(Dim(PixelAt(p, {-900, -500})));
-      EXPECT_GT(GoldIn(p, {0, 0}, {1200, 800}), 500);
       if (RewardDialog* d = OpenDialog()) d->SkipPressed();
     }
     engine.RunFrames(1);

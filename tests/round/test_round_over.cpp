@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "root/Rarevu.h"
-#include "root/SaveFiles.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
-#include "engine/Input.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
+#include "root/SaveFiles.h"
 #include "round/AchievementDialog.h"
 #include "round/BlackoutsDialog.h"
 #include "round/ChestDialog.h"
@@ -437,7 +437,8 @@ TEST_F(RoundOverBot, SkipsEachDialogAfterASecond) {
   EXPECT_TRUE(c.MegaBlackoutsDialog->Visible);
   engine.RunFrames(120);
   EXPECT_TRUE(c.Finished());
-  EXPECT_NE(line.find("\"dialogs\":[\"BlackoutsDialog\",\"MegaBlackoutsDialog\"]"), std::string::npos)
+  EXPECT_NE(line.find("\"dialogs\":[\"BlackoutsDialog\",\"MegaBlackoutsDialog\"]"),
+            std::string::npos)
       << line;
   EXPECT_NE(line.find("\"creditsBefore\":60"), std::string::npos) << line;
   EXPECT_NE(line.find("\"creditsAfter\":71"), std::string::npos) << line;
