@@ -1,4 +1,4 @@
-// The "RoundOver" scene drawn offscreen at 1280 x 720: the results table and every reward dialog
+// The "RoundOver" scene drawn offscreen at 960 x 540: the results table and every reward dialog
 // over it. With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
 #include <gtest/gtest.h>
 
@@ -36,8 +36,8 @@ using namespace tb;
 
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
 constexpr float kScale = kWidth / 1920.0f;
 
 struct Rgb {
