@@ -1,5 +1,6 @@
 #include "content/CardTemplates.h"
 #include "content/ImageFiles.h"
+#include "content/Palette.h"
 
 #include <algorithm>
 #include <array>
@@ -32,11 +33,8 @@ using engine::Vec3;
 
 namespace {
 
-// Column colours of the B, I, N, G and O columns (the bonus letters' colours).
-const std::array<Color, 5> kColumnColours = {
-    Color::FromRGBA8(0x2F7BEAFF), Color::FromRGBA8(0xE8343CFF), Color::FromRGBA8(0x9A55E0FF),
-    Color::FromRGBA8(0x2DB85AFF), Color::FromRGBA8(0xF7A21BFF)};
-const Color kGold{1.0f, 0.82f, 0.18f, 1.0f};
+const std::array<Color, 5>& kColumnColours = palette::kColumns;
+const Color& kGold = palette::kGold;
 
 float Smooth(float e0, float e1, float x) {
   const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);

@@ -30,9 +30,7 @@ using engine::Vec3;
 
 namespace {
 
-const std::array<Color, 5> kBallColours = {
-    Color::FromRGBA8(0x2F7BEAFF), Color::FromRGBA8(0xE8343CFF), Color::FromRGBA8(0x9A55E0FF),
-    Color::FromRGBA8(0x2DB85AFF), Color::FromRGBA8(0xF7A21BFF)};
+const std::array<Color, 5>& kBallColours = palette::kColumns;
 
 constexpr int kShadowTextureSize = 256;
 

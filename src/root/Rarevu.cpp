@@ -5,6 +5,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Singleton.h"
 #include "engine/Time.h"
 
 namespace tb {
@@ -13,26 +14,9 @@ namespace {
 engine::Handle<Rarevu> g_root;
 }
 
-Rarevu& Rarevu::Instance() {
-  if (Rarevu* r = TryInstance()) return *r;
-  engine::Log::Info("Rarevu: no game root in the scene, creating one");
-  auto* go = engine::GameObject::Create("Rarevu");
-  auto* r = go->AddComponent<Rarevu>();
-  engine::SceneManager::DontDestroyOnLoad(go);
-  g_root = r;
-  return *r;
-}
+Rarevu& Rarevu::Instance() { return engine::FindOrCreateSingleton(g_root, "Rarevu"); }
 
-Rarevu* Rarevu::TryInstance() {
-  if (Rarevu* r = g_root.Get()) return r;
-  if (!engine::Engine::TryCurrent()) return nullptr;
-  if (Rarevu* r = engine::FindObjectOfType<Rarevu>(true)) {
-    engine::SceneManager::DontDestroyOnLoad(&r->gameObject());
-    g_root = r;
-    return r;
-  }
-  return nullptr;
-}
+Rarevu* Rarevu::TryInstance() { return engine::FindSingleton(g_root); }
 
 Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()) {}
 
