@@ -218,8 +218,8 @@ void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& ca
       art::MeshChild("CardBack", t, look.plate, art::Unlit(Color::White()), Vec3(0, 0, 3));
   back->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireBack
                                                                              : look.back);
-  GameObject* face =
-      art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()), Vec3(0, -8, 1));
+  GameObject* face = art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()),
+                                    Vec3(0, kGridCentreY, 1));
   face->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireFront
                                                                              : look.front);
   // The B-I-N-G-O header.
@@ -242,7 +242,8 @@ void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& ca
 void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   root.SetTag("Card");
   auto* card = root.AddComponent<GameCard>();
-  auto* collider = root.AddComponent<engine::BoxCollider>(Vec3(kGridWidth, kGridHeight, 20.0f));
+  auto* collider = root.AddComponent<engine::BoxCollider>(Vec3(kGridWidth, kGridHeight, 20.0f),
+                                                          Vec3(0, kGridCentreY, 0));
   card->SetCollider(collider);
   engine::Transform* t = &root.transform();
 
@@ -263,7 +264,8 @@ void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   card->FireCardEdge = fireEdge->GetComponent<engine::MeshRenderer>();
 
   // The free square's label sits over its daub mark.
-  art::WorldText("FreeText", t, "FREE", Vec3(0, -8, -23), Vec2(58, 30), 17.0f, Color::White());
+  art::WorldText("FreeText", t, "FREE", Vec3(0, kGridCentreY, -23), Vec2(58, 30), 17.0f,
+                 Color::White());
 
   GameObject* numbers = GameObject::Create("NumbersBatch", t);
   numbers->transform().SetLocalPosition(Vec3(0, 0, -21));

@@ -330,6 +330,13 @@ engine::Prefab BonusRoundCoinPrefab() {
   });
 }
 
+engine::Prefab RicochetPrefab() {
+  auto star = art::Star(0.5f, 0.16f, 8, Color(1.0f, 1.0f, 0.85f, 1.0f), palette::kGold);
+  return engine::Prefab::FromCode("Ricochet", [star](GameObject& root) {
+    art::MeshChild("Spark", &root.transform(), star, art::Transparent(Color::White()));
+  });
+}
+
 void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView& view,
                     GameObject& uiCanvas) {
   SetUpTableCamera(cameraObject);
@@ -337,6 +344,10 @@ void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView&
   FillCardTemplates(gc, sheets);
   gc.UICanvas = &uiCanvas;
   gc.BonusRoundCoinPrefab = BonusRoundCoinPrefab();
+  if (GameObject* ricochet = RicochetPrefab().Instantiate()) {
+    ricochet->SetActive(false);
+    gc.Ricochet = ricochet;
+  }
 
   GameObject* holder = GameObject::Create("CardsHolder");
   view.CardsHolder = holder;

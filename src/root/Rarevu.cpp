@@ -1,5 +1,7 @@
 #include "root/Rarevu.h"
 
+#include <chrono>
+
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -18,7 +20,17 @@ Rarevu& Rarevu::Instance() { return engine::FindOrCreateSingleton(g_root, "Rarev
 
 Rarevu* Rarevu::TryInstance() { return engine::FindSingleton(g_root); }
 
-Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()) {}
+Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {}
+
+double Rarevu::MonotonicSeconds() const {
+  if (monotonic_) return monotonic_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Rarevu::SetMonotonicClock(std::function<double()> clock) {
+  monotonic_ = std::move(clock);
+  lastSaveSeconds_ = MonotonicSeconds();
+}
 
 void Rarevu::Awake() {
   if (!g_root) g_root = this;
