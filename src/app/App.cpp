@@ -297,11 +297,14 @@ int Run(int argc, char** argv) {
   if (opt.autoplay) {
     auto script = std::make_shared<engine::ScriptedInput>();
     engine.SetInputDriver(script);
-    content::SetAutoPlay(script, [&roundsPlayed](const RoundSummary& s) {
-      std::printf("%s\n", s.ToJson().c_str());
+    // A round's line is printed once its settlement has saved.
+    content::SetAutoPlay(script, nullptr, [&roundsPlayed](const std::string& line) {
+      std::printf("%s\n", line.c_str());
       std::fflush(stdout);
       ++roundsPlayed;
     });
+    // The bot's rounds settle into the player's own record.
+    Rarevu::Instance().LoadGame();
   }
   // The bot plays rounds, so it starts at the table unless told otherwise.
   const std::string start =

@@ -1,5 +1,8 @@
 #include "content/GameScene.h"
 
+#include <nlohmann/json.hpp>
+#include <optional>
+
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
 #include "content/PowerupMeterHud.h"
@@ -12,6 +15,7 @@
 #include "engine/Input.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
+#include "round/RoundOverController.h"
 
 namespace tb::content {
 
@@ -21,6 +25,9 @@ namespace {
 struct AutoPlaySetup {
   std::shared_ptr<engine::ScriptedInput> input;
   std::function<void(const RoundSummary&)> onRound;
+  std::function<void(const std::string&)> onSettled;
+  // The last finished round, waiting for its settlement.
+  std::optional<RoundSummary> pending;
 };
 AutoPlaySetup& AutoPlayConfig() {
   static AutoPlaySetup setup;
@@ -42,8 +49,37 @@ void SetScheduledPowerup(ePowerup powerup, float at, bool giveOne) {
 }
 
 void SetAutoPlay(std::shared_ptr<engine::ScriptedInput> input,
-                 std::function<void(const RoundSummary&)> onRound) {
-  AutoPlayConfig() = {std::move(input), std::move(onRound)};
+                 std::function<void(const RoundSummary&)> onRound,
+                 std::function<void(const std::string& line)> onSettled) {
+  AutoPlayConfig() = {std::move(input), std::move(onRound), std::move(onSettled), std::nullopt};
+}
+
+std::shared_ptr<engine::ScriptedInput> AutoPlayInput() { return AutoPlayConfig().input; }
+
+std::string SettledRoundJson(const RoundSummary* round, const SettlementReport& r) {
+  nlohmann::ordered_json line =
+      round ? nlohmann::ordered_json::parse(round->ToJson()) : nlohmann::ordered_json::object();
+  line["creditsBefore"] = r.creditsBefore;
+  line["creditsAfter"] = r.creditsAfter;
+  line["levelBefore"] = r.levelBefore;
+  line["levelAfter"] = r.levelAfter;
+  line["xpAfter"] = r.xpAfter;
+  line["xpAwarded"] = r.xpAwarded;
+  line["coinsBefore"] = r.coinsBefore;
+  line["coinsAfter"] = r.coinsAfter;
+  line["secondChanceBought"] = r.secondChanceBought;
+  line["itemsAwarded"] = r.itemsAwarded;
+  line["achievementsAwarded"] = r.achievementsAwarded;
+  line["dialogs"] = r.dialogs;
+  return line.dump();
+}
+
+void ReportSettlement(const SettlementReport& report) {
+  AutoPlaySetup& bot = AutoPlayConfig();
+  if (!bot.input || !bot.onSettled) return;
+  const std::string line = SettledRoundJson(bot.pending ? &*bot.pending : nullptr, report);
+  bot.pending.reset();
+  bot.onSettled(line);
 }
 
 void BuildGameScene() {
@@ -71,7 +107,11 @@ void BuildGameScene() {
   if (const AutoPlaySetup& bot = AutoPlayConfig(); bot.input) {
     auto* player = GameObject::Create("AutoPlayer")->AddComponent<AutoPlayer>();
     player->Input = bot.input;
-    player->OnRoundFinished = bot.onRound;
+    player->OnRoundFinished = [](const RoundSummary& s) {
+      AutoPlaySetup& setup = AutoPlayConfig();
+      setup.pending = s;
+      if (setup.onRound) setup.onRound(s);
+    };
     if (scheduled) {
       player->MayUsePowerups = [scheduled] {
         const PowerupSchedule* p = scheduled.Get();

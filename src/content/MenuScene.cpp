@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
+#include "round/MenuAutoPlayer.h"
 
 namespace tb::content {
 
@@ -31,12 +32,18 @@ void BuildMainMenuScene() {
            engine::TextAnchor::MiddleCenter, true);
   MakeText("Subtitle", c, "Sixteen rooms. Ten cards. One cannon.", {0, 120}, {1400, 80}, 48,
            palette::kCream);
-  MakeButton(
+  // PLAY starts the next round (stage select and card purchase come with the front end).
+  engine::Button* play = MakeButton(
       "PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta,
       [] {
         if (engine::SceneManager::IsRegistered("Game")) engine::SceneManager::LoadScene("Game");
       },
       Anchor::Center(), 72);
+  if (std::shared_ptr<engine::ScriptedInput> input = AutoPlayInput()) {
+    auto* bot = GameObject::Create("MenuAutoPlayer")->AddComponent<MenuAutoPlayer>();
+    bot->PlayButton = &play->gameObject();
+    bot->Input = std::move(input);
+  }
 }
 
 void BuildBootScene();

@@ -443,10 +443,14 @@ TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
 
 // The run-wide tables (shadow-card rounds) start again only with a new game, so determinism by
 // seed is a property of whole runs: compare two runs of the game itself.
+// Each run starts from a new record (the bot's rounds settle into the record on disk).
 std::string RunGame(const std::string& args) {
-  const std::string cmd = std::string(TB_BINARY_DIR) +
-                          "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +
-                          ::testing::TempDir() + " 2>/dev/null";
+  static int run = 0;
+  const std::filesystem::path dir =
+      std::filesystem::path(::testing::TempDir()) / ("whole-run-" + std::to_string(++run));
+  std::filesystem::remove_all(dir);
+  const std::string cmd = std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --headless --autoplay " +
+                          args + " --data-dir " + dir.string() + " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];

@@ -1,0 +1,364 @@
+#include "content/RewardArt.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "content/ProceduralArt.h"
+#include "engine/Render.h"
+
+namespace tb::content::art {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+float Smooth(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3.0f - 2.0f * t);
+}
+
+// `src` over `dst`.
+Color Over(Color dst, Color src) {
+  const float a = src.a + dst.a * (1.0f - src.a);
+  if (a <= 0.0f) return Color(0, 0, 0, 0);
+  auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1.0f - src.a)) / a; };
+  return Color(ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a);
+}
+
+Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, c.a * a); }
+
+// Signed distance (pixels) from a rounded box centred at the origin with half extents h.
+float RoundBox(float x, float y, float hx, float hy, float r) {
+  const float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
+  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
+  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
+}
+
+// Coverage of a shape edge at signed distance d (pixels), one pixel soft.
+float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
+
+bool InPolygon(float x, float y, const std::vector<Vec2>& p) {
+  bool in = false;
+  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+    if ((p[i].y > y) != (p[j].y > y) &&
+        x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
+      in = !in;
+    }
+  }
+  return in;
+}
+
+std::vector<Vec2> StarPoints(float cx, float cy, float outer, float inner, int points) {
+  std::vector<Vec2> p;
+  for (int k = 0; k < points * 2; ++k) {
+    const float a = kPi / 2.0f + static_cast<float>(k) * kPi / static_cast<float>(points);
+    const float r = k % 2 == 0 ? outer : inner;
+    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return p;
+}
+
+std::shared_ptr<engine::Sprite> SpriteOf(std::shared_ptr<engine::Texture> t) {
+  return engine::Sprite::FromTexture(std::move(t));
+}
+
+// 4x supersampled coverage of a point test over a pixel of `n` pixels per unit square.
+template <typename Inside>
+float Coverage(float u, float v, float n, Inside inside) {
+  int hits = 0;
+  for (int sy = 0; sy < 2; ++sy) {
+    for (int sx = 0; sx < 2; ++sx) {
+      const float du = (static_cast<float>(sx) - 0.5f) * 0.5f / n;
+      const float dv = (static_cast<float>(sy) - 0.5f) * 0.5f / n;
+      if (inside(u + du, v + dv)) ++hits;
+    }
+  }
+  return static_cast<float>(hits) / 4.0f;
+}
+
+const Color kGoldLight{1.0f, 0.92f, 0.45f, 1.0f};
+const Color kGoldDark{0.85f, 0.52f, 0.08f, 1.0f};
+const Color kWood{0.55f, 0.27f, 0.12f, 1.0f};
+const Color kWoodDark{0.33f, 0.15f, 0.07f, 1.0f};
+
+// The chest: a wooden box with gold bands and lock; `open` lifts the lid and fills the box with
+// golden light.
+std::shared_ptr<engine::Texture> ChestTexture(bool open) {
+  constexpr int W = 256, H = 224;
+  return Paint(
+      W, H,
+      [open](float u, float v) {
+        const float x = (u - 0.5f) * W, y = (v - 0.5f) * H;
+        Color c(0, 0, 0, 0);
+        // Body: lower part.
+        const float body = RoundBox(x, y + 40, 110, 60, 14);
+        if (open) {
+          // The lid stands up behind the box, seen from inside.
+          const float lid = RoundBox(x, y - 62, 104, 34, 16);
+          c = Over(c, WithAlpha(Mix(kWoodDark, kWood, v), Cover(lid)));
+          const float lidBand = RoundBox(x, y - 62, 108, 8, 4);
+          c = Over(c, WithAlpha(kGoldDark, Cover(lidBand)));
+          // Light pouring out of the open box, and the gold heaped in it.
+          const float gy = (y + 10) / 70.0f, gx = x / 110.0f;
+          const float glow = std::exp(-(gx * gx * 1.4f + gy * gy * 2.5f));
+          c = Over(c, WithAlpha(kGoldLight, std::min(1.0f, 1.3f * glow)));
+          for (const Vec2& coin : {Vec2(-60, -8), Vec2(-28, 4), Vec2(8, -2), Vec2(44, 6),
+                                   Vec2(74, -8), Vec2(-8, 18), Vec2(26, 22)}) {
+            const float dx = (x - coin.x) / 20.0f, dy = (y - coin.y) / 14.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            if (d < 1.0f)
+              c = Over(c,
+                       WithAlpha(Mix(kGoldDark, kGoldLight, 1.0f - d), Cover((d - 1.0f) * 14.0f)));
+          }
+        } else {
+          // Closed lid: a rounded top over the box.
+          const float lid = RoundBox(x, y - 24, 112, 34, 30);
+          c = Over(c, WithAlpha(Mix(kWood, Shade(kWood, 1.3f), (y - 0) / 60.0f), Cover(lid)));
+        }
+        Color wood = Mix(kWoodDark, kWood, std::clamp((y + 100) / 120.0f, 0.0f, 1.0f));
+        // Planks.
+        if (std::fmod(std::abs(y + 200), 30.0f) < 2.0f) wood = Shade(wood, 0.75f);
+        c = Over(c, WithAlpha(wood, Cover(body)));
+        // Gold bands and corners.
+        for (float bx : {-70.0f, 70.0f}) {
+          const float band = RoundBox(x - bx, y + (open ? 40 : 20), 10, open ? 60 : 80, 3);
+          c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, v), Cover(band)));
+        }
+        const float rim = RoundBox(x, y + (open ? -18 : -2), 114, 7, 3);
+        c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 0.6f), Cover(rim)));
+        // The lock.
+        const float lock = RoundBox(x, y + (open ? 30 : 4), 16, 20, 5);
+        c = Over(c, WithAlpha(kGoldLight, Cover(lock)));
+        const float hole = RoundBox(x, y + (open ? 32 : 6), 3, 7, 2);
+        c = Over(c, WithAlpha(kWoodDark, Cover(hole)));
+        // Outline.
+        const float shape = std::min(body, open ? 1e9f : RoundBox(x, y - 24, 112, 34, 30));
+        if (shape > -4.0f && shape < 0.5f) c = Over(c, WithAlpha(kWoodDark, 0.8f * Cover(shape)));
+        return c;
+      },
+      open ? "chest_open" : "chest_closed");
+}
+
+std::shared_ptr<engine::Texture> BurstTexture() {
+  return Paint(
+      256, 256,
+      [](float u, float v) {
+        const float dx = u - 0.5f, dy = v - 0.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+        const float a = std::atan2(dy, dx);
+        const float rays = std::pow(0.5f + 0.5f * std::cos(a * 12.0f), 3.0f);
+        const float fall = 1.0f - Smooth(0.1f, 1.0f, r);
+        const float core = 1.0f - Smooth(0.0f, 0.45f, r);
+        return Color(1.0f, 0.88f, 0.4f, std::clamp(rays * fall * 0.8f + core * 0.9f, 0.0f, 1.0f));
+      },
+      "reward_burst");
+}
+
+std::shared_ptr<engine::Texture> TrophyTexture() {
+  constexpr float N = 256;
+  return Paint(
+      256, 256,
+      [](float u, float v) {
+        const float x = u - 0.5f;
+        auto cup = [](float uu, float vv) {
+          const float xx = uu - 0.5f;
+          // Bowl: a half ellipse opening up.
+          const float bx = xx / 0.3f, by = (vv - 0.78f) / 0.36f;
+          const bool bowl = vv <= 0.84f && vv >= 0.42f && bx * bx + by * by <= 1.0f;
+          const bool lip = vv > 0.8f && vv < 0.86f && std::abs(xx) < 0.31f;
+          // Handles: rings at the sides.
+          auto ring = [&](float cx) {
+            const float hx = (uu - cx) / 0.1f, hy = (vv - 0.68f) / 0.11f;
+            const float d = hx * hx + hy * hy;
+            return d <= 1.0f && d >= 0.45f;
+          };
+          const bool handles = ring(0.21f) || ring(0.79f);
+          const bool stem = vv >= 0.24f && vv < 0.44f && std::abs(xx) < 0.04f + (0.44f - vv) * 0.2f;
+          const bool base = vv >= 0.12f && vv < 0.24f && std::abs(xx) < 0.2f;
+          const bool plinth = vv >= 0.06f && vv < 0.13f && std::abs(xx) < 0.25f;
+          return bowl || lip || handles || stem || base || plinth;
+        };
+        const float cover = Coverage(u, v, N, cup);
+        if (cover <= 0.0f) return Color(0, 0, 0, 0);
+        // Shine: a light band left of the centre.
+        const float shine = std::exp(-std::pow((x + 0.1f) / 0.06f, 2.0f));
+        Color c = Mix(kGoldDark, kGoldLight, std::clamp(0.4f + v * 0.6f - std::abs(x), 0.0f, 1.0f));
+        c = Mix(c, Color(1, 1, 0.9f, 1), shine * 0.7f);
+        if (v >= 0.06f && v < 0.13f) c = Color(0.35f, 0.18f, 0.45f, 1.0f);
+        return WithAlpha(c, cover);
+      },
+      "trophy");
+}
+
+// A fanned stack of three bingo cards: the credits that buy cards.
+std::shared_ptr<engine::Texture> CreditsTexture() {
+  constexpr float S = 128;
+  return Paint(
+      128, 128,
+      [](float u, float v) {
+        const float x = (u - 0.5f) * S, y = (v - 0.5f) * S;
+        Color c(0, 0, 0, 0);
+        const std::array<Color, 3> faces = {
+            Color(0.2f, 0.75f, 0.95f, 1), Color(0.95f, 0.3f, 0.6f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
+        for (int k = 0; k < 3; ++k) {
+          const float a = (static_cast<float>(k) - 1.0f) * 0.28f;
+          const float rx = std::cos(a) * x + std::sin(a) * (y + 40);
+          const float ry = -std::sin(a) * x + std::cos(a) * (y + 40) - 40;
+          const float card = RoundBox(rx, ry - 4, 30, 40, 7);
+          Color face = faces[static_cast<size_t>(k)];
+          // Header strip and a grid of dots.
+          if (ry > 24) face = Shade(face, 0.7f);
+          const float gx = std::fmod(std::abs(rx + 100.0f), 14.0f) - 7.0f;
+          const float gy = std::fmod(std::abs(ry + 100.0f), 14.0f) - 7.0f;
+          if (ry < 20 && ry > -36 && gx * gx + gy * gy < 10.0f) face = Color(1, 1, 1, 1);
+          c = Over(c, WithAlpha(Color(0.1f, 0.05f, 0.2f, 1), Cover(card - 2.5f)));
+          c = Over(c, WithAlpha(face, Cover(card)));
+        }
+        return c;
+      },
+      "credits_icon");
+}
+
+std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name, bool star,
+                                          bool bolt) {
+  constexpr float N = 128;
+  return Paint(
+      128, 128,
+      [=](float u, float v) {
+        const float dx = u - 0.5f, dy = v - 0.5f;
+        const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+        const float edge = Cover((r - 0.96f) * N * 0.5f);
+        if (edge <= 0.0f) return Color(0, 0, 0, 0);
+        const float lx = u - 0.38f, ly = v - 0.66f;
+        const float hl = 1.0f - Smooth(0.0f, 0.4f, std::sqrt(lx * lx + ly * ly));
+        Color c = Mix(Shade(colour, 0.55f), colour, 1.0f - Smooth(0.4f, 1.0f, r));
+        c = Mix(c, Shade(colour, 1.5f), hl * 0.5f);
+        if (r > 0.86f) c = Shade(colour, 0.45f);
+        if (star) {
+          static const auto pts = StarPoints(0.5f, 0.48f, 0.36f, 0.15f, 5);
+          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+          c = Mix(c, Color(1, 1, 1, 1), s);
+        }
+        if (bolt) {
+          static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
+                                                {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
+          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+          c = Mix(c, Color(1, 1, 1, 1), s);
+        }
+        return WithAlpha(c, edge);
+      },
+      name);
+}
+
+std::shared_ptr<engine::Texture> LevelStarTexture() {
+  constexpr float N = 256;
+  return Paint(
+      256, 256,
+      [](float u, float v) {
+        static const auto outer = StarPoints(0.5f, 0.47f, 0.49f, 0.27f, 5);
+        static const auto inner = StarPoints(0.5f, 0.47f, 0.43f, 0.235f, 5);
+        const float rim =
+            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, outer); });
+        if (rim <= 0.0f) return Color(0, 0, 0, 0);
+        const float face =
+            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, inner); });
+        const float dx = u - 0.42f, dy = v - 0.62f;
+        const float hl = 1.0f - Smooth(0.0f, 0.45f, std::sqrt(dx * dx + dy * dy));
+        Color c = Mix(kGoldDark, kGoldLight, 0.35f + 0.65f * hl);
+        c = Mix(Color(0.75f, 0.4f, 0.05f, 1), c, face);
+        return WithAlpha(c, rim);
+      },
+      "level_star");
+}
+
+Color Hue(float h) {
+  return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
+               0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Sprite> PanelSprite(Vec2 size, float radius, float border, Color top,
+                                            Color bottom, Color rim) {
+  using Key = std::tuple<int, int, int, int, uint32_t, uint32_t, uint32_t>;
+  auto pack = [](Color c) {
+    auto b = [](float f) { return static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 255.0f); };
+    return (b(c.r) << 24) | (b(c.g) << 16) | (b(c.b) << 8) | b(c.a);
+  };
+  static std::map<Key, std::shared_ptr<engine::Sprite>> cache;
+  const Key key{static_cast<int>(size.x),
+                static_cast<int>(size.y),
+                static_cast<int>(radius),
+                static_cast<int>(border),
+                pack(top),
+                pack(bottom),
+                pack(rim)};
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  // Half the canvas resolution is plenty for soft gradients; edges stay crisp enough.
+  const int w = std::max(8, static_cast<int>(size.x / 2.0f));
+  const int h = std::max(8, static_cast<int>(size.y / 2.0f));
+  const float sx = size.x / static_cast<float>(w);
+  auto texture = Paint(
+      w, h,
+      [=](float u, float v) {
+        const float x = (u - 0.5f) * size.x, y = (v - 0.5f) * size.y;
+        const float d = RoundBox(x, y, size.x / 2 - 1, size.y / 2 - 1, radius);
+        const float outer = Cover(d / sx);
+        if (outer <= 0.0f) return Color(0, 0, 0, 0);
+        Color fill = Mix(bottom, top, v);
+        // Gloss on the upper half.
+        fill = Mix(fill, Color(1, 1, 1, fill.a), 0.12f * Smooth(0.5f, 1.0f, v));
+        const float inner = Cover((d + border) / sx);
+        Color rimColour = Mix(Shade(rim, 0.7f), rim, v);
+        Color c = Mix(rimColour, fill, inner);
+        return WithAlpha(c, outer);
+      },
+      "panel");
+  auto sprite = SpriteOf(texture);
+  cache.emplace(key, sprite);
+  return sprite;
+}
+
+const RewardSprites& RewardSprites::Get() {
+  static const RewardSprites sprites = [] {
+    RewardSprites s;
+    s.ChestClosed = SpriteOf(ChestTexture(false));
+    s.ChestOpened = SpriteOf(ChestTexture(true));
+    s.Burst = SpriteOf(BurstTexture());
+    s.Glow = SpriteOf(GlowTexture("reward_glow"));
+    s.Trophy = SpriteOf(TrophyTexture());
+    s.Credits = SpriteOf(CreditsTexture());
+    s.Coin = SpriteOf(DiscIcon(Color(1.0f, 0.78f, 0.15f, 1), "coin_icon", false, false));
+    s.Star = SpriteOf(DiscIcon(Color(0.55f, 0.25f, 0.9f, 1), "star_icon", true, false));
+    s.LevelStar = SpriteOf(LevelStarTexture());
+    s.Daub = SpriteOf(DiscIcon(Color(0.92f, 0.2f, 0.55f, 1), "daub_icon", false, false));
+    s.Bolt = SpriteOf(DiscIcon(Color(0.1f, 0.7f, 0.75f, 1), "bolt_icon", false, true));
+    s.Ball = SpriteOf(BallTexture(Color(0.2f, 0.5f, 0.95f, 1), "bingo_icon"));
+    s.Backdrop = SpriteOf(Paint(
+        96, 54,
+        [](float u, float v) {
+          const float dx = (u - 0.5f) * 1.6f, dy = v - 0.62f;
+          const float glow = std::exp(-(dx * dx + dy * dy) * 4.0f);
+          Color c = Mix(Color(0.05f, 0.03f, 0.16f, 1), Color(0.2f, 0.07f, 0.38f, 1), v);
+          return Mix(c, Color(0.55f, 0.2f, 0.6f, 1), glow * 0.45f);
+        },
+        "results_backdrop"));
+    for (int p = 1; p <= 32; ++p) {
+      const bool elite = p > 16;
+      const Color c = elite
+                          ? Mix(Hue(static_cast<float>(p) / 16.0f), Color(1, 0.8f, 0.2f, 1), 0.35f)
+                          : Hue(static_cast<float>(p) / 16.0f);
+      s.Powerups.push_back(SpriteOf(DiscIcon(c, "powerup_" + std::to_string(p), elite, !elite)));
+    }
+    // PowerUp, Credits, Coins, ElitePowerUp, CollectionItem.
+    s.RewardIcons = {s.Bolt, s.Credits, s.Coin, s.Powerups[16], s.Trophy};
+    return s;
+  }();
+  return sprites;
+}
+
+}  // namespace tb::content::art

@@ -1,0 +1,219 @@
+// The "RoundOver" scene drawn offscreen at 960 x 540: the results table and every reward dialog
+// over it. With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sanitizer_options.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "root/Rarevu.h"
+#include "round/AchievementDialog.h"
+#include "round/BlackoutsDialog.h"
+#include "round/ChestDialog.h"
+#include "round/CollectionItemFoundDialog.h"
+#include "round/CollectionItemSetCompleteDialog.h"
+#include "round/LevelUpDialog.h"
+#include "round/MegaBlackoutsDialog.h"
+#include "round/RewardDialog.h"
+#include "round/RoundOverController.h"
+#include "round/SecondChanceDialog.h"
+#include "round/UltraBlackoutsDialog.h"
+
+using engine::Vec2;
+using namespace tb;
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+constexpr float kScale = kWidth / 1920.0f;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+Rgb PixelAt(const engine::gl::Picture& p, Vec2 canvas) {
+  const Vec2 px = Vec2(kWidth * 0.5f, kHeight * 0.5f) + canvas * kScale;
+  const uint32_t v = p.At(static_cast<int>(px.x), static_cast<int>(px.y));
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
+          static_cast<int>((v >> 8) & 0xFF)};
+}
+
+bool Gold(Rgb c) { return c.r > 190 && c.g > 110 && c.b < 120; }
+bool Dim(Rgb c) { return c.r < 40 && c.g < 30 && c.b < 70; }
+
+// Gold pixels (text strokes, rims) inside a canvas box.
+int GoldIn(const engine::gl::Picture& p, Vec2 centre, Vec2 size) {
+  int n = 0;
+  for (float y = centre.y - size.y / 2; y < centre.y + size.y / 2; y += 1.5f)
+    for (float x = centre.x - size.x / 2; x < centre.x + size.x / 2; x += 1.5f)
+      n += Gold(PixelAt(p, {x, y})) ? 1 : 0;
+  return n;
+}
+
+eCollectionItem Item(int room, int position) {
+  return static_cast<eCollectionItem>(10 * room + position);
+}
+
+class RoundOverOffscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SdlPlatform::Options options;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto platform = engine::SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
+    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+    // Software rendering is slow: coarse frames reach the same moments in far fewer of them.
+    engine.SetHeadlessFrameTime(0.1f);
+    engine::Random::InitState(9);
+    content::RegisterScenes();
+    engine::SceneManager::Register("MainMenu", [] {});
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "roundover-offscreen";
+    std::filesystem::remove_all(dir);
+    Rarevu::Instance().SetDataDirectory(dir.string());
+    Rarevu::Instance().LoadGame();
+  }
+
+  RoundOverController& Load() {
+    engine::SceneManager::LoadScene("RoundOver");
+    engine.Step(0);
+    engine.RunFrames(1);
+    controller = engine::FindObjectOfType<RoundOverController>();
+    EXPECT_NE(controller, nullptr);
+    return *controller;
+  }
+
+  engine::gl::Picture Capture(const std::string& name) {
+    engine::gl::Picture picture;
+    EXPECT_TRUE(window->CaptureFrame(engine, picture));
+    EXPECT_EQ(window->renderer().stats().glErrors, 0);
+    if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+      window->SaveScreenshot(std::string(dir) + "/" + name + ".png");
+    }
+    return picture;
+  }
+
+  RewardDialog* OpenDialog() const {
+    RewardDialog* all[] = {controller->ChestDialog.Get(),
+                           controller->CollectionItemFoundDialog.Get(),
+                           controller->CollectionItemSetCompleteDialog.Get(),
+                           controller->LevelUpDialog.Get(),
+                           controller->AchievementDialog.Get(),
+                           controller->BlackoutsDialog.Get(),
+                           controller->MegaBlackoutsDialog.Get(),
+                           controller->UltraBlackoutsDialog.Get()};
+    for (RewardDialog* d : all) {
+      if (d && d->Visible) return d;
+    }
+    return nullptr;
+  }
+
+  engine::Engine engine;
+  engine::SdlPlatform* window = nullptr;
+  RoundOverController* controller = nullptr;
+};
+
+TEST_F(RoundOverOffscreen, ResultsTableIsLegible) {
+  RoundData& r = Rarevu::Instance().RoundData();
+  r.PreHintDaubs = 14;
+  r.Daubs = 61;
+  r.Bingos = 3;
+  r.Stars = 2;
+  r.Coins = 86;
+  r.DoubleCoinsActive = true;
+  Load();
+  const engine::gl::Picture p = Capture("results");
+  // The title's gold strokes, and the total on its gold banner.
+  EXPECT_GT(GoldIn(p, {0, 440}, {900, 110}), 2000);
+  EXPECT_TRUE(Gold(PixelAt(p, {-560, -380})));
+  EXPECT_EQ(controller->TotalScoreAmount->text,
+            std::to_string(14 * 25 + 61 * 5 + 3 * 100 + 2 * 500 + 172));
+}
+
+TEST_F(RoundOverOffscreen, EveryDialogShowsOverTheDimmedTable) {
+  Rarevu& root = Rarevu::Instance();
+  root.CurrentRoom = eRoom::Olympus;
+  GameData::GameStats& s = root.GameData().Stats;
+  s.Level = 4;
+  for (int p = 0; p < 10; ++p) {
+    if (p != 1) s.IncreaseOwnedCollectionItem(Item(3, p), 1);
+  }
+  RoundData& r = root.RoundData();
+  r.Chests = 2;
+  r.XP = 2300;
+  r.Bingos = 5;
+  r.Daubs = 75;
+  r.Coins = 120;
+  r.ShadowCardWon = true;
+  r.CollectionItem = Item(3, 1);
+  r.Blackouts = 3;
+  r.MegaBlackouts = 1;
+  r.UltraBlackouts = 1;
+  Load();
+  std::set<std::string> shot;
+  size_t seen = 0;
+  int chests = 0, achievements = 0;
+  for (int frame = 0; frame < 10 * 200 && !controller->Finished(); ++frame) {
+    const auto& dialogs = controller->Report().dialogs;
+    if (dialogs.size() > seen) {
+      seen = dialogs.size();
+      const std::string name = dialogs.back();
+      if (name == "ChestDialog") ++chests;
+      if (name == "AchievementDialog") ++achievements;
+      // One picture of each dialog (two of the chest's); the rest are skipped at once.
+      const bool picture = name == "ChestDialog" ? chests <= 2 : shot.insert(name).second;
+      if (picture) {
+        engine.RunFrames(8);  // the pop, the chest's reward and the item's growth are done
+        const std::string file = name == "ChestDialog" ? name + std::to_string(chests) : name;
+        const engine::gl::Picture p = Capture(file);
+        SCOPED_TRACE(file);
+        // Around the window the table is dimmed; the window's title sits on its ribbon.
+        EXPECT_TRUE(Dim(PixelAt(p, {-900, -500})));
+        EXPECT_GT(GoldIn(p, {0, 0}, {1200, 800}), 500);
+      }
+      if (RewardDialog* d = OpenDialog()) d->SkipPressed();
+    }
+    engine.RunFrames(1);
+  }
+  EXPECT_TRUE(controller->Finished());
+  EXPECT_GT(chests, 0);
+  EXPECT_GT(achievements, 0);
+  for (const char* name : {"CollectionItemFoundDialog", "CollectionItemSetCompleteDialog",
+                           "LevelUpDialog", "CreditBonusIncreasedDialog", "BlackoutsDialog",
+                           "MegaBlackoutsDialog", "UltraBlackoutsDialog"}) {
+    EXPECT_TRUE(shot.count(name)) << name;
+  }
+}
+
+TEST_F(RoundOverOffscreen, SecondChanceOffer) {
+  Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
+  Rarevu::Instance().RoundData().CollectionItem = Item(0, 2);
+  Load();
+  engine.RunFrames(4);
+  ASSERT_TRUE(controller->SecondChanceDialog->Visible);
+  const engine::gl::Picture p = Capture("SecondChanceDialog");
+  EXPECT_TRUE(Dim(PixelAt(p, {-900, -500})));
+  EXPECT_GT(GoldIn(p, {0, 0}, {1200, 800}), 500);
+  controller->SecondChanceDialog->NoPressed();
+}
+
+}  // namespace
