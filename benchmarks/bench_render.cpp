@@ -63,13 +63,14 @@ struct ShowcaseWindow {
   std::string error;
 
   explicit ShowcaseWindow(const char* scene = "Showcase", int width = kWidth, int height = kHeight,
-                          double warmSeconds = 0) {
+                          double warmSeconds = 0, bool backgroundTextBakes = false) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::SdlPlatform::Options options;
     options.width = width;
     options.height = height;
     options.hidden = true;
     options.vsync = false;
+    options.backgroundTextBakes = backgroundTextBakes;  // as the game's window draws
     auto platform = engine::SdlPlatform::Create(options, &error);
     if (!platform) return;
     window = platform.get();
@@ -178,7 +179,7 @@ void BM_RoundIntroFrames(benchmark::State& state) {
   int count = 0, playCount = 0;
   for (auto _ : state) {
     // A fresh window each time: its font atlases start empty, as in a new run.
-    ShowcaseWindow s("Game", 1920, 1080, 11.5);
+    ShowcaseWindow s("Game", 1920, 1080, 11.5, true);
     if (!s.window) {
       state.SkipWithError(("no offscreen OpenGL window: " + s.error).c_str());
       return;

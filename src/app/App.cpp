@@ -5,18 +5,21 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 
+#include "catalogue/Rarevu.h"
+#include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "catalogue/Rarevu.h"
-#include "content/GameScene.h"
-#include "engine/Input.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
@@ -43,6 +46,44 @@ struct Options {
   int rounds = -1;
   int room = -1;
   int cards = -1;
+  std::string window;
+};
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// "1280x720" (or "1280X720"); nothing for anything else or a side outside 64..16384.
+std::optional<WindowSize> ParseWindowSize(const std::string& text) {
+  static const std::regex kSize(R"(([0-9]{2,5})[xX]([0-9]{2,5}))");
+  std::smatch m;
+  if (!std::regex_match(text, m, kSize)) return std::nullopt;
+  const WindowSize size{std::stoi(m[1].str()), std::stoi(m[2].str())};
+  auto ok = [](int side) { return side >= 64 && side <= 16384; };
+  if (!ok(size.width) || !ok(size.height)) return std::nullopt;
+  return size;
+}
+
+// Sleeps out the rest of each frame when nothing else paces the loop (no vsync), so the game
+// does not draw hundreds of frames a second for nobody.
+class FramePacer {
+ public:
+  explicit FramePacer(int fps)
+      : period_(fps > 0 ? std::chrono::nanoseconds(1'000'000'000 / fps)
+                        : std::chrono::nanoseconds(0)) {}
+  void Wait() {
+    if (period_.count() == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    next_ += period_;
+    // Far behind (a stall, a breakpoint): start counting again rather than rushing to catch up.
+    if (next_ < now - period_) next_ = now;
+    std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
 // Real frames: the time since the last frame, as the window presents them.
@@ -65,7 +106,8 @@ int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")
+      ->check(CLI::NonNegativeNumber);
   auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
@@ -75,6 +117,12 @@ int Run(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   cli.add_option("--room", opt.room, "Room of the round (0 to 15)")->check(CLI::Range(0, 15));
   cli.add_option("--cards", opt.cards, "Cards of the round (3 to 10)")->check(CLI::Range(3, 10));
+  cli.add_option("--window", opt.window, "Window size in pixels, WIDTHxHEIGHT (default 1280x720)")
+      ->check(
+          [](const std::string& v) {
+            return ParseWindowSize(v) ? std::string() : "expected WIDTHxHEIGHT, such as 1280x720";
+          },
+          "WIDTHxHEIGHT");
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", opt.screenshotAt, "Game time of the screenshot (seconds)")
@@ -88,8 +136,7 @@ int Run(int argc, char** argv) {
   }
   opt.seedGiven = seed->count() > 0;
 
-  engine::Random::InitState(opt.seedGiven ? opt.seed
-                                          : static_cast<uint64_t>(std::time(nullptr)));
+  engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
   if (opt.headless && !opt.screenshot.empty()) {
@@ -101,17 +148,32 @@ int Run(int argc, char** argv) {
 #ifdef TB_HAVE_DESKTOP
   engine::SdlPlatform* window = nullptr;
   if (!opt.headless) {
-    std::string error;
-    auto platform = engine::SdlPlatform::Create({}, &error);
+    engine::SdlPlatform::Options windowOptions;
+    // A screenshot must show the same picture every run; a player must never see a stall.
+    windowOptions.backgroundTextBakes = opt.screenshot.empty();
+    if (const auto size = ParseWindowSize(opt.window)) {
+      windowOptions.width = size->width;
+      windowOptions.height = size->height;
+    }
+    engine::SdlPlatform::Failure failure;
+    auto platform = engine::SdlPlatform::Create(windowOptions, failure);
+    if (!platform && failure.noDisplay) {
+      std::fprintf(stderr,
+                   "tollivar-bingo: no display found, so no window can open. Run it on a desktop "
+                   "(DISPLAY or WAYLAND_DISPLAY set), or use --headless to play without a "
+                   "window.\n");
+      return 2;
+    }
     if (!platform) {
       std::fprintf(stderr, "tollivar-bingo: cannot open a window: %s (try --headless)\n",
-                   error.c_str());
+                   failure.message.c_str());
       return 1;
     }
     window = platform.get();
     engine.SetPlatform(std::move(platform));
     if (opt.screenshot.empty()) {
-      if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
+      if (auto sound = engine::al::CreateOpenALBackend())
+        engine.audio().SetBackend(std::move(sound));
     }
   }
 #else
@@ -155,13 +217,19 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
-  const int frames =
-      opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
+  const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
+  bool paced = false;
+#ifdef TB_HAVE_DESKTOP
+  paced = window && window->vsync();
+#endif
+  // The frame-rate target is the game's (the root asks for 60); read it once it has been set.
+  FramePacer pacer(realTime && !paced ? engine.targetFrameRate() : 0);
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
+    pacer.Wait();
   }
   return 0;
 }

@@ -138,32 +138,21 @@ void CanvasPass::AddImage(const Image& image, const Mat4& toScreen, const Rect& 
 unsigned int CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r,
                                  float pixelScale, RenderFrame& frame) {
   // pixelScale: screen pixels per unit of the element's own space.
-  if (text.text.empty() || text.fontSize <= 0 || pixelScale <= 0) return 0;
-  const FontAtlas* atlas = fonts_.Get(text.bold, AtlasPixelSize(text.fontSize * pixelScale));
-  if (!atlas) return 0;
-  const float k = static_cast<float>(atlas->pixelSize()) / text.fontSize;  // pixels per unit
-  layout_.Layout(text.text, *atlas, LayoutParamsOf(text, r.width * k, r.height * k));
+  const LaidOutText laid = LayOutText(fonts_, layout_, text, r.width, r.height, pixelScale);
+  if (!laid.atlas) return 0;
   // Unrotated texts land on whole pixels, which keeps the glyphs as sharp as they were baked.
   const bool axisAligned = std::fabs(toScreen[0][1]) < 1e-4f && std::fabs(toScreen[1][0]) < 1e-4f;
-  const Color color = text.drawColor();
-  for (const PlacedGlyph& pg : layout_.glyphs()) {
-    const BakedGlyph& g = atlas->Glyph(pg.codepoint);
-    if (g.x1 <= g.x0) continue;
-    auto at = [&](float px, float py) {
-      return Vec3(toScreen * Vec4(r.x + px / k, r.y + py / k, 0.0f, 1.0f));
-    };
-    Vec3 corners[4] = {at(pg.x + g.x0, pg.baseline + g.y0), at(pg.x + g.x0, pg.baseline + g.y1),
-                       at(pg.x + g.x1, pg.baseline + g.y1), at(pg.x + g.x1, pg.baseline + g.y0)};
-    if (axisAligned) {
-      const Vec3 pen = at(pg.x, pg.baseline);
-      const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
-      for (Vec3& c : corners) c += shift;
-    }
-    const Vec2 uvs[4] = {{g.u0, g.v0}, {g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}};
-    quads_.Add(corners, uvs, color);
-  }
+  auto at = [&](float px, float py) {
+    return Vec3(toScreen * Vec4(r.x + px / laid.k, r.y + py / laid.k, 0.0f, 1.0f));
+  };
+  EmitGlyphs(quads_, layout_, laid, text, at, [&](Vec3 corners[4], float penX, float penY) {
+    if (!axisAligned) return;
+    const Vec3 pen = at(penX, penY);
+    const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
+    for (int c = 0; c < 4; ++c) corners[c] += shift;
+  });
   ++frame.stats->texts;
-  return cache_.AtlasTexture(*atlas, *frame.stats);
+  return cache_.AtlasTexture(*laid.atlas, *frame.stats);
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {

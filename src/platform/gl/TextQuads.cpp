@@ -46,6 +46,28 @@ int AtlasPixelSize(float pixels) {
   return std::clamp(p, FontLibrary::kMinPixelSize, FontLibrary::kMaxPixelSize);
 }
 
+LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text, float width,
+                       float height, float screenPixelsPerUnit) {
+  LaidOutText out;
+  if (text.text.empty() || text.fontSize <= 0 || screenPixelsPerUnit <= 0) return out;
+  auto layOut = [&](float fontSize) {
+    out.atlas = fonts.Get(text.bold, AtlasPixelSize(fontSize * screenPixelsPerUnit));
+    if (!out.atlas) return false;
+    out.k = static_cast<float>(out.atlas->pixelSize()) / fontSize;
+    layout.Layout(text.text, *out.atlas, LayoutParamsOf(text, width * out.k, height * out.k));
+    return true;
+  };
+  if (!layOut(text.fontSize)) return out;
+  if (text.shrinkToFit && !layout.glyphs().empty()) {
+    const float w = width * out.k, h = height * out.k;
+    const float fit = std::min(layout.width() > w ? w / layout.width() : 1.0f,
+                               layout.height() > h ? h / layout.height() : 1.0f);
+    // A little under the exact fit: the smaller size rounds its advances on its own.
+    if (fit < 1.0f && !layOut(text.fontSize * fit * 0.97f)) out.atlas = nullptr;
+  }
+  return out;
+}
+
 TextLayoutParams LayoutParamsOf(const Text& text, float width, float height) {
   TextLayoutParams params;
   params.width = width;

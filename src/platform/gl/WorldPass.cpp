@@ -37,15 +37,13 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
         viewport.height / (2.0f * std::tan(glm::radians(camera.fieldOfView()) * 0.5f) * depth);
   }
   const float scale = glm::length(Vec3(model[1]));
-  const float onScreen = text.fontSize * text.worldUnitsPerFontUnit * scale * pixelsPerUnit;
-  if (onScreen < 1.0f) return;
-  const FontAtlas* atlas = fonts_.Get(text.bold, AtlasPixelSize(onScreen));
-  if (!atlas) return;
-
-  const float k = static_cast<float>(atlas->pixelSize()) / text.fontSize;  // pixels per font unit
-  const float toLocal = text.worldUnitsPerFontUnit / k;
-  layout_.Layout(text.text, *atlas, LayoutParamsOf(text, size.x / toLocal, size.y / toLocal));
-  if (layout_.glyphs().empty()) return;
+  // Screen pixels per font unit.
+  const float unitPixels = text.worldUnitsPerFontUnit * scale * pixelsPerUnit;
+  if (text.fontSize * unitPixels < 1.0f) return;
+  const LaidOutText laid = LayOutText(fonts_, layout_, text, size.x / text.worldUnitsPerFontUnit,
+                                      size.y / text.worldUnitsPerFontUnit, unitPixels);
+  if (!laid.atlas || layout_.glyphs().empty()) return;
+  const float toLocal = text.worldUnitsPerFontUnit / laid.k;
 
   DrawItem item;
   item.model = model;
@@ -54,19 +52,11 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
                                : Material::kQueueTransparent;
   item.distance = camera.SortDistance(centre);
   item.firstQuad = quads_.count();
-  item.atlas = cache_.AtlasTexture(*atlas, *frame.stats);
-  const Color color = text.drawColor();
-  for (const PlacedGlyph& pg : layout_.glyphs()) {
-    const BakedGlyph& g = atlas->Glyph(pg.codepoint);
-    if (g.x1 <= g.x0) continue;
-    const float x0 = origin.x + (pg.x + g.x0) * toLocal;
-    const float x1 = origin.x + (pg.x + g.x1) * toLocal;
-    const float y0 = origin.y + (pg.baseline + g.y0) * toLocal;
-    const float y1 = origin.y + (pg.baseline + g.y1) * toLocal;
-    const Vec3 corners[4] = {{x0, y0, 0}, {x0, y1, 0}, {x1, y1, 0}, {x1, y0, 0}};
-    const Vec2 uvs[4] = {{g.u0, g.v0}, {g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}};
-    quads_.Add(corners, uvs, color);
-  }
+  item.atlas = cache_.AtlasTexture(*laid.atlas, *frame.stats);
+  EmitGlyphs(
+      quads_, layout_, laid, text,
+      [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
+      [](Vec3*, float, float) {});
   item.quadCount = quads_.count() - item.firstQuad;
   items_.push_back(item);
   ++frame.stats->texts;
