@@ -2,8 +2,10 @@
 // skips, hints, pause and quit, and bot-played rounds by seed.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,7 +68,8 @@ class RoundTest : public ::testing::Test {
   // A card holding `number` undaubed, and where.
   GameCard* FindNumber(int number, engine::Vec3& pos) const {
     for (int i = 0; i < View().GetCardCount(); ++i) {
-      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number)) return c;
+      if (GameCard* c = View().GetCard(i); c && c->GetGridPosOfAvailableNumber(pos, number))
+        return c;
     }
     return nullptr;
   }
@@ -106,7 +109,8 @@ TEST_F(RoundTest, IntroDealsTheCardsAndShowsTheFullClock) {
   EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 0);
   EXPECT_EQ(View().GetCardCount(), 5);
   const int length = RoomsManager::GetRoundLength(eRoom::SunnyDay, 5);
-  EXPECT_EQ(Controller()->GameTimeLeftText->text, GamePlayState::ClockText(static_cast<float>(length)));
+  EXPECT_EQ(Controller()->GameTimeLeftText->text,
+            GamePlayState::ClockText(static_cast<float>(length)));
   EXPECT_EQ(Play(), nullptr);
   engine.RunFrames(60 * 14);
   EXPECT_EQ(Play(), nullptr);  // the intro takes about 15.5 s
@@ -356,8 +360,9 @@ TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
 // The run-wide tables (shadow-card rounds) start again only with a new game, so determinism by
 // seed is a property of whole runs: compare two runs of the game itself.
 std::string RunGame(const std::string& args) {
-  const std::string cmd = std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --headless --autoplay " +
-                          args + " --data-dir " + ::testing::TempDir() + " 2>/dev/null";
+  const std::string cmd = std::string(TB_BINARY_DIR) +
+                          "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +
+                          ::testing::TempDir() + " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];
@@ -377,6 +382,57 @@ TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
 TEST(BotRounds, TenCardsInALaterRoom) {
   const auto lines = PlayRounds(3, eRoom::PharaohsTomb, 10, 1);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string GameBinary() { return std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo"; }
+
+// Exit code of the game run through the shell with `prefix` (environment) and `args`.
+int RunStatus(const std::string& prefix, const std::string& args) {
+  const std::string cmd = prefix + " " + GameBinary() + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Without a display the game says so and exits 2 instead of running in an invisible window; an
+// offscreen run that was asked for still works.
+TEST(GameCommandLine, NoDisplayIsAnErrorUnlessOffscreenWasAskedFor) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  EXPECT_EQ(RunStatus(noDisplay, "--scene Game --frames 3"), 2);
+  std::string message;
+  if (FILE* p = popen((noDisplay + " " + GameBinary() + " --frames 3 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) message += buf;
+    pclose(p);
+  }
+  EXPECT_NE(message.find("no display"), std::string::npos) << message;
+  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  EXPECT_EQ(RunStatus(noDisplay, "--headless --scene Game --frames 3"), 0);
+}
+
+TEST(GameCommandLine, WindowSizeSetsTheScreenshotSize) {
+  const std::string shot = ::testing::TempDir() + "/window_size.png";
+  std::filesystem::remove(shot);
+  ASSERT_EQ(
+      RunStatus("env SDL_VIDEODRIVER=offscreen",
+                "--scene MainMenu --window 640x480 --screenshot " + shot + " --screenshot-at 0.1"),
+      0);
+  FILE* f = std::fopen(shot.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char header[24] = {};
+  ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
+  std::fclose(f);
+  auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 640);
+  EXPECT_EQ(be32(20), 480);
+  for (const char* bad : {"--window 640", "--window 0x0", "--window 640x480x2", "--window axb"}) {
+    EXPECT_EQ(RunStatus("", bad), 2) << bad;
+  }
 }
 
 }  // namespace
