@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "catalogue/Rarevu.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/Engine.h"
@@ -15,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 
@@ -50,9 +50,8 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
       const auto t0 = std::chrono::steady_clock::now();
       s.engine.Step(1.0f / 60.0f);
-      frameUs.push_back(std::chrono::duration<double, std::micro>(
-                            std::chrono::steady_clock::now() - t0)
-                            .count());
+      frameUs.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
     }
   }
   // The first frame builds the scene (the loading step); play's frames are the rest.

@@ -10,7 +10,6 @@
 #include <string>
 #include <thread>
 
-#include "catalogue/Rarevu.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
@@ -21,6 +20,7 @@
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 

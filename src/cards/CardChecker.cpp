@@ -7,8 +7,8 @@
 namespace tb {
 
 bool CardBingo::IsUsingFreeSpace() const {
-  return std::any_of(Numbers.begin(), Numbers.end(), [](const GameCard::CardNumber& n) {
-    return n.Index == GameCard::FREE_SQUARE_INDEX;
+  return std::any_of(Numbers.begin(), Numbers.end(), [](const CardGrid::CardNumber& n) {
+    return n.Index == CardGrid::FREE_SQUARE_INDEX;
   });
 }
 
@@ -18,7 +18,7 @@ using Square = std::pair<int, int>;
 
 }  // namespace
 
-bool CardChecker::AddBingos(const GameCard& card, const engine::Vec3& new_daub) {
+bool CardChecker::AddBingos(const CardGrid& card, const engine::Vec3& new_daub) {
   if (Bingos.size() > static_cast<size_t>(MAX_BINGOS - 1)) return false;
   const int x = static_cast<int>(new_daub.x);
   const int y = static_cast<int>(new_daub.y);
@@ -31,8 +31,8 @@ bool CardChecker::AddBingos(const GameCard& card, const engine::Vec3& new_daub) 
     }
     Bingo bingo;
     for (const auto& [sx, sy] : squares) {
-      GameCard::CardNumber copy = card.At(sx, sy);
-      copy.Index = sx + GameCard::NUMBER_COUNT_X * sy;  // the copy always locates its square
+      CardGrid::CardNumber copy = card.At(sx, sy);
+      copy.Index = sx + CardGrid::NUMBER_COUNT_X * sy;  // the copy always locates its square
       bingo.Numbers.push_back(std::move(copy));
     }
     Bingos.push_back(std::move(bingo));
@@ -77,7 +77,7 @@ void CardChecker::CancelPendingBingosIfContainsNumber(int number) {
   Bingos.remove_if([number](const Bingo& b) {
     return !b.Cleared &&
            std::any_of(b.Numbers.begin(), b.Numbers.end(),
-                       [number](const GameCard::CardNumber& n) { return n.Number == number; });
+                       [number](const CardGrid::CardNumber& n) { return n.Number == number; });
   });
 }
 

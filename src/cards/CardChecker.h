@@ -6,14 +6,14 @@
 #include <list>
 #include <vector>
 
-#include "cards/GameCard.h"
+#include "cards/CardGrid.h"
 
 namespace tb {
 
 // One recorded line (CardChecker::Bingo).
 struct CardBingo {
   // Copies of the line's squares taken when it completed (4 for the corners, 5 otherwise).
-  std::vector<GameCard::CardNumber> Numbers;
+  std::vector<CardGrid::CardNumber> Numbers;
   // Awarded.
   bool Cleared = false;
 
@@ -26,7 +26,7 @@ class CardChecker {
   static constexpr int MAX_BINGOS = 3;
 
   // Records the lines completed by the daub at new_daub; true if at least one was added.
-  bool AddBingos(const GameCard& card, const engine::Vec3& new_daub);
+  bool AddBingos(const CardGrid& card, const engine::Vec3& new_daub);
   // The active bingo: the first one not yet awarded.
   Bingo* GetFirstPendingBingo();
   const Bingo* GetFirstPendingBingo() const;

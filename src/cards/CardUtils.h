@@ -7,13 +7,13 @@
 
 namespace tb {
 
-class GameCard;
+class CardGrid;
 
 class CardUtils {
  public:
   // The squares an instant bingo at (x, y) daubs: the open squares of column x top to bottom,
   // or when the column is complete, the open squares of row y left to right (maybe none).
-  static std::vector<engine::Vec3> CreateBingo(const GameCard& card, int x, int y);
+  static std::vector<engine::Vec3> CreateBingo(const CardGrid& card, int x, int y);
 };
 
 }  // namespace tb

@@ -1,13 +1,13 @@
 #pragma once
-// GameCard: one 5 x 5 bingo card on the table.
+// GameCard: one 5 x 5 bingo card on the table. It owns the card's squares (a CardGrid; see there
+// for the grid positions), pays and records what a daub earns, and draws the card. z of a grid
+// position only carries a depth for objects placed on the square.
 //
-// Squares are addressed by grid position (x = column 0..4 from the left, the B..O columns;
-// y = row 0..4 from the top), index x + 5 * y. Grid positions travel as float vectors; x and y
-// are truncated wherever a square is addressed, z only carries a depth for objects placed on the
-// square. The centre (index 12) is the free square: number 0, daubed from the deal.
+// Files: GameCard.cpp (setup, daubing, bingo award), GameCardLook.cpp (numbers, decals, specials,
+// the hint, modes and the fire look), GameCardEffects.cpp (timed effects on a square).
 //
 // Index
-//   Types          eCardMode, eDecal, eSpecial, CardNumber, DecalFind
+//   Types          eCardMode, the grid's types, SquareLook
 //   Scene fields   materials, colours, texts, bodies and batches set on the card template
 //   Setup          Init, SetNumbers, ChangeNumber, GridToLocal, GridToWorld, RayToGridPos
 //   Queries        daubs, the called number near a tap, random squares
@@ -25,6 +25,8 @@
 #include <optional>
 #include <vector>
 
+#include "cards/CardGrid.h"
+#include "cards/CardRoundHost.h"
 #include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
 #include "engine/MathTypes.h"
@@ -47,61 +49,38 @@ class CardAtlas;
 class CardChecker;
 struct CardBingo;
 class GameCardsView;
-class GameController;
-class ObjectPool;
 class QuadBatch;
 
 class GameCard : public engine::Behaviour {
  public:
-  // ---- Types ----------------------------------------------------------------------------------
-  static constexpr int NUMBER_COUNT_X = 5;
-  static constexpr int NUMBER_COUNT_Y = 5;
-  static constexpr int NUMBER_COUNT = NUMBER_COUNT_X * NUMBER_COUNT_Y;
-  static constexpr int FREE_SQUARE_INDEX = 12;
+  // ---- Types (the squares themselves are a CardGrid)
+  static constexpr int NUMBER_COUNT_X = CardGrid::NUMBER_COUNT_X;
+  static constexpr int NUMBER_COUNT_Y = CardGrid::NUMBER_COUNT_Y;
+  static constexpr int NUMBER_COUNT = CardGrid::NUMBER_COUNT;
+  static constexpr int FREE_SQUARE_INDEX = CardGrid::FREE_SQUARE_INDEX;
 
   enum class eCardMode : int32_t { Normal = 0, Blackout = 1, Full = 2, Finished = 3 };
-  enum class eDecal : int32_t {
-    None = 0,
-    Bonus = 1,  // never placed; pays nothing extra
-    Coin = 2,
-    Chest = 3,
-    Star = 4,
-    Bonus_B = 5,
-    Bonus_O = 6,
-    Bonus_N = 7,
-    Bonus_U = 8,
-    Bonus_S = 9,
-    Instant = 10,  // never placed
-  };
-  enum class eSpecial : int32_t { None = 0, InstantBingo = 1, InstantBlackout = 2 };
+  using eDecal = CardGrid::eDecal;
+  using eSpecial = CardGrid::eSpecial;
+  using CardNumber = CardGrid::CardNumber;
+  using DecalFind = CardGrid::DecalFind;
+  using Numbers = CardGrid::Numbers;
 
-  // One square. Bingos keep copies of these; `Index` locates the square on the card.
-  struct CardNumber {
-    bool Daubed = false;
-    int32_t Number = 0;
-    eDecal Decal = eDecal::None;
-    eSpecial Special = eSpecial::None;
+  // What a square shows beyond its number: the daub mark and the special's object.
+  struct SquareLook {
     engine::Handle<engine::MeshRenderer> DaubMesh;  // the daub mark, once one exists
     engine::Handle<engine::GameObject> SpecialObj;  // the special's object, while it exists
-    int32_t Index = 0;
-    std::shared_ptr<engine::Material> DaubMat;  // material outside the fire look
+    std::shared_ptr<engine::Material> DaubMat;      // material outside the fire look
 
     // Remembers the mark's current material unless it is the fire one, so that the fire look
     // can be undone. Call whenever the mark gets a new material.
     void BackupDaubMat(const GameCard& card);
   };
 
-  // A square chosen for a decal and the decal it will replace (None for an empty square).
-  struct DecalFind {
-    engine::Vec2 Pos{0.0f};
-    eDecal Replacement = eDecal::None;
-  };
-
-  using Numbers = std::array<int32_t, NUMBER_COUNT>;
   using Callback = std::function<void()>;
-  // Pools live on the controller; naming them by member keeps a running effect safe when the
-  // controller goes first.
-  using PoolRef = ObjectPool GameController::*;
+  // Pools live with the round's host; naming them by member keeps a running effect safe when the
+  // host goes first.
+  using PoolRef = engine::ObjectPool CardRoundAssets::*;
 
   GameCard();
   ~GameCard() override;
@@ -135,7 +114,10 @@ class GameCard : public engine::Behaviour {
   engine::Handle<QuadBatch> DecalsBatch;
 
   // ---- Run-time state ---------------------------------------------------------------------------
-  std::array<CardNumber, NUMBER_COUNT> CardNumbers{};
+  CardGrid& Grid() { return _Grid; }
+  const CardGrid& Grid() const { return _Grid; }
+  // Per square, index order.
+  std::array<SquareLook, NUMBER_COUNT> Looks{};
   // Bingos shown as ready in normal mode; picks the colours of the next one.
   int32_t BingoCount = 0;
   eCardMode CardMode = eCardMode::Normal;
@@ -153,10 +135,13 @@ class GameCard : public engine::Behaviour {
   // The card's hit area (looked up on the card's object on first use, again once it is gone).
   engine::Collider* GetCollider();
   void SetCollider(engine::Collider* collider);
-  // The round's controller and table, found on the main camera (cached; looked up again when
-  // gone). May be null outside a game scene.
-  tb::GameController* GetGameController();
-  tb::GameCardsView* GetGameCardsView();
+  // The round this card is played in and the table it lies on, handed over when the card is
+  // dealt. Null for a card outside a round.
+  CardRoundHost* GetRoundHost() const { return _Host.Get(); }
+  void SetRoundHost(CardHostHandle host) { _Host = host; }
+  const CardHostHandle& RoundHostHandle() const { return _Host; }
+  tb::GameCardsView* GetGameCardsView() const;
+  void SetGameCardsView(tb::GameCardsView* view);
 
   // ---- Setup and geometry ----------------------------------------------------------------------
   void Init(std::shared_ptr<const CardAtlas> symbols, std::shared_ptr<const CardAtlas> fire_symbols,
@@ -173,24 +158,24 @@ class GameCard : public engine::Behaviour {
   engine::Vec3 GridToLocal(const engine::Vec3& grid_pos);
   engine::Vec3 GridToWorld(const engine::Vec3& grid_pos);
 
-  // ---- Queries ----------------------------------------------------------------------------------
-  bool IsDaubed(int x, int y) const;
+  // ---- Queries (on the grid) ------------------------------------------------------------------
+  bool IsDaubed(int x, int y) const { return _Grid.IsDaubed(x, y); }
   // Sets the daub flag only (effects that reserve a square before paying it).
-  void Daub(int x, int y);
-  // Some undaubed square holds the number.
-  bool IsNumberPresentAndAvailable(int number) const;
-  // Snaps a tap: the first undaubed square with the number in the 3 x 3 block around grid_pos
-  // (rows top to bottom, columns left to right). grid_pos is moved there on success, untouched
-  // otherwise.
-  bool IsNumberPresentAndAvailable(engine::Vec3& grid_pos, int number) const;
-  // The first undaubed square holding the number (rows 0..4, columns 0..4); untouched if none.
-  bool GetGridPosOfAvailableNumber(engine::Vec3& grid_pos, int number) const;
-  bool IsCardFull() const;
-  // A random square for a decal (the kind asked for does not change the choice): an empty open
-  // square, else an open coin square; none when neither exists.
-  std::optional<DecalFind> GetRandomDecalIndex(eDecal decal) const;
-  // A uniformly random undaubed square; none when the card is full.
-  std::optional<engine::Vec3> GetRandomDaubIndex() const;
+  void Daub(int x, int y) { _Grid.Daub(x, y); }
+  bool IsNumberPresentAndAvailable(int number) const {
+    return _Grid.IsNumberPresentAndAvailable(number);
+  }
+  bool IsNumberPresentAndAvailable(engine::Vec3& grid_pos, int number) const {
+    return _Grid.IsNumberPresentAndAvailable(grid_pos, number);
+  }
+  bool GetGridPosOfAvailableNumber(engine::Vec3& grid_pos, int number) const {
+    return _Grid.GetGridPosOfAvailableNumber(grid_pos, number);
+  }
+  bool IsCardFull() const { return _Grid.IsCardFull(); }
+  std::optional<DecalFind> GetRandomDecalIndex(eDecal decal) const {
+    return _Grid.GetRandomDecalIndex(decal);
+  }
+  std::optional<engine::Vec3> GetRandomDaubIndex() const { return _Grid.GetRandomDaubIndex(); }
 
   // ---- Daubing ----------------------------------------------------------------------------------
   // Daubs one square (the caller has checked it is open) and pays its decal, experience and
@@ -255,11 +240,13 @@ class GameCard : public engine::Behaviour {
   void ActivateInstantBlackoutBingo(const engine::Vec3& grid_pos, bool award);
 
   // ---- Helpers for others ----------------------------------------------------------------------
-  static int IndexOf(const engine::Vec3& grid_pos);
-  static bool IsOnCard(const engine::Vec3& grid_pos);
-  CardNumber& At(int x, int y) { return CardNumbers[static_cast<size_t>(x + NUMBER_COUNT_X * y)]; }
-  const CardNumber& At(int x, int y) const {
-    return CardNumbers[static_cast<size_t>(x + NUMBER_COUNT_X * y)];
+  static int IndexOf(const engine::Vec3& grid_pos) { return CardGrid::IndexOf(grid_pos); }
+  static bool IsOnCard(const engine::Vec3& grid_pos) { return CardGrid::IsOnCard(grid_pos); }
+  CardNumber& At(int x, int y) { return _Grid.At(x, y); }
+  const CardNumber& At(int x, int y) const { return _Grid.At(x, y); }
+  SquareLook& Look(int x, int y) { return Looks[static_cast<size_t>(x + NUMBER_COUNT_X * y)]; }
+  const SquareLook& Look(int x, int y) const {
+    return Looks[static_cast<size_t>(x + NUMBER_COUNT_X * y)];
   }
 
  protected:
@@ -286,16 +273,17 @@ class GameCard : public engine::Behaviour {
                  std::array<engine::Vec3, 4>& verts, std::array<engine::Vec2, 4>& uvs);
   void BuildNumberQuad(int square, bool replace);
   // A daub mark's new material, remembered and then overridden by the fire look.
-  void PaintDaub(CardNumber& square, const std::shared_ptr<engine::Material>& material);
+  void PaintDaub(SquareLook& square, const std::shared_ptr<engine::Material>& material);
   void PayDecal(const engine::Vec3& grid_pos, eDecal decal);
   void ShowObject(const engine::Handle<engine::GameObject>& obj, bool show);
   void ShowComponentObject(engine::Component* component, bool show);
   bool IsTextShown(const engine::Handle<engine::Text>& text) const;
   std::shared_ptr<engine::Material> DaubMaterial(int index) const;
 
+  CardGrid _Grid;
   std::unique_ptr<tb::CardChecker> _CardChecker;
   engine::Handle<engine::Collider> _Collider;
-  engine::Handle<tb::GameController> _GameController;
+  CardHostHandle _Host;
   engine::Handle<tb::GameCardsView> _GameCardsView;
   bool _DecalsAllocated = false;
   int _DecalQuads = 0;

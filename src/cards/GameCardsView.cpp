@@ -1,4 +1,5 @@
 #include "cards/GameCardsView.h"
+#include "cards/GameCardParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +8,8 @@
 #include "cards/BingoNumberGenerator.h"
 #include "cards/CardAtlas.h"
 #include "catalogue/CollectionItemsManager.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
-#include "catalogue/Utils.h"
+#include "catalogue/SoundIds.h"
 #include "engine/Animator.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -21,10 +21,8 @@
 #include "engine/Time.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
-#include "round/AudioManager.h"
-#include "round/BonusRoundState.h"
-#include "round/GameController.h"
-#include "round/GamePlayState.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 
 namespace tb {
 
@@ -34,26 +32,7 @@ using engine::Vec3;
 using eDecal = GameCard::eDecal;
 using eCardMode = GameCard::eCardMode;
 
-namespace {
-
-constexpr int kMegaRow = 5;  // a mega blackout swaps between cards 0..4 and 5..9
-
-eRoom CurrentRoom() {
-  if (Rarevu* root = Rarevu::TryInstance()) return root->CurrentRoom;
-  return static_cast<eRoom>(0);
-}
-
-RoundData& Tally() { return Rarevu::Instance().RoundData(); }
-
-void PlaySound(int index, int channel = -1, float delay = 0) {
-  AudioManager::Instance().PlaySound(index, channel, delay, false);
-}
-
-void SetActive(const engine::Handle<GameObject>& obj, bool active) {
-  if (GameObject* o = obj.Get()) o->SetActive(active);
-}
-
-}  // namespace
+using namespace card_parts;  // NOLINT: the table's own helpers
 
 // ------------------------------------------------------------------------------------------------
 // Life and lookups
@@ -76,14 +55,20 @@ void GameCardsView::EnsureAtlases() {
   if (!FireCardSymbols) FireCardSymbols = CardAtlas::Load("FireBingoNumbersDetails");
 }
 
-GameController* GameCardsView::GetGameController() {
-  if (!_GameController) {
-    GameController* found = nullptr;
-    if (engine::Camera* cam = engine::Camera::Main()) found = cam->GetComponent<GameController>();
-    if (!found) found = GetComponent<GameController>();
-    _GameController = found;
+void GameCardsView::SetRoundHost(CardHostHandle host) {
+  _Host = host;
+  for (const auto& h : GameCards) {
+    if (GameCard* c = h.Get()) c->SetRoundHost(_Host);
   }
-  return _GameController.Get();
+}
+
+CardRoundAssets* GameCardsView::Assets() const {
+  CardRoundHost* host = _Host.Get();
+  return host ? &host->Assets() : nullptr;
+}
+
+void GameCardsView::PlaySound(int clip, int channel, float delay) const {
+  if (CardRoundHost* host = _Host.Get()) host->PlaySound(clip, channel, delay);
 }
 
 GameCard* GameCardsView::GetCard(int index) const {
@@ -169,6 +154,8 @@ void GameCardsView::SpawnCards(int card_count) {
       GameObject::Destroy(obj);
       continue;
     }
+    card->SetRoundHost(_Host);
+    card->SetGameCardsView(this);
     card->LandingPosition = layout.Landing(i);
     card->Init(CardSymbols, FireCardSymbols, BingoNumberGenerator::GenerateCardNumbers());
     DaubCard(card, Vec3(2, 2, 0), false);
@@ -236,7 +223,7 @@ Vec2 GameCardsView::WorldToCanvasPosition(const engine::Canvas& canvas,
 // ------------------------------------------------------------------------------------------------
 
 GameObject* GameCardsView::HUDLetter(int which) {
-  GameController* gc = GetGameController();
+  CardRoundAssets* gc = Assets();
   if (!gc || which < 0 || which >= static_cast<int>(gc->HUDBonusLetters.size())) return nullptr;
   return gc->HUDBonusLetters[static_cast<size_t>(which)].Get();
 }
@@ -248,100 +235,6 @@ void GameCardsView::SetLetterPose(GameObject& letter, Vec2 position, float scale
   t.SetLocalScale(Vec3(scale));
 }
 
-engine::CoroutineId GameCardsView::SpawnBonusLetters() {
-  return StartCoroutine(SpawnBonusLettersSequence());
-}
-
-engine::Coroutine GameCardsView::SpawnBonusLettersSequence() {
-  for (int k = 0; k < 5; ++k) {
-    if (GameObject* l = HUDLetter(k)) l->SetActive(true);
-  }
-
-  std::vector<PlacedLetter> placed;
-  const int cards = static_cast<int>(GameCards.size());
-  for (int k = 0; k < 5 && cards > 0; ++k) {
-    const auto decal = static_cast<eDecal>(static_cast<int>(eDecal::Bonus_B) + k);
-    GameCard* card = GetCard(engine::Random::Range(0, cards));
-    if (!card) continue;
-    const auto find = card->GetRandomDecalIndex(decal);
-    if (!find) continue;  // no room on that card: the letter is left out
-    const Vec3 square(find->Pos.x, find->Pos.y, 0.0f);
-    // Written at once so that the later letters choose other squares.
-    card->At(static_cast<int>(square.x), static_cast<int>(square.y)).Decal = decal;
-    placed.push_back({card, square, k});
-  }
-
-  PlaySound(AudioManager::SFX_BONUS_LETTER_DROP);
-
-  GameController* gc = GetGameController();
-  const engine::Canvas* uiCanvas =
-      gc && gc->UICanvas ? gc->UICanvas->GetComponent<engine::Canvas>() : nullptr;
-  const engine::Camera* cam = engine::Camera::Main();
-  if (GameObject* first = HUDLetter(0)) BonusLetterScale = first->transform().localScale().x;
-  if (const GameCard* firstCard = GetCard(0)) {
-    BonusLetterDScale = firstCard->transform().localScale().x * 80.0f - BonusLetterScale;
-  }
-  for (PlacedLetter& p : placed) {
-    GameObject* letter = HUDLetter(p.Which);
-    GameCard* card = p.Card.Get();
-    if (!letter || !card || !uiCanvas || !cam) continue;
-    const auto k = static_cast<size_t>(p.Which);
-    BonusLetterPos[k] = Vec2(letter->transform().localPosition());
-    Vec2 size = uiCanvas->size();
-    Vec2 pivot(0.5f);
-    if (const auto* rt = uiCanvas->GetComponent<engine::RectTransform>()) {
-      if (rt->size().x > 0 && rt->size().y > 0) size = rt->size();
-      pivot = rt->pivot();
-    }
-    const Vec2 target = WorldToCanvasPosition(*uiCanvas, *cam, card->GridToWorld(p.Square)) +
-                        Vec2(size.x * pivot.x, -size.y * pivot.y);
-    BonusDPos[k] = target - BonusLetterPos[k];
-  }
-
-  float d = 0.0f;
-  while (d < 1.0f) {
-    for (const PlacedLetter& p : placed) {
-      const auto k = static_cast<size_t>(p.Which);
-      if (GameObject* letter = HUDLetter(p.Which)) {
-        SetLetterPose(*letter, BonusLetterPos[k] + BonusDPos[k] * d,
-                      BonusLetterScale + BonusLetterDScale * d);
-      }
-    }
-    d += engine::Time::deltaTime();
-    co_await engine::NextFrame();
-  }
-  for (const PlacedLetter& p : placed) {
-    if (GameCard* card = p.Card.Get()) {
-      const auto decal = static_cast<eDecal>(static_cast<int>(eDecal::Bonus_B) + p.Which);
-      card->SetDecals({decal}, true, GameCard::IndexOf(p.Square));
-    }
-  }
-  for (int k = 0; k < 5; ++k) {
-    if (GameObject* l = HUDLetter(k)) l->SetActive(false);
-  }
-  co_await engine::NextFrame();
-}
-
-engine::CoroutineId GameCardsView::ReverseBonusLetter(int which) {
-  if (which < 0 || which >= 5) return 0;
-  return StartCoroutine(ReverseBonusLetterSequence(which));
-}
-
-engine::Coroutine GameCardsView::ReverseBonusLetterSequence(int which) {
-  const auto k = static_cast<size_t>(which);
-  if (GameObject* letter = HUDLetter(which)) letter->SetActive(true);
-  float d = 1.0f;
-  while (true) {
-    d = std::max(0.0f, d - 2.0f * engine::Time::deltaTime());
-    if (GameObject* letter = HUDLetter(which)) {
-      SetLetterPose(*letter, BonusLetterPos[k] + BonusDPos[k] * d,
-                    BonusLetterScale + BonusLetterDScale * d);
-    }
-    co_await engine::NextFrame();
-    if (d <= 0.0f) break;
-  }
-}
-
 void GameCardsView::AddDecals(const std::vector<eDecal>& decals) {
   for (const auto& h : GameCards) {
     if (GameCard* c = h.Get()) c->SetDecals(decals, true, -1);
@@ -349,15 +242,15 @@ void GameCardsView::AddDecals(const std::vector<eDecal>& decals) {
 }
 
 void GameCardsView::SpawnCoins() {
-  const int n = std::max(0, RoomsManager::GetCoinsDropPerCardInRoom(CurrentRoom()));
+  const int n = std::max(0, RoomsManager::GetCoinsDropPerCardInRoom(CurrentRoomOrFirst()));
   AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Coin));
-  PlaySound(AudioManager::SFX_COIN_SQUARE_DROP);
+  PlaySound(Sfx::SFX_COIN_SQUARE_DROP);
 }
 
 void GameCardsView::SpawnChests() {
-  const int n = std::max(0, RoomsManager::GetChestsDropPerCardInRoom(CurrentRoom()));
+  const int n = std::max(0, RoomsManager::GetChestsDropPerCardInRoom(CurrentRoomOrFirst()));
   AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Chest));
-  PlaySound(AudioManager::SFX_CHEST_DROP, -1, 1.0f);
+  PlaySound(Sfx::SFX_CHEST_DROP, -1, 1.0f);
 }
 
 void GameCardsView::SpawnStars() {
@@ -371,7 +264,7 @@ void GameCardsView::SpawnStars() {
   for (int i : chosen) {
     if (GameCard* c = GetCard(i)) c->SetDecals({eDecal::Star}, true, -1);
   }
-  PlaySound(AudioManager::SFX_SUPERSTAR);
+  PlaySound(Sfx::SFX_SUPERSTAR);
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -390,92 +283,6 @@ void GameCardsView::SpawnShadowCard(bool bonus) {
   const bool secondChance =
       Rarevu::Instance().GameData().Stats.SecondChanceItem != eCollectionItem::MaxCollectionItems;
   if (entry == 1 || secondChance) StartCoroutine(ShadowCardSequence(bonus));
-}
-
-engine::Coroutine GameCardsView::ShadowCardSequence(bool bonus) {
-  GameController* gc = GetGameController();
-  GameObject* cam = gc ? gc->ShadowCardCam.Get() : nullptr;
-  if (cam) cam->SetActive(true);
-  if (GameObject* old = ShadowCardObject.Get()) GameObject::Destroy(old);
-  ShadowCardObject.Reset();
-
-  Rarevu& root = Rarevu::Instance();
-  RoundData& tally = root.RoundData();
-  const int a = engine::Random::Range(0, std::max(CardCount, 1));
-  tally.ShadowCardIndex = a;
-  eRoom room = CurrentRoom();
-
-  using Items = CollectionItemsManager;
-  const Items::CollectionItemInfo* item = nullptr;
-  auto& stats = root.GameData().Stats;
-  if (bonus) {
-    item = Items::GetBonusCollectionForRoom(room);
-    if (item) tally.BonusCollectionItem = item->Item;
-  } else {
-    if (stats.SecondChanceItem == eCollectionItem::MaxCollectionItems) {
-      item = Items::GetRandomCollectionItem(room, eItemAcquisitionMethod::ShadowCard);
-    } else {
-      item = Items::GetCollectionItem(stats.SecondChanceItem);
-      stats.SecondChanceItem = eCollectionItem::MaxCollectionItems;
-      root.SaveGame(true);
-      if (item) {
-        room = static_cast<eRoom>(static_cast<int>(item->Item) / Items::CollectionItemsPerRoom);
-      }
-    }
-    if (item) tally.CollectionItem = item->Item;
-  }
-  if (!item) {
-    engine::Log::Info("Shadow card: no collection item for room " + std::string(ToString(room)));
-    if (cam) cam->SetActive(false);
-    co_return;
-  }
-
-  // The model: the built-in template of the item. Items whose model lives in the downloaded
-  // bundle use their built-in stand-in until the bundle service provides the asset.
-  const auto itemIndex = static_cast<size_t>(item->Item);
-  if (gc && itemIndex < gc->ShadowCards.size() && gc->ShadowCards[itemIndex] && cam) {
-    if (!item->Model.empty()) {
-      engine::Log::Info("Shadow card: " + item->Model + ".fbx shown with its built-in model");
-    }
-    GameObject* model = gc->ShadowCards[itemIndex].Instantiate(&cam->transform());
-    if (model) {
-      model->SetName("shadow_item");
-      Utils::SetLayerRecurse(*model, SHADOW_CARD_LAYER);
-      engine::Transform& t = model->transform();
-      t.SetLocalScale(Vec3(room == eRoom::FlybarCasino ? 0.5f : 1.0f));
-      t.SetLocalPosition(Vec3(0.0f, 0.0f, 0.4f));
-      t.SetLocalRotation(engine::QuatFromEuler(Vec3(20.0f, -135.0f, 10.0f)));
-      ShadowCardObject = model;
-    }
-  }
-
-  GameObject* image = gc ? gc->ShadowCardImage.Get() : nullptr;
-  GameCard* card = GetCard(a);
-  if (image && card) {
-    image->SetActive(true);
-    if (bonus) {
-      card->SpawnBonusShadowCard(*image);
-    } else {
-      card->SpawnShadowCard(*image);
-    }
-  }
-  SetShadowLook(image, 1.0f, -1.0f, 1.0f, bonus ? -200.0f / 55.0f : -218.0f);
-
-  const engine::Handle<GameObject> camHandle(cam);
-  co_await engine::WaitForSeconds(0.1f);
-  if (GameObject* c = camHandle.Get()) c->SetActive(false);  // the image keeps the last picture
-
-  float d = 0.0f;
-  while (true) {
-    d = std::min(1.0f, d + engine::Time::deltaTime());
-    gc = GetGameController();
-    const float c = bonus ? 1.0f : 1.0f - d;
-    const float c2 = bonus ? 0.0f : d / 3.0f;
-    const float z = bonus ? (1.0f - d) * 200.0f / -55.0f : -18.0f - (1.0f - d) * 200.0f;
-    SetShadowLook(gc ? gc->ShadowCardImage.Get() : nullptr, c, c2, c * 0.5f + 0.7f, z);
-    co_await engine::NextFrame();
-    if (d >= 1.0f) break;
-  }
 }
 
 void GameCardsView::SetShadowLook(GameObject* image, float colour, float colour2, float alpha,
@@ -508,7 +315,7 @@ bool GameCardsView::WasShadowCardBlackedOut() {
 void GameCardsView::DaubCard(GameCard* card, const Vec3& grid_pos, bool award_xp,
                              Callback done_callback) {
   if (!card) return;
-  PlaySound(AudioManager::SFX_DAUB, AudioManager::CHANNEL_DUAB);
+  PlaySound(Sfx::SFX_DAUB, Sfx::CHANNEL_DUAB);
   card->DaubNumber(grid_pos, award_xp, true, false);
   if (done_callback) done_callback();
 }
@@ -564,11 +371,10 @@ GameCard* GameCardsView::GetRandomNoneFullCard() const {
 }
 
 void GameCardsView::ShowDaubHints() {
-  GameController* gc = GetGameController();
-  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
-  if (!play) return;
+  const std::optional<int> called = _Host ? _Host->CalledNumber() : std::nullopt;
+  if (!called) return;
   for (const auto& h : GameCards) {
-    if (GameCard* c = h.Get()) c->ShowDaubHint(play->CalledNumber);
+    if (GameCard* c = h.Get()) c->ShowDaubHint(*called);
   }
 }
 
@@ -586,8 +392,7 @@ bool GameCardsView::AreDaubHintsVisible() const {
 }
 
 std::string GameCardsView::TestDaubs() {
-  GameController* gc = GetGameController();
-  if (!gc || !gc->GetGamePlayState()) return {};
+  if (!_Host || !_Host->InPlay()) return {};
   std::string out;
   for (size_t i = 0; i < GameCards.size(); ++i) {
     const GameCard* c = GameCards[i].Get();
@@ -605,215 +410,13 @@ std::string GameCardsView::TestDaubs() {
 }
 
 // ------------------------------------------------------------------------------------------------
-// Mega and ultra blackouts, the bonus round, clearing up
+// The bonus round, clearing up
 // ------------------------------------------------------------------------------------------------
-
-engine::CoroutineId GameCardsView::MegaBlackout() { return StartCoroutine(MegaBlackoutSequence()); }
-
-engine::Coroutine GameCardsView::MegaBlackoutSequence() {
-  co_await engine::WaitForSeconds(1.0f);
-  const std::vector<int> finished = GetFinishedCardsOnBottomRow();
-  const std::vector<int> open = GetNoneFinishedCardsOnTopRow();
-  GameController* gc = GetGameController();
-  if (gc) SetActive(gc->MegaBlackoutBingo, true);
-  PlaySound(AudioManager::SFX_MEGA);
-
-  const size_t pairs = std::min(finished.size(), open.size());
-  if (pairs > 0) {
-    std::vector<engine::Handle<GameCard>> openCards, finishedCards;
-    const std::vector<Vec3> openStart = GetCardPositions(open);
-    const std::vector<Vec3> finishedStart = GetCardPositions(finished);
-    for (size_t i = 0; i < pairs; ++i) {
-      openCards.emplace_back(GetCard(open[i]));
-      finishedCards.emplace_back(GetCard(finished[i]));
-    }
-    float d = 0.0f;
-    while (d < 1.0f) {
-      for (size_t i = 0; i < pairs; ++i) {
-        const Vec3 delta = finishedStart[i] - openStart[i];
-        if (GameCard* c = openCards[i].Get()) c->transform().SetPosition(openStart[i] + delta * d);
-        if (GameCard* c = finishedCards[i].Get()) {
-          c->transform().SetPosition(finishedStart[i] - delta * d);
-        }
-      }
-      d += 2.0f * engine::Time::deltaTime();
-      co_await engine::NextFrame();
-    }
-    gc = GetGameController();
-    // Settle exactly on the swapped places, so the rows stay aligned for the rest of the round.
-    for (size_t i = 0; i < pairs; ++i) {
-      GameCard* o = openCards[i].Get();
-      GameCard* f = finishedCards[i].Get();
-      if (o) o->transform().SetPosition(finishedStart[i]);
-      if (f) f->transform().SetPosition(openStart[i]);
-      if (o && f) std::swap(o->LandingPosition, f->LandingPosition);
-      SwapCards(open[i], finished[i]);
-    }
-  }
-
-  co_await engine::WaitForSeconds(2.0f);
-  gc = GetGameController();
-  if (gc) SetActive(gc->MegaBlackoutBingo, false);
-}
-
-engine::CoroutineId GameCardsView::UltraBlackout() {
-  return StartCoroutine(UltraBlackoutSequence());
-}
-
-engine::Coroutine GameCardsView::UltraBlackoutSequence() {
-  GameController* gc = GetGameController();
-  if (gc) SetActive(gc->UltraBlackoutBingo, true);
-  PlaySound(AudioManager::SFX_ULTRA);
-  co_await engine::WaitForSeconds(2.0f);
-  gc = GetGameController();
-  if (gc) SetActive(gc->UltraBlackoutBingo, false);
-  co_await engine::NextFrame();
-}
-
-// ------------------------------------------------------------------------------------------------
-// Effects on every card
-// ------------------------------------------------------------------------------------------------
-
-engine::CoroutineId GameCardsView::DaubAllVisibleCards(int total_daubs, Callback done_callback) {
-  return StartCoroutine(DaubAllVisibleCardsSequence(total_daubs, std::move(done_callback)));
-}
-
-engine::Coroutine GameCardsView::DaubAllVisibleCardsSequence(int total_daubs,
-                                                             Callback done_callback) {
-  if (GameController* gc = GetGameController()) gc->SetAllowInput(false);
-  for (int t = 0; t < total_daubs; ++t) {
-    bool any = false;
-    for (size_t i = 0; i < GameCards.size(); ++i) {
-      GameCard* card = GameCards[i].Get();
-      if (!card) continue;
-      if (const auto square = card->GetRandomDaubIndex()) {
-        DaubCard(card, *square, true, done_callback);
-        any = true;
-      }
-    }
-    if (any) co_await engine::WaitForSeconds(0.1f);
-  }
-  if (done_callback) done_callback();
-  GameController* gc = GetGameController();
-  if (gc) gc->SetAllowInput(true);
-  GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
-  if (play && !IsNumberPresentAndAvailable(play->CalledNumber)) {
-    play->CallNextNumber();
-    SetActive(gc->SkipButtonBlocker, false);
-  }
-}
-
-engine::CoroutineId GameCardsView::StampedeCards(Callback done_callback) {
-  return StartCoroutine(StampedeSequence(std::move(done_callback)));
-}
-
-engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
-  // The cards in the buffalo's way: all of a small table, else the bottom row.
-  const int n = static_cast<int>(GameCards.size());
-  const int firstCard = n < 6 ? 0 : n - (n + 1) / 2;
-  std::vector<int> candidates;  // card index x 25 + square index
-  for (int c = firstCard; c < n; ++c) {
-    const GameCard* card = GetCard(c);
-    if (!card) continue;
-    for (int i = 0; i < GameCard::NUMBER_COUNT; ++i) {
-      if (!card->CardNumbers[static_cast<size_t>(i)].Daubed) candidates.push_back(c * 25 + i);
-    }
-  }
-  std::vector<int> daubs;
-  while (daubs.size() < 5 && !candidates.empty()) {
-    const int pick = engine::Random::Range(0, static_cast<int>(candidates.size()));
-    daubs.push_back(candidates[static_cast<size_t>(pick)]);
-    candidates.erase(candidates.begin() + pick);
-  }
-  static constexpr std::array<int, 5> kPerformers = {1, 4, 10, 14, 18};
-  if (GameController* gc = GetGameController(); !gc || !gc->BuffaloAnimPrefab) {
-    engine::Log::Info("Stampede: no buffalo template, nothing runs");
-    co_await engine::WaitForSeconds(0.5f);
-    if (done_callback) done_callback();
-    co_return;
-  }
-  const Vec3 start(-10.0f, -3.711f, -0.807f);
-
-  std::vector<engine::Handle<GameObject>> buffalo;
-  bool allThrough = false;
-  double lastSpawn = engine::Time::time();
-  while (true) {
-    if (allThrough) {
-      for (const auto& b : buffalo) GameObject::Destroy(b.Get());
-      co_await engine::WaitForSeconds(0.5f);
-      if (done_callback) done_callback();
-      co_return;
-    }
-    const double now = engine::Time::time();
-    if (now - lastSpawn > 0.2) {
-      GameController* gc = GetGameController();
-      if (static_cast<int>(buffalo.size()) < kStampedeBuffalo && gc && gc->BuffaloAnimPrefab) {
-        const float r = engine::Random::Range(-3.0f, 0.0f);
-        GameObject* b = gc->BuffaloAnimPrefab.Instantiate(
-            start + Vec3(0.0f, 0.0f, r), engine::QuatFromEuler(Vec3(0.0f, 180.0f, 0.0f)));
-        if (b) {
-          b->transform().SetLocalScale(Vec3(1.0f));
-          b->SetName("buff");
-        }
-        buffalo.emplace_back(b);
-      }
-      lastSpawn = now;
-    }
-    const float dt = engine::Time::deltaTime();
-    int through = 0;
-    for (size_t i = 0; i < buffalo.size(); ++i) {
-      GameObject* b = buffalo[i].Get();
-      if (!b) {
-        ++through;  // gone (destroyed from outside): nothing left to wait for
-        continue;
-      }
-      const float before = b->transform().position().x;
-      Vec3 p = b->transform().position();
-      p.x += kStampedeSpeed * dt;
-      b->transform().SetPosition(p);
-      for (size_t j = 0; j < daubs.size(); ++j) {
-        if (static_cast<int>(i) != kPerformers[j]) continue;
-        GameCard* card = GetCard(daubs[j] / 25);
-        if (!card) continue;
-        const float cardX = card->transform().position().x;
-        if (!(before < cardX && p.x >= cardX)) continue;
-        const int square = daubs[j] % 25;
-        const Vec3 grid(static_cast<float>(square % 5), static_cast<float>(square / 5), 0.0f);
-        // The player may have daubed it since the stampede began.
-        if (!card->IsDaubed(square % 5, square / 5)) card->DaubNumber(grid, true, true, false);
-        const bool kick = j % 2 == 1;
-        if (auto* anim = b->GetComponentInChildren<engine::Animator>()) {
-          anim->SetTrigger(kick ? "Kick" : "Buck");
-        }
-        PlaySound(kick ? AudioManager::SFX_BUFFALLO_KICK : AudioManager::SFX_BUFFALLO_BUCK);
-      }
-      if (p.x >= kStampedeFinishX) ++through;
-    }
-    allThrough =
-        static_cast<int>(buffalo.size()) == kStampedeBuffalo && through == kStampedeBuffalo;
-    co_await engine::NextFrame();
-  }
-}
-
-engine::CoroutineId GameCardsView::StartFireMode(Callback done_callback) {
-  return StartCoroutine(FireModeSequence(std::move(done_callback)));
-}
-
-engine::Coroutine GameCardsView::FireModeSequence(Callback done_callback) {
-  for (const auto& h : GameCards) {
-    if (GameCard* c = h.Get(); c && c->CardMode != eCardMode::Finished) c->StartFireMode();
-  }
-  co_await engine::WaitForSeconds(kFireModeTime);
-  for (const auto& h : GameCards) {
-    if (GameCard* c = h.Get()) c->StopFireMode();
-  }
-  if (done_callback) done_callback();
-}
 
 void GameCardsView::StartBonusRound() {
-  GameController* gc = GetGameController();
-  BonusRoundState* state = gc ? gc->GetBonusRoundState() : nullptr;
-  if (!state || !gc->BonusRoundCoinPrefab) return;
+  CardRoundHost* host = _Host.Get();
+  if (!host || !host->InBonusRound() || !host->Assets().BonusRoundCoinPrefab) return;
+  CardRoundAssets* gc = &host->Assets();
   for (const auto& h : GameCards) {
     GameCard* c = h.Get();
     if (!c) continue;
@@ -822,7 +425,7 @@ void GameCardsView::StartBonusRound() {
         if (!c->IsDaubed(x, y)) continue;
         GameObject* coin = gc->BonusRoundCoinPrefab.Instantiate();
         if (!coin) continue;
-        state->AddCoin(coin);
+        host->AddBonusRoundCoin(coin);
         coin->transform().SetPosition(
             c->GridToWorld(Vec3(static_cast<float>(x), static_cast<float>(y), 0.0f)));
         coin->transform().SetLocalScale(Vec3(0.02f));

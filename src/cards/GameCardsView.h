@@ -4,6 +4,7 @@
 // the shadow card), answers questions about all cards at once, runs the table-wide mega and ultra
 // blackout animations, puts coins on the daubed squares for the bonus round and clears the table.
 // It sits on the main camera's object next to the game controller and lives for one game scene.
+// Its timed sequences are in GameCardsViewEffects.cpp.
 //
 // Index
 //   Layout      CARD_SIZE_*, SpawnCards, SwapCards, positions
@@ -35,7 +36,6 @@ class GameObject;
 namespace tb {
 
 class CardAtlas;
-class GameController;
 class GoldMineController;
 
 class GameCardsView : public engine::Behaviour {
@@ -99,8 +99,12 @@ class GameCardsView : public engine::Behaviour {
   GameCardsView();
   ~GameCardsView() override;
 
-  // The round's controller, found on the main camera on first use (looked up again when gone).
-  tb::GameController* GetGameController();
+  // The round the table is played in (handed over by the round; empty outside one). The cards
+  // dealt get it too.
+  void SetRoundHost(CardHostHandle host);
+  CardRoundHost* GetRoundHost() const { return _Host.Get(); }
+  // The host's templates, pools and HUD pieces, or null.
+  CardRoundAssets* Assets() const;
 
   // ---- Dealing and decorating (the round intro calls them in this order)
   // Lays out and deals `card_count` cards; each drops onto the table by itself.
@@ -222,7 +226,9 @@ class GameCardsView : public engine::Behaviour {
   static void SetShadowLook(engine::GameObject* image, float colour, float colour2, float alpha,
                             float z);
 
-  engine::Handle<tb::GameController> _GameController;
+  void PlaySound(int clip, int channel = -1, float delay = 0) const;
+
+  CardHostHandle _Host;
 };
 
 }  // namespace tb

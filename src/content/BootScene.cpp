@@ -1,11 +1,11 @@
 // The boot screen: the game's title and a loading bar while the main menu loads.
-#include "catalogue/BootManager.h"
-#include "catalogue/Rarevu.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
+#include "root/BootManager.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 
 namespace tb::content {

@@ -7,7 +7,6 @@
 #include "cards/CalledBallController.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/Scenes.h"
@@ -20,6 +19,7 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Transform.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/RoundIntroState.h"
 

@@ -9,7 +9,6 @@
 
 #include "cards/CardAtlas.h"
 #include "cards/GameCard.h"
-#include "catalogue/StaticNames.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
 #include "content/ViewFit.h"
@@ -19,6 +18,7 @@
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "root/StaticNames.h"
 #include "round/GameController.h"
 #include "util/QuadBatch.h"
 #include "util/RiserController.h"

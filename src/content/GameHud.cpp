@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "catalogue/Rarevu.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/UIBuilder.h"
@@ -13,6 +12,7 @@
 #include "engine/Input.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/State.h"
@@ -31,6 +31,7 @@ namespace {
 class HudKeys : public engine::Behaviour {
  public:
   engine::Handle<GameController> Controller;
+  engine::Handle<SettingsPanel> Panel;
 
  protected:
   void Update() override {
@@ -41,7 +42,7 @@ class HudKeys : public engine::Behaviour {
       gc->QuitGameClosePressed();
       return;
     }
-    if (SettingsPanel* panel = gc->SettingsPanel.Get(); panel && panel->gameObject().activeSelf()) {
+    if (SettingsPanel* panel = Panel.Get(); panel && panel->gameObject().activeSelf()) {
       panel->Close();
       return;
     }
@@ -187,7 +188,8 @@ void BuildGameHud(GameController& gc) {
   GameObject* canvas = MakeCanvas("HUDCanvas", 10);
   engine::Transform* c = &canvas->transform();
   gc.UICanvas = canvas;
-  canvas->AddComponent<HudKeys>()->Controller = &gc;
+  auto* keys = canvas->AddComponent<HudKeys>();
+  keys->Controller = &gc;
 
   // ---- Round clock, top left
   engine::Image* clock =
@@ -335,6 +337,7 @@ void BuildGameHud(GameController& gc) {
               palette::kCream, TextAnchor::MiddleCenter, Anchor::Center(), 0);
   options->gameObject().SetActive(false);
   gc.SettingsPanel = panel;
+  keys->Panel = panel;
 }
 
 }  // namespace tb::content

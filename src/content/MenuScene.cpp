@@ -1,5 +1,4 @@
 // The main menu hub. Until the front-end screens arrive it offers a quick round.
-#include "catalogue/Rarevu.h"
 #include "content/CardTableScene.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
@@ -8,6 +7,7 @@
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
 #include "engine/Scene.h"
+#include "root/Rarevu.h"
 
 namespace tb::content {
 
@@ -29,9 +29,12 @@ void BuildMainMenuScene() {
            engine::TextAnchor::MiddleCenter, true);
   MakeText("Subtitle", c, "Sixteen rooms. Ten cards. One cannon.", {0, 120}, {1400, 80}, 48,
            palette::kCream);
-  MakeButton("PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta, [] {
-    if (engine::SceneManager::IsRegistered("Game")) engine::SceneManager::LoadScene("Game");
-  }, Anchor::Center(), 72);
+  MakeButton(
+      "PlayButton", c, "PLAY", {0, -80}, {520, 150}, palette::kMagenta,
+      [] {
+        if (engine::SceneManager::IsRegistered("Game")) engine::SceneManager::LoadScene("Game");
+      },
+      Anchor::Center(), 72);
 }
 
 void BuildBootScene();

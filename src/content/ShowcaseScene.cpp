@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "cards/CardAtlas.h"
-#include "catalogue/StaticNames.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/UIBuilder.h"
@@ -22,6 +21,7 @@
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "root/StaticNames.h"
 #include "util/QuadBatch.h"
 #include "util/RiserController.h"
 #include "util/SpinnerController.h"

@@ -45,8 +45,8 @@ class Handle {
     }
   }
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+      : Handle(static_cast<T*>(other.Get())) {}
 
   // The target, or nullptr once it has been destroyed (or if the handle was never set).
   T* Get() const {
@@ -63,6 +63,30 @@ class Handle {
  private:
   uint32_t slot_ = 0;
   uint32_t generation_ = 0;  // 0 never names a live object
+};
+
+// An interface that some object implements, kept like a Handle: reads empty once the object is
+// gone. How a lower layer holds a listener or host that lives above it.
+template <class I>
+class InterfaceHandle {
+ public:
+  InterfaceHandle() = default;
+  InterfaceHandle(std::nullptr_t) {}
+  template <class T>
+  requires std::is_base_of_v<Object, T> && std::is_convertible_v<T*, I*> InterfaceHandle(T* target)
+      : owner_(target), target_(target) {}  // NOLINT: implicit, as Handle
+
+  I* Get() const { return owner_ ? target_ : nullptr; }
+  I* operator->() const { return Get(); }
+  explicit operator bool() const { return Get() != nullptr; }
+  void Reset() {
+    owner_.Reset();
+    target_ = nullptr;
+  }
+
+ private:
+  Handle<Object> owner_;
+  I* target_ = nullptr;
 };
 
 }  // namespace engine

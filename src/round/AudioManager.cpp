@@ -1,10 +1,10 @@
 #include "round/AudioManager.h"
 
-#include "catalogue/Rarevu.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "root/Rarevu.h"
 
 namespace tb {
 
@@ -52,10 +52,34 @@ AudioManager::AudioManager() {
 void AudioManager::Awake() {
   if (!g_instance) g_instance = this;
   CreateChannels();
+  if (g_instance.Get() == this) {
+    root_ = &Rarevu::Instance();
+    root_->SetSoundListener(this);
+  }
 }
 
 void AudioManager::OnDestroy() {
   if (g_instance.Get() == this) g_instance.Reset();
+  if (Rarevu* root = root_.Get()) root->ClearSoundListener(this);
+}
+
+void AudioManager::OnSoundSwitches(const SoundSwitches& switches, eChange change) {
+  switches_ = switches;
+  switch (change) {
+    case eChange::Music:
+      if (switches_.MusicOn) {
+        PlayMusic(-1, 0);
+      } else {
+        StopMusic();
+      }
+      break;
+    case eChange::Audio:
+      if (!switches_.AudioOn) StopAllSound();
+      break;
+    case eChange::Loaded:
+    case eChange::Voice:
+      break;
+  }
 }
 
 void AudioManager::CreateChannels() {
@@ -106,40 +130,40 @@ engine::AudioChannel* AudioManager::Play(int index, int channel_id, float delay,
 }
 
 engine::AudioChannel* AudioManager::PlaySound(int index, int channel_id, float delay, bool loop) {
-  return Play(index, channel_id, delay, loop, false, Rarevu::Instance().IsAudioOn());
+  return Play(index, channel_id, delay, loop, false, switches_.AudioOn);
 }
 
 engine::AudioChannel* AudioManager::ForcePlaySound(int index, int channel_id, float delay,
                                                    bool loop) {
-  return Play(index, channel_id, delay, loop, true, Rarevu::Instance().IsAudioOn());
+  return Play(index, channel_id, delay, loop, true, switches_.AudioOn);
 }
 
 engine::AudioChannel* AudioManager::PlayVoice(int index, int channel_id, float delay, bool loop) {
-  return Play(index, channel_id, delay, loop, false, Rarevu::Instance().IsVoiceOn());
+  return Play(index, channel_id, delay, loop, false, switches_.VoiceOn);
 }
 
 engine::AudioChannel* AudioManager::ForcePlayVoice(int index, int channel_id, float delay,
                                                    bool loop) {
-  return Play(index, channel_id, delay, loop, true, Rarevu::Instance().IsVoiceOn());
+  return Play(index, channel_id, delay, loop, true, switches_.VoiceOn);
 }
 
 void AudioManager::StopSound(int channel) {
-  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (!switches_.AudioOn) return;
   if (auto* c = GetChannel(channel)) c->Stop();
 }
 
 void AudioManager::PauseSound(int channel) {
-  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (!switches_.AudioOn) return;
   if (auto* c = GetChannel(channel)) c->Pause();
 }
 
 void AudioManager::ResumeSound(int channel) {
-  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (!switches_.AudioOn) return;
   if (auto* c = GetChannel(channel)) c->UnPause();
 }
 
 void AudioManager::SetSoundPitch(int channel, float pitch) {
-  if (!Rarevu::Instance().IsAudioOn()) return;
+  if (!switches_.AudioOn) return;
   if (auto* c = GetChannel(channel)) c->SetPitch(pitch);
 }
 
@@ -157,7 +181,8 @@ void AudioManager::StopAllSound() {
 void AudioManager::PlayMusic(int index, float volume) {
   // The current track is left alone while it plays; after StopMusic (the round intro) asking for
   // it again starts it again instead of leaving the round silent.
-  if (index >= 0 && index == CurrentMusic && engine::Engine::Current().audio().music().isPlaying()) {
+  if (index >= 0 && index == CurrentMusic &&
+      engine::Engine::Current().audio().music().isPlaying()) {
     return;
   }
   if (index < 0) {
@@ -166,7 +191,7 @@ void AudioManager::PlayMusic(int index, float volume) {
   }
   CurrentMusic = index;
   CurrentMusicVolume = volume;
-  if (!Rarevu::Instance().IsMusicOn() || index < 0) return;
+  if (!switches_.MusicOn || index < 0) return;
   auto& music = engine::Engine::Current().audio().music();
   std::shared_ptr<const engine::AudioClip> clip;
   if (index < static_cast<int>(AudioClips.size())) clip = AudioClips[static_cast<size_t>(index)];

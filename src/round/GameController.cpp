@@ -3,11 +3,11 @@
 #include <string>
 
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "engine/Camera.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/BonusRoundState.h"
 #include "round/GamePlayState.h"
@@ -15,7 +15,6 @@
 #include "round/PowerupMeterController.h"
 #include "round/RoundIntroState.h"
 #include "round/RoundOverState.h"
-#include "screens/SettingsPanel.h"
 
 namespace tb {
 
@@ -74,8 +73,49 @@ void GameController::SetAllowInput(bool allow) {
 }
 
 GameCardsView* GameController::GetGameCardsView() {
-  if (!gameCardsView_) gameCardsView_ = gameObject().GetComponent<GameCardsView>();
+  if (!gameCardsView_) {
+    gameCardsView_ = gameObject().GetComponent<GameCardsView>();
+    if (GameCardsView* view = gameCardsView_.Get()) view->SetRoundHost(this);
+  }
   return gameCardsView_.Get();
+}
+
+// ---- What the cards ask of the round
+
+std::optional<int> GameController::CalledNumber() const {
+  if (const GamePlayState* play = GetGamePlayState()) return play->CalledNumber;
+  return std::nullopt;
+}
+
+void GameController::AddRoundTime(float seconds) {
+  if (GamePlayState* play = GetGamePlayState()) play->ApplyTimeBonus(seconds);
+}
+
+void GameController::CheckForNextBall() {
+  if (GamePlayState* play = GetGamePlayState()) play->CheckForNextBall();
+}
+
+void GameController::CallNextNumber() {
+  if (GamePlayState* play = GetGamePlayState()) play->CallNextNumber();
+}
+
+void GameController::EndRound(bool win) {
+  if (GamePlayState* play = GetGamePlayState()) play->RoundOver(win);
+}
+
+bool GameController::AddBonusRoundCoin(engine::GameObject* coin) {
+  BonusRoundState* state = GetBonusRoundState();
+  if (!state) return false;
+  state->AddCoin(coin);
+  return true;
+}
+
+void GameController::PlaySound(int clip, int channel, float delay) {
+  AudioManager::Instance().PlaySound(clip, channel, delay, false);
+}
+
+void GameController::ForcePlayVoice(int clip, int channel) {
+  AudioManager::Instance().ForcePlayVoice(clip, channel);
 }
 
 // ---- HUD buttons
@@ -213,6 +253,7 @@ void GameController::Start() {
   XPTextPool.SetPrefab(XPPrefab);
   CoinsTextPool.SetPrefab(CoinsPrefab);
   ShellsPool.SetPrefab(ShellPrefab);
+  GetGameCardsView();  // hands the table its host
 
   if (engine::Camera* cam = engine::Camera::Main()) {
     cam->SetTransparencySortMode(engine::TransparencySortMode::Orthographic);
@@ -225,7 +266,7 @@ void GameController::Start() {
   StateManager.AddState(std::make_unique<BonusRoundState>());
   StateManager.ChangeState("RoundIntro");
 
-  if (auto* panel = SettingsPanel.Get()) panel->CloseCallback = [this] { ResumeCallback(); };
+  if (auto* panel = SettingsPanel.Get()) panel->SetCloseCallback([this] { ResumeCallback(); });
 }
 
 void GameController::Update() { StateManager.Update(); }

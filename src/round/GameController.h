@@ -5,8 +5,10 @@
 // effect templates, keeps the effect pools and answers the HUD buttons.
 
 #include <functional>
+#include <optional>
 #include <vector>
 
+#include "cards/CardRoundHost.h"
 #include "catalogue/Enums.h"
 #include "engine/Behaviour.h"
 #include "engine/Coroutine.h"
@@ -15,7 +17,7 @@
 #include "engine/Prefab.h"
 #include "engine/UI.h"
 #include "round/FSM.h"
-#include "round/ObjectPool.h"
+#include "round/PausePanel.h"
 
 namespace tb {
 
@@ -25,13 +27,10 @@ class GamePlayState;
 class BonusRoundState;
 class GameCardsView;
 class PowerupMeterController;
-class SettingsPanel;
 
-class GameController : public engine::Behaviour {
+class GameController : public engine::Behaviour, public CardRoundHost, public CardRoundAssets {
  public:
-  // Seconds added to the round clock for each bingo, and for a blackout bingo.
-  static constexpr float BINGO_AWARD_TIME = 4.0f;
-  static constexpr float BLACKOUT_BINGO_AWARD_TIME = 5.0f;
+  // BINGO_AWARD_TIME and BLACKOUT_BINGO_AWARD_TIME come from CardRoundHost.
 
   using GO = engine::Handle<engine::GameObject>;
 
@@ -59,7 +58,24 @@ class GameController : public engine::Behaviour {
   GamePlayState* GetGamePlayState() const;
   BonusRoundState* GetBonusRoundState() const;
   // Blocks or allows taps during play; does nothing in other states.
-  void SetAllowInput(bool allow);
+  void SetAllowInput(bool allow) override;
+
+  // ---- What the cards ask of the round
+  void PayXP(int amount) override { SetXP(GetXP() + amount); }
+  void PayCoins(int amount) override { SetCoins(GetCoins() + amount); }
+  void PayStars(int amount) override { SetStars(GetStars() + amount); }
+  void PayChests(int amount) override { SetChests(GetChests() + amount); }
+  bool InPlay() const override { return GetGamePlayState() != nullptr; }
+  std::optional<int> CalledNumber() const override;
+  void AddRoundTime(float seconds) override;
+  void CheckForNextBall() override;
+  void CallNextNumber() override;
+  void EndRound(bool win) override;
+  bool InBonusRound() const override { return GetBonusRoundState() != nullptr; }
+  bool AddBonusRoundCoin(engine::GameObject* coin) override;
+  void PlaySound(int clip, int channel = -1, float delay = 0) override;
+  void ForcePlayVoice(int clip, int channel) override;
+  CardRoundAssets& Assets() override { return *this; }
 
   // ---- HUD buttons
   void OnSkipPressed();
@@ -83,17 +99,10 @@ class GameController : public engine::Behaviour {
                       std::function<void()> done_callback = {});
   void Log(const std::string& message);
 
-  // ---- Effect pools
-  ObjectPool DaubAnimsPool;
-  ObjectPool CoinDaubAnimsPool;
-  ObjectPool ChestDaubAnimsPool;
-  ObjectPool StarDaubAnimsPool;
-  ObjectPool XPTextPool;
-  ObjectPool CoinsTextPool;
-  ObjectPool ShellsPool;
+  // ---- Effect pools (the cards' pools are in CardRoundAssets)
+  engine::ObjectPool ShellsPool;
 
   // ---- Scene references (filled by the scene builder)
-  GO UICanvas;
   engine::Handle<BallController> Ball;
   GO Cannon;
   engine::Handle<CalledBallController> CalledBall;
@@ -102,35 +111,25 @@ class GameController : public engine::Behaviour {
   engine::Handle<engine::Text> GoldMineTimeLeftText;
   GO GoldMineTimer;
   engine::Handle<engine::Button> SkipButton;
-  GO SkipButtonBlocker;
   GO SkipButtonHint;
   std::vector<GO> RoundIntroMessages;
   GO RoundOverMessages;
   GO TimePenaltyAnim;
   GO TimeWarpAnim;
   GO TsunamiAnim;
-  GO BingoText;
-  GO MegaBlackoutBingo;
-  GO UltraBlackoutBingo;
   GO Ricochet;
   engine::Handle<engine::Text> StarsText;
   engine::Handle<engine::Text> CoinsText;
-  GO StarsIcon;
   GO CoinsIcon;
   GO TimerPausedIcon;
   GO PowrupsLockedIcon;
   GO GoldMineIntroText;
-  std::vector<GO> HUDBonusLetters;
-  GO BonusUnlockOverlay;
   GO BonusRoundMessage;
   GO BonusTimeLeft;
   engine::Handle<engine::Text> BonusTimeLeftText;
   GO BonusBackground;
-  GO ShadowCardCam;
-  GO ShadowCardImage;
-  std::vector<engine::Prefab> ShadowCards;
   std::vector<engine::Prefab> StagePrefabs;  // indexed by eRoom
-  engine::Handle<tb::SettingsPanel> SettingsPanel;
+  engine::InterfaceHandle<PausePanel> SettingsPanel;
   GO ExitGameOverlay;
   GO PowerupInfoPanel;
   // Shows the information panel for a powerup (set by the scene; the panel calls
@@ -140,14 +139,12 @@ class GameController : public engine::Behaviour {
   // Templates of the effects.
   engine::Prefab DaubAnimPrefab, CoinDaubAnimPrefab, ChestDaubAnimPrefab, StarDaubAnimPrefab;
   engine::Prefab XPPrefab, CoinsPrefab, ShellPrefab;
-  engine::Prefab CoinSpillAnimPrefab, BlackoutBingoAnimPrefab, DoubleCoinsAnimPrefab,
-      DoubleXPAnimPrefab, FireDaubAnimPrefab, CoinbowAnimPrefab, IceCardAnimPrefab,
-      InstantBingoAnimPrefab, InstantBlackoutBingoAnimPrefab, DaubPrefab, InstantBingoStarPrefab,
-      InstantBlackoutStarPrefab, DaubBomb1Prefab, DaubBomb2Prefab, DaubBombExplosionPrefab,
-      BuffaloAnimPrefab, FireConnectAnimPrefab, ChestDropAnimPrefab, StarDropAnimPrefab,
-      BlobDaubAnimPrefab;
+  // (The card effects' templates are in CardRoundAssets.)
+  engine::Prefab DoubleCoinsAnimPrefab, DoubleXPAnimPrefab, CoinbowAnimPrefab, IceCardAnimPrefab,
+      InstantBingoAnimPrefab, InstantBlackoutBingoAnimPrefab, DaubBomb1Prefab, DaubBomb2Prefab,
+      DaubBombExplosionPrefab, FireConnectAnimPrefab, BlobDaubAnimPrefab;
   std::vector<engine::Prefab> GoldMinePrefabs;
-  engine::Prefab GoldMineCoin, BonusRoundCoinPrefab;
+  engine::Prefab GoldMineCoin;
 
   // The card table on the same object.
   GameCardsView* GetGameCardsView();

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "cards/GameCardsView.h"
-#include "catalogue/AssetManagement.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "root/AssetManagement.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -44,7 +44,7 @@ void RoundIntroState::Enter(Callback OnEntered) {
   }
   if (gc && index < gc->StagePrefabs.size() && gc->StagePrefabs[index]) {
     stage_ = gc->StagePrefabs[index].Instantiate({0.0f, -8.89f, 0.0f},
-                                                  engine::QuatFromEuler({0, 180, 0}));
+                                                 engine::QuatFromEuler({0, 180, 0}));
   }
   if (gc) gc->StartCoroutine(StartupSequence());
   OnEntered(true);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "catalogue/Rarevu.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
 #include "round/RoundStates.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "catalogue/Rarevu.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 
 namespace tb {
 

@@ -9,9 +9,9 @@
 
 #include "cards/CardAtlas.h"
 #include "catalogue/PowerupsManager.h"
-#include "catalogue/StaticNames.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "root/StaticNames.h"
 #include "test_card_scene.h"
 
 using namespace cardtest;
@@ -74,8 +74,8 @@ TEST_F(CardTest, DealtTableHasValidColumnsAndADaubedFreeSquare) {
     const GameCard::CardNumber& free = card.At(2, 2);
     EXPECT_TRUE(free.Daubed);
     EXPECT_EQ(free.Number, 0);
-    EXPECT_TRUE(free.DaubMesh);  // the free square got a daub mark
-    EXPECT_EQ(free.DaubMesh->sharedMaterial(), card.DaubMaterials[0]);
+    EXPECT_TRUE(card.Look(2, 2).DaubMesh);  // the free square got a daub mark
+    EXPECT_EQ(card.Look(2, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[0]);
     // 24 number quads, none for the free square.
     ASSERT_NE(card.NumbersBatch.Get(), nullptr);
     const std::set<int> ids = DrawnIds(*card.NumbersBatch);
@@ -90,7 +90,7 @@ TEST_F(CardTest, SameSeedDealsTheSameTable) {
   Deal(3, 77);
   std::vector<int> first;
   for (int i = 0; i < 3; ++i) {
-    for (const auto& n : Card(i).CardNumbers) first.push_back(n.Number);
+    for (const auto& n : Card(i).Grid().CardNumbers) first.push_back(n.Number);
   }
   view->DestroyCards();
   engine.RunFrames(1);
@@ -98,7 +98,7 @@ TEST_F(CardTest, SameSeedDealsTheSameTable) {
   view->SpawnCards(3);
   std::vector<int> second;
   for (int i = 0; i < 3; ++i) {
-    for (const auto& n : Card(i).CardNumbers) second.push_back(n.Number);
+    for (const auto& n : Card(i).Grid().CardNumbers) second.push_back(n.Number);
   }
   EXPECT_EQ(first, second);
 }
@@ -259,9 +259,9 @@ TEST_F(CardTest, DaubMarkAppearsAfterItsAnimation) {
   engine.RunFrames(61);  // the deal's free-square splash is over
   GameCard& card = Card(0);
   card.DaubNumber(G(0, 0), false, true, false);
-  ASSERT_TRUE(card.At(0, 0).DaubMesh);
+  ASSERT_TRUE(card.Look(0, 0).DaubMesh);
   engine::GameObject& mark =
-      card.At(0, 0).DaubMesh->gameObject().transform().parent()->gameObject();
+      card.Look(0, 0).DaubMesh->gameObject().transform().parent()->gameObject();
   EXPECT_EQ(mark.name(), "daub");
   EXPECT_FALSE(mark.activeSelf());
   EXPECT_EQ(LiveChildrenNamed(card, "daub_anim"), 1);
@@ -464,12 +464,12 @@ TEST_F(CardTest, SpecialsStayWhenIgnored) {
   Play();
   GameCard& card = Card(0);
   card.AddSpecial(G(0, 1), eSpecial::InstantBingo);
-  ASSERT_TRUE(card.At(0, 1).SpecialObj);
-  EXPECT_EQ(card.At(0, 1).SpecialObj->name(), "special");
+  ASSERT_TRUE(card.Look(0, 1).SpecialObj);
+  EXPECT_EQ(card.Look(0, 1).SpecialObj->name(), "special");
   card.DaubNumber(G(0, 1), true, false, true);
   EXPECT_EQ(card.At(0, 1).Special, eSpecial::InstantBingo);
   engine.RunFrames(1);
-  EXPECT_TRUE(card.At(0, 1).SpecialObj);
+  EXPECT_TRUE(card.Look(0, 1).SpecialObj);
   EXPECT_FALSE(card.At(0, 0).Daubed);  // no instant bingo happened
 }
 
@@ -479,10 +479,10 @@ TEST_F(CardTest, BlackoutModeRecordsNoBingosAndTheLastDaubFillsTheCard) {
   GameCard& card = Card(0);
   card.SetBlackoutMode();
   EXPECT_EQ(card.CardFront->material().mainTexture(), card.CardFrontTextures[1]);
-  EXPECT_EQ(card.At(2, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
+  EXPECT_EQ(card.Look(2, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
   for (int x = 0; x < 5; ++x) card.DaubNumber(G(x, 0), false, false, false);
   EXPECT_TRUE(card.GetCardChecker().Bingos.empty());
-  EXPECT_EQ(card.At(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
+  EXPECT_EQ(card.Look(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
   EXPECT_EQ(card.CardMode, eCardMode::Blackout);
   for (int i = 5; i < 25; ++i) {
     if (!card.At(i % 5, i / 5).Daubed) card.DaubNumber(G(i % 5, i / 5), false, false, false);
@@ -504,19 +504,19 @@ TEST_F(CardTest, FireLookSwapsMaterialsAndRestoresThem) {
   EXPECT_FALSE(card.NormalCard->activeSelf());
   EXPECT_TRUE(card.FireCard->activeSelf());
   EXPECT_EQ(card.NumbersBatch->Material(), card.FireNumbersMaterial);
-  EXPECT_EQ(card.At(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
-  EXPECT_EQ(card.At(0, 0).DaubMat, card.DaubMaterials[0]);
+  EXPECT_EQ(card.Look(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
+  EXPECT_EQ(card.Look(0, 0).DaubMat, card.DaubMaterials[0]);
   // A daub in the fire look is drawn with the fire material but remembers its own.
   card.DaubNumber(G(1, 0), false, false, false);
-  EXPECT_EQ(card.At(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
+  EXPECT_EQ(card.Look(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
   card.SetBlackoutMode();
-  EXPECT_EQ(card.At(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
+  EXPECT_EQ(card.Look(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[6]);
   card.StopFireMode();
   EXPECT_FALSE(card.FireCardsEnabled);
   EXPECT_TRUE(card.NormalCard->activeSelf());
   EXPECT_EQ(card.NumbersBatch->Material(), card.NumbersMaterial);
-  EXPECT_EQ(card.At(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
-  EXPECT_EQ(card.At(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
+  EXPECT_EQ(card.Look(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
+  EXPECT_EQ(card.Look(1, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
   // Numbers are redrawn, not changed.
   EXPECT_EQ(DrawnIds(*card.NumbersBatch).size(), 24u);
 }
@@ -577,6 +577,7 @@ TEST_F(CardTest, AnEmptyTemplateSkipsEveryVisual) {
   GameObject* obj = GameObject::Create("bare");
   obj->AddComponent<engine::BoxCollider>(Vec3(300, 300, 10));
   GameCard* bare = obj->AddComponent<GameCard>();
+  bare->SetRoundHost(gc);  // a card is handed its round, as the table does when dealing
   bare->Init(nullptr, nullptr, tb::BingoNumberGenerator::GenerateCardNumbers());
   bare->SetDecals({eDecal::Coin, eDecal::Chest, eDecal::Bonus_B}, true, -1);
   bare->AddSpecial(G(0, 0), eSpecial::InstantBlackout);

@@ -62,7 +62,7 @@ TEST_F(CheckerTest, RowThroughTheFreeSquareIsShownAndPaysFreeLoader) {
   EXPECT_TRUE(card.BingoReadyText->gameObject().activeSelf());
   EXPECT_EQ(card.BingoReadyText->material(), card.BingoTextMaterials[0]);
   for (int x = 0; x < 5; ++x) {
-    EXPECT_EQ(card.At(x, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[1]);
+    EXPECT_EQ(card.Look(x, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[1]);
   }
   card.AwardBingos();
   FramesUntilUnlocked(card);
@@ -72,7 +72,7 @@ TEST_F(CheckerTest, RowThroughTheFreeSquareIsShownAndPaysFreeLoader) {
   EXPECT_FALSE(card.BingoReadyText->gameObject().activeSelf());
   EXPECT_FALSE(card.CardEdge->gameObject().activeSelf());
   for (int x = 0; x < 5; ++x) {
-    EXPECT_EQ(card.At(x, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[5]);
+    EXPECT_EQ(card.Look(x, 2).DaubMesh->sharedMaterial(), card.DaubMaterials[5]);
   }
   (void)play;
 }
@@ -94,12 +94,12 @@ TEST_F(CheckerTest, OneCornerDaubRecordsOnlyThreeBingos) {
   EXPECT_EQ(Indices(*it++), (std::vector<int>{0, 6, 12, 18, 24}));  // diagonal
   // Only the first one changed the looks.
   EXPECT_EQ(card.BingoCount, 1);
-  EXPECT_EQ(card.At(0, 1).DaubMesh.Get(), nullptr);  // set by Daub only: no mark
+  EXPECT_EQ(card.Look(0, 1).DaubMesh.Get(), nullptr);  // set by Daub only: no mark
   // Full: every further line is refused.
   tb::CardChecker fresh;
-  EXPECT_TRUE(fresh.AddBingos(card, G(0, 0)));
+  EXPECT_TRUE(fresh.AddBingos(card.Grid(), G(0, 0)));
   EXPECT_EQ(fresh.Bingos.size(), 3u);
-  EXPECT_FALSE(fresh.AddBingos(card, G(4, 4)));
+  EXPECT_FALSE(fresh.AddBingos(card.Grid(), G(4, 4)));
   EXPECT_EQ(fresh.Bingos.size(), 3u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(CheckerTest, ASecondBingoWhilePendingDoesNotChangeTheLooks) {
   for (int x = 0; x < 5; ++x) D(card, x, 1);
   EXPECT_EQ(card.GetCardChecker().Bingos.size(), 2u);
   EXPECT_EQ(card.BingoCount, 1);
-  EXPECT_EQ(card.At(0, 1).DaubMesh->sharedMaterial(), card.DaubMaterials[0]);
+  EXPECT_EQ(card.Look(0, 1).DaubMesh->sharedMaterial(), card.DaubMaterials[0]);
   EXPECT_EQ(card.CardEdge->material().color(), card.BingoColours[0]);
 }
 
@@ -191,7 +191,7 @@ TEST_F(CheckerTest, AwardingTwoBingosTakesTwoSpinsAndAPause) {
   EXPECT_EQ(card.transform().localRotation(), engine::Quat(1, 0, 0, 0));
   // The next bingo shows as ready (second colours) and waits 1 s.
   EXPECT_EQ(card.BingoCount, 2);
-  EXPECT_EQ(card.At(0, 3).DaubMesh->sharedMaterial(), card.DaubMaterials[2]);
+  EXPECT_EQ(card.Look(0, 3).DaubMesh->sharedMaterial(), card.DaubMaterials[2]);
   EXPECT_EQ(card.BingoReadyText->material(), card.BingoTextMaterials[1]);
   engine.RunFrames(55);
   EXPECT_FALSE(gc->BingoText->activeSelf());
@@ -227,7 +227,7 @@ TEST_F(CheckerTest, TheThirdAwardedBingoTurnsTheCardToBlackoutAndLocksASecondLon
   ASSERT_EQ(Tally().Bingos, 3);
   EXPECT_EQ(card.CardMode, eCardMode::Blackout);
   EXPECT_EQ(card.CardFront->material().mainTexture(), card.CardFrontTextures[1]);
-  EXPECT_EQ(card.At(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
+  EXPECT_EQ(card.Look(0, 0).DaubMesh->sharedMaterial(), card.DaubMaterials[4]);
   EXPECT_TRUE(card.Locked);
   const int extra = FramesUntilUnlocked(card);
   EXPECT_GE(extra, 59);
@@ -374,7 +374,7 @@ TEST_F(CheckerTest, InstantBlackoutFillsClearsAndFinishesTheCard) {
   EXPECT_FALSE(card.Locked);  // no spin
   EXPECT_NEAR(play.GameTimeLeft, clockBefore + 4.0f * static_cast<float>(bingos) + 5.0f, 0.1f);
   engine.RunFrames(1);
-  EXPECT_FALSE(card.At(3, 3).SpecialObj);
+  EXPECT_FALSE(card.Look(3, 3).SpecialObj);
 }
 
 TEST_F(CheckerTest, InstantBingoDaubsItsColumnAndAwardsIt) {
@@ -426,7 +426,7 @@ TEST_F(CheckerTest, ChainedSpecialsKeepTheirValueAndAChainedBlackoutFinishes) {
   view->DaubCard(&card, G(2, 0), true);
   // The column was daubed past the blackout special, which the chain then fired unawarded.
   EXPECT_EQ(card.At(2, 4).Special, eSpecial::InstantBlackout);
-  EXPECT_TRUE(card.At(2, 4).SpecialObj);
+  EXPECT_TRUE(card.Look(2, 4).SpecialObj);
   EXPECT_TRUE(card.IsCardFull());
   EXPECT_EQ(card.CardMode, eCardMode::Finished);
 }
@@ -450,12 +450,12 @@ TEST_F(CheckerTest, CreateBingoPicksTheOpenColumnElseTheOpenRow) {
   Deal(3);
   GameCard& card = Card(0);
   using V = std::vector<Vec3>;
-  EXPECT_EQ(tb::CardUtils::CreateBingo(card, 2, 1), (V{G(2, 0), G(2, 1), G(2, 3), G(2, 4)}));
+  EXPECT_EQ(tb::CardUtils::CreateBingo(card.Grid(), 2, 1), (V{G(2, 0), G(2, 1), G(2, 3), G(2, 4)}));
   for (int y = 0; y < 5; ++y) card.Daub(2, y);
   card.Daub(0, 1);
-  EXPECT_EQ(tb::CardUtils::CreateBingo(card, 2, 1), (V{G(1, 1), G(3, 1), G(4, 1)}));
+  EXPECT_EQ(tb::CardUtils::CreateBingo(card.Grid(), 2, 1), (V{G(1, 1), G(3, 1), G(4, 1)}));
   for (int x = 0; x < 5; ++x) card.Daub(x, 1);
-  EXPECT_TRUE(tb::CardUtils::CreateBingo(card, 2, 1).empty());
+  EXPECT_TRUE(tb::CardUtils::CreateBingo(card.Grid(), 2, 1).empty());
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST_P(DealTest, DealsNamedScaledCardsWithTheFreeSquareDaubed) {
     EXPECT_EQ(card.transform().localPosition(), l.Start(i));
     EXPECT_TRUE(card.IsDaubed(2, 2));
     EXPECT_EQ(card.At(2, 2).Number, 0);
-    EXPECT_TRUE(card.At(2, 2).DaubMesh) << "card " << i << " has no daub mark on its free square";
+    EXPECT_TRUE(card.Look(2, 2).DaubMesh) << "card " << i << " has no daub mark on its free square";
     int daubed = 0;
-    for (const auto& sq : card.CardNumbers) daubed += sq.Daubed ? 1 : 0;
+    for (const auto& sq : card.Grid().CardNumbers) daubed += sq.Daubed ? 1 : 0;
     EXPECT_EQ(daubed, 1);
   }
 }

@@ -25,7 +25,7 @@ namespace {
 
 int CountDecal(const GameCard& card, eDecal decal) {
   int n = 0;
-  for (const auto& sq : card.CardNumbers) n += sq.Decal == decal ? 1 : 0;
+  for (const auto& sq : card.Grid().CardNumbers) n += sq.Decal == decal ? 1 : 0;
   return n;
 }
 
@@ -145,10 +145,10 @@ TEST_F(TableScene, BonusLettersLandOnDistinctSquaresAndTheHudLettersHide) {
     int found = 0;
     for (int c = 0; c < 3; ++c) {
       for (int i = 0; i < 25; ++i) {
-        if (Card(c).CardNumbers[static_cast<size_t>(i)].Decal != letter) continue;
+        if (Card(c).Grid().CardNumbers[static_cast<size_t>(i)].Decal != letter) continue;
         ++found;
         squares.insert({c, i});
-        EXPECT_FALSE(Card(c).CardNumbers[static_cast<size_t>(i)].Daubed);
+        EXPECT_FALSE(Card(c).Grid().CardNumbers[static_cast<size_t>(i)].Daubed);
       }
     }
     EXPECT_EQ(found, 1) << "letter " << k;
@@ -391,7 +391,7 @@ TEST_F(TableScene, TenFinishedCardsGiveTheUltraBlackoutAndEndTheRound) {
 
 int Daubed(const GameCard& card) {
   int n = 0;
-  for (const auto& sq : card.CardNumbers) n += sq.Daubed ? 1 : 0;
+  for (const auto& sq : card.Grid().CardNumbers) n += sq.Daubed ? 1 : 0;
   return n;
 }
 

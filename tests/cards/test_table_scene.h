@@ -12,7 +12,6 @@
 
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "content/TableTemplates.h"
 #include "content/UIBuilder.h"
 #include "engine/Camera.h"
@@ -21,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "engine/Random.h"
 #include "engine/Render.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"

@@ -2,16 +2,19 @@
 // sound switches, and the shared utilities.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include <filesystem>
 #include <fstream>
 
-#include "catalogue/AssetManagement.h"
-#include "catalogue/Rarevu.h"
-#include "catalogue/Utils.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "root/AssetManagement.h"
+#include "root/Rarevu.h"
+#include "root/Utils.h"
 #include "round/AudioManager.h"
 
 using namespace tb;
@@ -188,6 +191,37 @@ TEST_F(RarevuTest, SwitchesFlipSaveAndSilence) {
   EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.bin"));
 }
 
+// What the root pushed, as the sound player would receive it.
+struct SwitchRecorder : SoundSwitchListener {
+  std::vector<std::pair<SoundSwitches, eChange>> pushed;
+  void OnSoundSwitches(const SoundSwitches& s, eChange change) override {
+    pushed.emplace_back(s, change);
+  }
+};
+
+TEST_F(RarevuTest, LoadedSwitchesArePushedToTheListener) {
+  root->GameData().VoiceOn = false;
+  root->GameData().AudioOn = false;
+  root->SaveGame(false);
+  Rarevu other;
+  other.SetDataDirectory(dir.string());
+  SwitchRecorder recorder;
+  other.SetSoundListener(&recorder);
+  ASSERT_EQ(recorder.pushed.size(), 1u);  // told at once: the defaults before any load
+  EXPECT_EQ(recorder.pushed[0].first, (SoundSwitches{true, true, true}));
+  other.LoadGame();
+  ASSERT_EQ(recorder.pushed.size(), 2u);
+  EXPECT_EQ(recorder.pushed[1].first, (SoundSwitches{true, false, false}));
+  EXPECT_EQ(recorder.pushed[1].second, SoundSwitchListener::eChange::Loaded);
+  other.ToggleMusic();
+  ASSERT_EQ(recorder.pushed.size(), 3u);
+  EXPECT_EQ(recorder.pushed[2].first, (SoundSwitches{false, false, false}));
+  EXPECT_EQ(recorder.pushed[2].second, SoundSwitchListener::eChange::Music);
+  other.ClearSoundListener(&recorder);
+  other.ToggleVoice();
+  EXPECT_EQ(recorder.pushed.size(), 3u);
+}
+
 struct HmsCase {
   float seconds;
   bool postfix;
@@ -200,14 +234,12 @@ TEST_P(TimeTexts, Format) {
   EXPECT_EQ(Utils::TimeToHMSString(GetParam().seconds, GetParam().postfix), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TimeTexts,
-                         ::testing::Values(HmsCase{3725, false, "01:02:05"},
-                                           HmsCase{3725, true, "01 HRS 02 MIN 05 SEC"},
-                                           HmsCase{36000, false, "10:00:00"},
-                                           HmsCase{35999, false, "09:59:59"},
-                                           HmsCase{59, true, "00 HRS 00 MIN 59 SEC"},
-                                           HmsCase{59.9f, false, "00:00:59"},
-                                           HmsCase{0, false, "00:00:00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimeTexts,
+    ::testing::Values(HmsCase{3725, false, "01:02:05"}, HmsCase{3725, true, "01 HRS 02 MIN 05 SEC"},
+                      HmsCase{36000, false, "10:00:00"}, HmsCase{35999, false, "09:59:59"},
+                      HmsCase{59, true, "00 HRS 00 MIN 59 SEC"}, HmsCase{59.9f, false, "00:00:59"},
+                      HmsCase{0, false, "00:00:00"}));
 
 TEST(AssetManagementTest, BuiltInStagesAreTheSixEarlyRooms) {
   for (int r = 0; r < 16; ++r) {

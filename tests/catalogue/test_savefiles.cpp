@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "catalogue/NrbfGameData.h"
-#include "catalogue/SaveFiles.h"
 #include "engine/Log.h"
+#include "root/SaveFiles.h"
 #include "test_nrbf_dump.h"
 
 namespace tb {

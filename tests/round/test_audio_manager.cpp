@@ -1,8 +1,8 @@
 // The sound player: switches, reserved and free channels, music.
 #include <gtest/gtest.h>
 
-#include "catalogue/Rarevu.h"
 #include "engine/Engine.h"
+#include "root/Rarevu.h"
 #include "round/AudioManager.h"
 
 using namespace tb;
@@ -36,8 +36,10 @@ TEST_F(AudioManagerTest, StartsWithReservedAndFreeChannels) {
 
 TEST_F(AudioManagerTest, SoundSwitchOffSilencesEffectsButNotVoices) {
   root->GameData().AudioOn = false;
+  root->PushSoundSwitches();
   EXPECT_EQ(audio->PlaySound(AudioManager::SFX_DAUB), nullptr);
-  engine::AudioChannel* voice = audio->PlayVoice(AudioManager::SFX_BINGO, AudioManager::CHANNEL_BINGO);
+  engine::AudioChannel* voice =
+      audio->PlayVoice(AudioManager::SFX_BINGO, AudioManager::CHANNEL_BINGO);
   ASSERT_NE(voice, nullptr);
   EXPECT_TRUE(voice->isPlaying());
 }
@@ -75,6 +77,7 @@ TEST_F(AudioManagerTest, DelayedSoundStartsLater) {
 
 TEST_F(AudioManagerTest, MusicOnBeforeAnyChoicePlaysNothing) {
   root->GameData().MusicOn = false;
+  root->PushSoundSwitches();
   root->ToggleMusic();
   EXPECT_FALSE(engine.audio().music().isPlaying());
   EXPECT_EQ(audio->GetCurrentMusic(), -1);
@@ -82,6 +85,7 @@ TEST_F(AudioManagerTest, MusicOnBeforeAnyChoicePlaysNothing) {
 
 TEST_F(AudioManagerTest, MusicChoiceIsKeptWhileMusicIsOff) {
   root->GameData().MusicOn = false;
+  root->PushSoundSwitches();
   audio->PlayMusic(AudioManager::SFX_INGAME_MUSIC2, AudioManager::MUSIC_VOLUME);
   EXPECT_FALSE(engine.audio().music().isPlaying());
   EXPECT_EQ(audio->GetCurrentMusic(), AudioManager::SFX_INGAME_MUSIC2);

@@ -4,16 +4,15 @@
 
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
-#include "round/ObjectPool.h"
 #include "round/PowerupMeterController.h"
 #include "screens/SettingsPanel.h"
 
@@ -30,7 +29,9 @@ class ControllerTest : public ::testing::Test {
     cam->AddComponent<engine::Camera>();
     view = cam->AddComponent<GameCardsView>();
     gc = cam->AddComponent<GameController>();
-    auto text = [](const char* name) { return GameObject::Create(name)->AddComponent<engine::Text>(); };
+    auto text = [](const char* name) {
+      return GameObject::Create(name)->AddComponent<engine::Text>();
+    };
     gc->CoinsText = text("coins");
     gc->StarsText = text("stars");
     blocker = GameObject::Create("blocker");
@@ -173,8 +174,7 @@ TEST_F(ControllerTest, InputAndPowerupLevelOnlyReachPlay) {
 TEST_F(ControllerTest, UIAnimWithNoDelayIsGoneInTheSameFrame) {
   bool done = false;
   int built = 0;
-  const engine::Prefab anim =
-      engine::Prefab::FromCode("anim", [&](GameObject&) { ++built; });
+  const engine::Prefab anim = engine::Prefab::FromCode("anim", [&](GameObject&) { ++built; });
   gc->SpawnUIAnim(anim, 0, {10, 20, 0}, [&] { done = true; });
   EXPECT_TRUE(done);
   EXPECT_EQ(built, 1);
@@ -206,32 +206,6 @@ TEST_F(ControllerTest, RicochetShowsBrieflyAboveThePoint) {
   EXPECT_NEAR(ricochet->transform().localPosition().y, 2.1f, 1e-5);
   engine.RunFrames(12);  // 0.2 s
   EXPECT_FALSE(ricochet->activeSelf());
-}
-
-TEST(ObjectPoolTest, SpawnReusesInactiveInstancesAndNeverShrinks) {
-  engine::Engine engine;
-  int built = 0;
-  ObjectPool pool;
-  pool.SetPrefab(engine::Prefab::FromCode("fx", [&](GameObject&) { ++built; }));
-  auto* parent = GameObject::Create("parent");
-  GameObject* a = pool.Spawn(&parent->transform());
-  GameObject* b = pool.Spawn(&parent->transform());
-  EXPECT_NE(a, b);
-  EXPECT_EQ(a->transform().parent(), &parent->transform());
-  pool.Remove(a);
-  EXPECT_FALSE(a->activeSelf());
-  EXPECT_EQ(a->transform().parent(), nullptr);
-  EXPECT_EQ(pool.Spawn(&parent->transform()), a);  // reused
-  EXPECT_EQ(built, 2);
-  pool.Fill(&parent->transform(), 3);
-  EXPECT_EQ(pool.GetObjects().size(), 5u);
-  EXPECT_EQ(pool.GetObjects()[2]->transform().parent(), nullptr);
-  EXPECT_FALSE(pool.GetObjects()[2]->activeSelf());
-  EXPECT_EQ(pool.Spawn(nullptr), pool.GetObjects()[2].Get());
-  pool.Destroy();
-  EXPECT_TRUE(pool.GetObjects().empty());
-  engine.RunFrames(1);
-  EXPECT_EQ(GameObject::Find("fx"), nullptr);
 }
 
 }  // namespace

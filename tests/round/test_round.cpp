@@ -15,7 +15,6 @@
 #include "cards/CardChecker.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
 #include "content/Scenes.h"
@@ -25,6 +24,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
@@ -85,7 +85,7 @@ class RoundTest : public ::testing::Test {
   // Makes a number of the first card the called one, so taps have something to hit.
   int CallNumberOnCard(GamePlayState& play) const {
     const GameCard& card = *View().GetCard(0);
-    for (const auto& square : card.CardNumbers) {
+    for (const auto& square : card.Grid().CardNumbers) {
       if (!square.Daubed && square.Number > 0) return play.CalledNumber = square.Number;
     }
     return -1;

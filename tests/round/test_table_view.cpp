@@ -11,7 +11,7 @@
 
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 #include "content/Scenes.h"
 #include "content/ViewFit.h"
 #include "engine/Camera.h"

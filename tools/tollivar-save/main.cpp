@@ -11,8 +11,8 @@
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
-#include "catalogue/SaveFiles.h"
 #include "engine/Log.h"
+#include "root/SaveFiles.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "catalogue/Utils.h"
+#include "root/Utils.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
 
-namespace tb {
+namespace engine {
 
 class ObjectPool {
  public:
@@ -34,4 +34,4 @@ class ObjectPool {
   std::vector<engine::Handle<engine::GameObject>> Objects;
 };
 
-}  // namespace tb
+}  // namespace engine

@@ -1,6 +1,6 @@
-#include "round/ObjectPool.h"
+#include "engine/ObjectPool.h"
 
-namespace tb {
+namespace engine {
 
 engine::GameObject* ObjectPool::Create() {
   engine::GameObject* obj = Prefab.Instantiate(nullptr);
@@ -42,4 +42,4 @@ void ObjectPool::Destroy() {
   Objects.clear();
 }
 
-}  // namespace tb
+}  // namespace engine

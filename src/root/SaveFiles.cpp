@@ -1,4 +1,4 @@
-#include "catalogue/SaveFiles.h"
+#include "root/SaveFiles.h"
 
 #include <fcntl.h>
 #include <unistd.h>

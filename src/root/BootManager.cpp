@@ -1,8 +1,8 @@
-#include "catalogue/BootManager.h"
+#include "root/BootManager.h"
 
-#include "catalogue/Utils.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "root/Utils.h"
 
 namespace tb {
 
@@ -18,7 +18,8 @@ engine::Coroutine BootManager::LoadSequence() {
   auto op = engine::SceneManager::LoadSceneAsync(NextScene);
   op->allowSceneActivation = false;
   while (!op->isDone()) {
-    if (auto* bar = LoadingBar.Get()) Utils::SetBarRect(op->progress(), 1, originalRect_, *bar, true);
+    if (auto* bar = LoadingBar.Get())
+      Utils::SetBarRect(op->progress(), 1, originalRect_, *bar, true);
     if (op->progress() >= 0.9f) op->allowSceneActivation = true;
     co_await engine::NextFrame();
   }

@@ -2,9 +2,9 @@
 #include <string>
 
 #include "catalogue/LevelManager.h"
-#include "catalogue/Rarevu.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "root/Rarevu.h"
 
 namespace tb {
 
@@ -33,6 +33,7 @@ void Rarevu::LoadGame() {
     GameData_.Stats.Credits = 999999;
   }
 #endif
+  PushSoundSwitches();
 }
 
 void Rarevu::SaveGame(bool save_to_server) {
@@ -80,6 +81,7 @@ void Rarevu::LoadGameServer(std::function<void(bool)> done_callback) {
     if (server->PlayTime > GameData_.PlayTime) {
       GameData_ = std::move(*server);
       if (!GameData_.Options) GameData_.Options = tb::GameData::OptionsMap{};
+      PushSoundSwitches();
       engine::SceneManager::LoadScene("MainMenu");
       return;
     }

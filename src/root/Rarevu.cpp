@@ -1,4 +1,4 @@
-#include "catalogue/Rarevu.h"
+#include "root/Rarevu.h"
 
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
@@ -6,7 +6,6 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
-#include "round/AudioManager.h"
 
 namespace tb {
 
@@ -50,28 +49,41 @@ std::string Rarevu::DataDirectory() const {
   return dataDir_.empty() ? engine::DataDirectory::persistentDataPath() : dataDir_;
 }
 
+SoundSwitches Rarevu::GetSoundSwitches() const {
+  return {GameData_.MusicOn, GameData_.VoiceOn, GameData_.AudioOn};
+}
+
+void Rarevu::SetSoundListener(SoundSwitchListener* listener) {
+  soundListener_ = listener;
+  PushSoundSwitches();
+}
+
+void Rarevu::ClearSoundListener(const SoundSwitchListener* listener) {
+  if (soundListener_ == listener) soundListener_ = nullptr;
+}
+
+void Rarevu::PushSoundSwitches(SoundSwitchListener::eChange change) {
+  if (soundListener_) soundListener_->OnSoundSwitches(GetSoundSwitches(), change);
+}
+
 bool Rarevu::ToggleMusic() {
   GameData_.MusicOn = !GameData_.MusicOn;
   SaveGame(true);
-  AudioManager& audio = AudioManager::Instance();
-  if (GameData_.MusicOn) {
-    audio.PlayMusic(-1, 0);
-  } else {
-    audio.StopMusic();
-  }
+  PushSoundSwitches(SoundSwitchListener::eChange::Music);
   return GameData_.MusicOn;
 }
 
 bool Rarevu::ToggleVoice() {
   GameData_.VoiceOn = !GameData_.VoiceOn;
   SaveGame(true);
+  PushSoundSwitches(SoundSwitchListener::eChange::Voice);
   return GameData_.VoiceOn;
 }
 
 bool Rarevu::ToggleAudio() {
   GameData_.AudioOn = !GameData_.AudioOn;
   SaveGame(true);
-  if (!GameData_.AudioOn) AudioManager::Instance().StopAllSound();
+  PushSoundSwitches(SoundSwitchListener::eChange::Audio);
   return GameData_.AudioOn;
 }
 

@@ -12,8 +12,9 @@
 #include "catalogue/FacebookData.h"
 #include "catalogue/GameData.h"
 #include "catalogue/RoundData.h"
-#include "catalogue/SaveFiles.h"
 #include "engine/Behaviour.h"
+#include "root/SaveFiles.h"
+#include "root/SoundSwitches.h"
 
 namespace tb {
 
@@ -68,9 +69,19 @@ class Rarevu : public engine::Behaviour {
   bool IsMusicOn() const { return GameData_.MusicOn; }
   bool IsVoiceOn() const { return GameData_.VoiceOn; }
   bool IsAudioOn() const { return GameData_.AudioOn; }
+  SoundSwitches GetSoundSwitches() const;
+  // Who plays sound: told the switches at once, after every load and after each toggle. Not
+  // owned; the listener clears itself before it goes.
+  void SetSoundListener(SoundSwitchListener* listener);
+  void ClearSoundListener(const SoundSwitchListener* listener);
+  // Tells the listener the record's switches again (after the record was changed directly).
+  void PushSoundSwitches(
+      SoundSwitchListener::eChange change = SoundSwitchListener::eChange::Loaded);
 
   // The save-game server; none until the online layer sets it (uploads then just log failure).
-  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) { saveClient_ = std::move(client); }
+  void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) {
+    saveClient_ = std::move(client);
+  }
   // Replaces the clock used for play time (tests).
   void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
   // The directory of the save files (the engine's data directory unless set).
@@ -92,6 +103,7 @@ class Rarevu : public engine::Behaviour {
   std::shared_ptr<SaveGameClient> saveClient_;
   std::function<DateTime()> clock_;
   std::string dataDir_;
+  SoundSwitchListener* soundListener_ = nullptr;
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.
   std::unique_ptr<SaveFiles> files_;
   SaveFiles& Files();

@@ -1,0 +1,87 @@
+#pragma once
+// CardRoundHost: what the cards and the table need from the round they are played in, and
+// CardRoundAssets, the templates, pools and HUD pieces their effects use. The round's controller
+// implements and holds both; a card is handed its host when it is dealt and never looks it up.
+
+#include <optional>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Object.h"
+#include "engine/ObjectPool.h"
+#include "engine/Prefab.h"
+
+namespace tb {
+
+struct CardRoundAssets {
+  using GO = engine::Handle<engine::GameObject>;
+
+  // ---- Effect pools
+  engine::ObjectPool DaubAnimsPool;
+  engine::ObjectPool CoinDaubAnimsPool;
+  engine::ObjectPool ChestDaubAnimsPool;
+  engine::ObjectPool StarDaubAnimsPool;
+  engine::ObjectPool XPTextPool;
+  engine::ObjectPool CoinsTextPool;
+
+  // ---- HUD and scene pieces the table's effects aim at
+  GO UICanvas;
+  GO StarsIcon;
+  GO BingoText;
+  GO MegaBlackoutBingo;
+  GO UltraBlackoutBingo;
+  GO SkipButtonBlocker;
+  std::vector<GO> HUDBonusLetters;
+  GO BonusUnlockOverlay;
+  GO ShadowCardCam;
+  GO ShadowCardImage;
+  std::vector<engine::Prefab> ShadowCards;
+
+  // ---- Templates of the card effects
+  engine::Prefab DaubPrefab, FireDaubAnimPrefab, CoinSpillAnimPrefab, ChestDropAnimPrefab,
+      StarDropAnimPrefab, InstantBingoStarPrefab, InstantBlackoutStarPrefab,
+      BlackoutBingoAnimPrefab, BuffaloAnimPrefab, BonusRoundCoinPrefab;
+};
+
+class CardRoundHost {
+ public:
+  virtual ~CardRoundHost() = default;
+
+  // Seconds added to the round clock for each bingo, and for a blackout bingo.
+  static constexpr float BINGO_AWARD_TIME = 4.0f;
+  static constexpr float BLACKOUT_BINGO_AWARD_TIME = 5.0f;
+
+  // ---- Payouts into the round's counters
+  virtual void PayXP(int amount) = 0;
+  virtual void PayCoins(int amount) = 0;
+  virtual void PayStars(int amount) = 0;
+  virtual void PayChests(int amount) = 0;
+
+  // ---- The round's play
+  // True while balls are being called (the play state is current).
+  virtual bool InPlay() const = 0;
+  // The ball last called; none outside play.
+  virtual std::optional<int> CalledNumber() const = 0;
+  // Seconds added to the round clock (nothing outside play).
+  virtual void AddRoundTime(float seconds) = 0;
+  // Lets the round call the next ball if nothing holds it up.
+  virtual void CheckForNextBall() = 0;
+  virtual void CallNextNumber() = 0;
+  // Ends the round (`win`: every card blacked out).
+  virtual void EndRound(bool win) = 0;
+  virtual void SetAllowInput(bool allow) = 0;
+  virtual bool InBonusRound() const = 0;
+  // Hands a coin to the bonus round; false (coin not taken) outside it.
+  virtual bool AddBonusRoundCoin(engine::GameObject* coin) = 0;
+
+  // ---- Sound (ids from SoundIds)
+  virtual void PlaySound(int clip, int channel = -1, float delay = 0) = 0;
+  virtual void ForcePlayVoice(int clip, int channel) = 0;
+
+  virtual CardRoundAssets& Assets() = 0;
+};
+
+// A host that may go before the cards do (scene change): reads empty once its object is gone.
+using CardHostHandle = engine::InterfaceHandle<CardRoundHost>;
+
+}  // namespace tb
