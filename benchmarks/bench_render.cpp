@@ -204,6 +204,6 @@ void BM_RoundIntroFrames(benchmark::State& state) {
   state.counters["meanMs"] = count ? sum / count : 0;
   state.counters["playMs"] = playCount ? playSum / playCount : 0;
 }
-BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 }  // namespace

@@ -17,9 +17,12 @@ float TableViewFit::FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::V
   const float depth = -eye.z;
   if (!(aspect > 0.0f) || !(depth > 0.0f)) return kDesignFieldOfView;
   const float dx = std::max(std::fabs(min.x - eye.x), std::fabs(max.x - eye.x));
-  const float dy = std::max(std::fabs(min.y - eye.y), std::fabs(max.y - eye.y));
-  // tan of the half-angle each direction needs, with the margin left free.
-  const float need = std::max(dx / aspect, dy) / depth / (1.0f - kMargin);
+  // tan of the half-angle each direction needs: the margin left free at the sides and the
+  // bottom, the HUD's band at the top.
+  const float sides = dx / aspect / (1.0f - kMargin);
+  const float below = (eye.y - min.y) / (1.0f - kMargin);
+  const float above = (max.y - eye.y) / (1.0f - 2.0f * kTopBand);
+  const float need = std::max({sides, below, above}) / depth;
   const float fov = glm::degrees(2.0f * std::atan(need));
   return std::clamp(fov, kDesignFieldOfView, 120.0f);
 }

@@ -21,6 +21,8 @@ class TableViewFit : public engine::Behaviour {
   static constexpr float kDesignFieldOfView = 60.0f;
   // Part of the view's half-width / half-height kept free around the table.
   static constexpr float kMargin = 0.04f;
+  // Part of the view's height at the top kept for the HUD (clock, counters, called ball).
+  static constexpr float kTopBand = 0.24f;
   // The vertical field of view (degrees) that shows the box `min`..`max` (z 0 plane, world
   // units) from a camera at `eye` looking along +z with `aspect`.
   static float FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max, float aspect);

@@ -11,7 +11,6 @@
 
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "root/Rarevu.h"
 #include "content/Scenes.h"
 #include "content/ViewFit.h"
 #include "engine/Camera.h"
@@ -20,6 +19,7 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
@@ -77,6 +77,9 @@ TEST_P(TableViewTest, EverySquareOfEveryCardIsInTheView) {
       EXPECT_LE(p.x, static_cast<float>(s.width));
       EXPECT_GE(p.y, 0.0f);
       EXPECT_LE(p.y, static_cast<float>(s.height));
+      // Below the HUD's band at the top (clock, counters, called ball).
+      EXPECT_LE(p.y,
+                static_cast<float>(s.height) * (1.0f - content::TableViewFit::kTopBand) + 1.0f);
     }
   }
 }
@@ -132,8 +135,10 @@ TEST(TableViewFitTest, WidensOnlyAsFarAsTheTableNeeds) {
       {{-1, -1}, {1, 1}, 16.0f / 9.0f, 60.0f},
       // Too wide for 4:3: half-width 8 over depth 8 at aspect 4/3.
       {{-8, -1}, {8, 1}, 4.0f / 3.0f, deg(8.0f / (4.0f / 3.0f) / 8.0f / margin)},
-      // Too tall: half-height 6 over depth 8, whatever the width.
+      // Too tall: 6 below the eye over depth 8, whatever the width.
       {{-1, -6}, {1, 2}, 21.0f / 9.0f, deg(6.0f / 8.0f / margin)},
+      // Too high: 5 above the eye must stay under the HUD's band at the top.
+      {{-1, -1}, {1, 5}, 16.0f / 9.0f, deg(5.0f / 8.0f / (1.0f - 2.0f * TableViewFit::kTopBand))},
   };
   for (const Case& c : cases) {
     EXPECT_NEAR(TableViewFit::FieldOfViewFor(eye, c.min, c.max, c.aspect), c.want, 1e-3f);
