@@ -10,6 +10,7 @@ packages=(
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libfmt-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev libfontconfig-dev fonts-dejavu-core
   mono-mcs mono-runtime
+  libssl-dev libpq-dev postgresql chromium curl
 )
 
 missing=()

@@ -13,6 +13,8 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export SDL_AUDIODRIVER=dummy
 # OpenAL Soft's null output lets the sound backend's tests run without a device.
 export ALSOFT_DRIVERS=null
+# deps.sh installs mono: here the .NET peer round trips must run, never skip.
+export TB_REQUIRE_PEER=1
 
 echo "== default build"
 cmake --preset default >/dev/null

@@ -5,6 +5,7 @@
 #   engine <- platform/*          engine <- util
 #   catalogue <- online <- root <- cards <- round <- screens <- content <- app
 #   server uses catalogue only
+# A folder's detail/ subfolder (engine/detail) is for that folder's own files only.
 set(TB_LAYERS engine util headless gl al sdl catalogue online root cards round screens content
     server app)
 
@@ -43,14 +44,17 @@ foreach(_l ${TB_LAYERS})
   list(APPEND TB_ALL_DIRS ${TB_LAYER_${_l}_DIRS})
 endforeach()
 
-# The layer a folder of src/ belongs to (empty when none).
+# The layer a folder of src/ belongs to, or its nearest parent's (empty when none).
 function(tb_layer_of_dir dir out)
   set(_found)
-  foreach(_l ${TB_LAYERS})
-    if(dir IN_LIST TB_LAYER_${_l}_DIRS)
-      set(_found ${_l})
-    endif()
-  endforeach()
+  while(dir AND NOT _found)
+    foreach(_l ${TB_LAYERS})
+      if(dir IN_LIST TB_LAYER_${_l}_DIRS)
+        set(_found ${_l})
+      endif()
+    endforeach()
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
   set(${out} ${_found} PARENT_SCOPE)
 endfunction()
 

@@ -1,13 +1,17 @@
 #include "app/App.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "content/GameScene.h"
@@ -21,6 +25,7 @@
 #include "engine/Time.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "root/Rarevu.h"
+#include "root/SaveFiles.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
 
@@ -86,6 +91,37 @@ class FramePacer {
   std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
+// `text` as a whole number from `lo` to `hi`; otherwise nothing, with a plain message in
+// `error`. No sign for unsigned types, no fraction, no exponent, nothing after the digits.
+template <typename T>
+std::optional<T> WholeNumber(std::string_view option, const std::string& text, T lo, T hi,
+                             std::string& error) {
+  T value{};
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || ptr != end || value < lo || value > hi) {
+    error = std::string(option) + " must be a whole number from " + std::to_string(lo) + " to " +
+            std::to_string(hi) + " (got \"" + text + "\")";
+    return std::nullopt;
+  }
+  return value;
+}
+
+// `text` as seconds from 0 to `hi`; otherwise nothing, with a plain message in `error`.
+std::optional<double> Seconds(std::string_view option, const std::string& text, double hi,
+                              std::string& error) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc{} || ptr != end || !std::isfinite(value) || value < 0 ||
+      value > hi) {
+    error = std::string(option) + " must be a number of seconds from 0 to " +
+            std::to_string(static_cast<int64_t>(hi)) + " (got \"" + text + "\")";
+    return std::nullopt;
+  }
+  return value;
+}
+
 // Real frames: the time since the last frame, as the window presents them.
 class FrameClock {
  public:
@@ -105,18 +141,19 @@ class FrameClock {
 int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
+  // Numbers are read as text and checked below, so that every bad value gets a plain message.
+  std::string framesText, seedText, roundsText, roomText, cardsText, screenshotAtText;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
-  cli.add_option("--frames", opt.frames, "Run this many frames, then exit")
-      ->check(CLI::NonNegativeNumber);
-  auto* seed = cli.add_option("--seed", opt.seed, "Seed of the random source (default: the time)");
+  cli.add_option("--frames", framesText, "Run this many frames, then exit");
+  cli.add_option("--seed", seedText,
+                 "Seed of the random source, 0 to 2^64 - 1 (default: the time)");
   cli.add_option("--data-dir", opt.dataDir, "Directory of the save files and settings");
   cli.add_option("--scene", opt.scene, "Start in this scene instead of the boot screen");
   cli.add_flag("--autoplay", opt.autoplay,
                "A bot plays the rounds; headless, one JSON line per round on stdout");
-  cli.add_option("--rounds", opt.rounds, "With --autoplay: play this many rounds, then exit")
-      ->check(CLI::PositiveNumber);
-  cli.add_option("--room", opt.room, "Room of the round (0 to 15)")->check(CLI::Range(0, 15));
-  cli.add_option("--cards", opt.cards, "Cards of the round (3 to 10)")->check(CLI::Range(3, 10));
+  cli.add_option("--rounds", roundsText, "With --autoplay: play this many rounds, then exit");
+  cli.add_option("--room", roomText, "Room of the round (0 to 15)");
+  cli.add_option("--cards", cardsText, "Cards of the round (3 to 10)");
   cli.add_option("--window", opt.window, "Window size in pixels, WIDTHxHEIGHT (default 1280x720)")
       ->check(
           [](const std::string& v) {
@@ -125,8 +162,7 @@ int Run(int argc, char** argv) {
           "WIDTHxHEIGHT");
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
-  cli.add_option("--screenshot-at", opt.screenshotAt, "Game time of the screenshot (seconds)")
-      ->check(CLI::NonNegativeNumber)
+  cli.add_option("--screenshot-at", screenshotAtText, "Game time of the screenshot (seconds)")
       ->needs(shot);
   try {
     cli.parse(argc, argv);
@@ -134,10 +170,76 @@ int Run(int argc, char** argv) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;
   }
-  opt.seedGiven = seed->count() > 0;
+  constexpr int kMaxInt = std::numeric_limits<int>::max();
+  std::string problem;
+  bool ok = true;
+  auto check = [&](auto parsed, auto& field) {
+    if (!ok) return;
+    if (parsed) {
+      field = *parsed;
+    } else {
+      ok = false;
+    }
+  };
+  if (cli.count("--frames") > 0) {
+    check(WholeNumber<int>("--frames", framesText, 0, kMaxInt, problem), opt.frames);
+  }
+  if (cli.count("--seed") > 0) {
+    check(
+        WholeNumber<uint64_t>("--seed", seedText, 0, std::numeric_limits<uint64_t>::max(), problem),
+        opt.seed);
+    opt.seedGiven = true;
+  }
+  if (cli.count("--rounds") > 0) {
+    check(WholeNumber<int>("--rounds", roundsText, 1, kMaxInt, problem), opt.rounds);
+  }
+  if (cli.count("--room") > 0) {
+    check(WholeNumber<int>("--room", roomText, 0, 15, problem), opt.room);
+  }
+  if (cli.count("--cards") > 0) {
+    check(WholeNumber<int>("--cards", cardsText, 3, 10, problem), opt.cards);
+  }
+  if (cli.count("--screenshot-at") > 0) {
+    check(Seconds("--screenshot-at", screenshotAtText, 86400, problem), opt.screenshotAt);
+  }
+  if (ok && cli.count("--data-dir")) {
+    std::string why;
+    if (opt.dataDir.empty()) {
+      problem = "--data-dir needs a directory";
+      ok = false;
+    } else if (!engine::DataDirectory::CreatePrivate(opt.dataDir, &why)) {
+      problem = "--data-dir: " + why;
+      ok = false;
+    }
+  }
+  if (!ok) {
+    std::fprintf(stderr, "tollivar-bingo: %s\n", problem.c_str());
+    return 2;
+  }
 
   engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
+
+  // One game per data directory: a second one would save over the first one's record. The
+  // lock lives until the process ends, however it ends.
+  const auto dataDir = engine::DataDirectory::path();
+  DirectoryLock dataLock;
+  std::string lockProblem;
+  switch (DirectoryLock::Acquire(dataDir, dataLock, &lockProblem)) {
+    case DirectoryLock::Result::Acquired:
+      SaveFiles(dataDir).RemoveStaleTemporaries();
+      break;
+    case DirectoryLock::Result::Busy:
+      std::fprintf(stderr,
+                   "tollivar-bingo: another Tollivar Bingo is already running with %s; close it "
+                   "first\n",
+                   dataDir.c_str());
+      return 1;
+    case DirectoryLock::Result::Failed:
+      // Play on: saves still work, only a second instance would not be noticed.
+      engine::Log::Warning("Data directory not locked: " + lockProblem);
+      break;
+  }
 
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");

@@ -112,7 +112,9 @@ Vec3 GameCard::RayToGridPos(const engine::RaycastHit& hit) {
   if (!hit.collider) return Vec3(-1, -1, hit.point.z);
   const Vec3 size = hit.collider->bounds().size();
   if (size.x <= 0 || size.y <= 0) return Vec3(-1, -1, hit.point.z);
-  const Vec3 d = hit.point - hit.collider->gameObject().transform().position() + size * 0.5f;
+  // Measured from the box itself, so a box set off the card's centre (under the header) still
+  // maps onto the squares drawn there.
+  const Vec3 d = hit.point - hit.collider->bounds().center + size * 0.5f;
   return {std::floor(d.x / size.x * 5.0f), std::floor(5.0f - d.y / size.y * 5.0f), hit.point.z};
 }
 
@@ -121,13 +123,22 @@ Vec3 CardWorldSize(GameCard& card) {
   if (engine::Collider* c = card.GetCollider()) return c->bounds().size();
   return card.transform().lossyScale() * kFallbackCardSize;
 }
+// The world centre of the hit grid: the box's centre (the card's position without a box).
+Vec3 GridWorldCentre(GameCard& card) {
+  if (engine::Collider* c = card.GetCollider()) {
+    Vec3 centre = c->bounds().center;
+    centre.z = card.transform().position().z;
+    return centre;
+  }
+  return card.transform().position();
+}
 }  // namespace
 
 Vec3 GameCard::GridToWorld(const Vec3& grid_pos) {
   const Vec3 size = CardWorldSize(*this);
   const float x = static_cast<float>(static_cast<int>(grid_pos.x));
   const float y = static_cast<float>(static_cast<int>(grid_pos.y));
-  return transform().position() +
+  return GridWorldCentre(*this) +
          Vec3((x - 2) * size.x / 5.0f, (2 - y) * size.y / 5.0f, grid_pos.z);
 }
 
@@ -138,6 +149,8 @@ Vec3 GameCard::GridToLocal(const Vec3& grid_pos) {
   const float y = static_cast<float>(static_cast<int>(grid_pos.y));
   const float sx = scale.x != 0 ? scale.x : 1.0f;
   const float sy = scale.y != 0 ? scale.y : 1.0f;
+  // The squares are drawn 8 units below the card's centre, under the header; the card's box
+  // sits there too (content's card template), so taps land on the square drawn.
   return {(x - 2) * size.x / 5.0f / sx, (2 - y) * size.y / 5.0f / sy - 8.0f, grid_pos.z};
 }
 

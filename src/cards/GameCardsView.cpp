@@ -241,15 +241,26 @@ void GameCardsView::AddDecals(const std::vector<eDecal>& decals) {
   }
 }
 
+// Each card draws its own count from the room's range.
 void GameCardsView::SpawnCoins() {
-  const int n = std::max(0, RoomsManager::GetCoinsDropPerCardInRoom(CurrentRoomOrFirst()));
-  AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Coin));
+  const eRoom room = CurrentRoomOrFirst();
+  for (const auto& h : GameCards) {
+    GameCard* c = h.Get();
+    if (!c) continue;
+    const int n = std::max(0, RoomsManager::GetCoinsDropPerCardInRoom(room));
+    c->SetDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Coin), true, -1);
+  }
   PlaySound(Sfx::SFX_COIN_SQUARE_DROP);
 }
 
 void GameCardsView::SpawnChests() {
-  const int n = std::max(0, RoomsManager::GetChestsDropPerCardInRoom(CurrentRoomOrFirst()));
-  AddDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Chest));
+  const eRoom room = CurrentRoomOrFirst();
+  for (const auto& h : GameCards) {
+    GameCard* c = h.Get();
+    if (!c) continue;
+    const int n = std::max(0, RoomsManager::GetChestsDropPerCardInRoom(room));
+    c->SetDecals(std::vector<eDecal>(static_cast<size_t>(n), eDecal::Chest), true, -1);
+  }
   PlaySound(Sfx::SFX_CHEST_DROP, -1, 1.0f);
 }
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/AchievementChecks.h"
 #include "catalogue/PowerupsManager.h"
+#include "catalogue/Saturating.h"
 
 namespace tb {
 
@@ -103,11 +104,11 @@ void AchievementsManager::PayReward(eAchievement achievement, GameData::GameStat
   if (row == nullptr) return;
   switch (row->Reward) {
     case eRewardType::Credits:
-      stats.Credits += row->RewardCount;
-      stats.TotalCredits += row->RewardCount;
+      stats.Credits = SaturatingAdd(stats.Credits, row->RewardCount);
+      stats.TotalCredits = SaturatingAdd(stats.TotalCredits, row->RewardCount);
       break;
     case eRewardType::Coins:
-      stats.Coins += row->RewardCount;
+      stats.Coins = SaturatingAdd(stats.Coins, row->RewardCount);
       break;
     case eRewardType::PowerUp:
       PowerupsManager::AwardPowerups(ePowerupType::Basic, row->RewardCount, stats);

@@ -1,12 +1,15 @@
 #include "catalogue/BingoRewardManager.h"
 
+#include "catalogue/Saturating.h"
+
 namespace tb {
 namespace {
 
 int32_t Lookup(const std::vector<BingoRewardManager::BingoReward>& table, eRoom room,
                int32_t count) {
   for (const BingoRewardManager::BingoReward& row : table) {
-    if (row.Room == room) return count * row.Credits;
+    // No blackouts pay nothing; a count no round reaches pays the most there is.
+    if (row.Room == room) return count > 0 ? SaturatingMul(count, row.Credits) : 0;
   }
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/PowerupsManager.h"
+#include "catalogue/Saturating.h"
 #include "engine/Random.h"
 
 namespace tb {
@@ -464,7 +465,7 @@ std::vector<ChestRewardsManager::ChestItemWithCount> ChestRewardsManager::GetRan
         std::find_if(combined.begin(), combined.end(),
                      [&award](const ChestItemWithCount& l) { return l.Type == award->Type; });
     if (line != combined.end()) {
-      line->Count += award->Count;
+      line->Count = SaturatingAdd(line->Count, award->Count);
     } else {
       combined.push_back({award->Type, award->Count});
     }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/PowerupsManager.h"
+#include "catalogue/Saturating.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
 
@@ -631,8 +632,8 @@ void CollectionItemsManager::AwardCollectionItemSetReward(eRoom room, GameData::
     return;
   }
   const CollectionItemSetInfo& set = GetCollectionItemSet(room);
-  stats.Credits += set.Credits;
-  stats.TotalCredits += set.Credits;
+  stats.Credits = SaturatingAdd(stats.Credits, set.Credits);
+  stats.TotalCredits = SaturatingAdd(stats.TotalCredits, set.Credits);
   PowerupsManager::AwardPowerups(ePowerupType::Basic, set.Standards, stats);
   PowerupsManager::AwardPowerups(ePowerupType::Elite, set.Elites, stats);
 }

@@ -332,6 +332,21 @@ std::string_view ToString(eFBShareType value);
 
 constexpr int32_t ToInt(auto value) { return static_cast<int32_t>(value); }
 
+// Real members only: the "none" and count markers (ePowerup::None, MaxPowerups, MaxRooms,
+// MaxCollectionItems, MaxAchievements) and values outside the enumerations are not.
+constexpr bool IsRealRoom(eRoom room) {
+  return ToInt(room) >= 0 && ToInt(room) < ToInt(eRoom::MaxRooms);
+}
+constexpr bool IsRealPowerup(ePowerup powerup) {
+  return ToInt(powerup) > ToInt(ePowerup::None) && ToInt(powerup) < ToInt(ePowerup::MaxPowerups);
+}
+constexpr bool IsRealCollectionItem(eCollectionItem item) {
+  return ToInt(item) >= 0 && ToInt(item) < ToInt(eCollectionItem::MaxCollectionItems);
+}
+constexpr bool IsRealAchievement(eAchievement achievement) {
+  return ToInt(achievement) >= 0 && ToInt(achievement) < ToInt(eAchievement::MaxAchievements);
+}
+
 // The room an item belongs to; items are numbered 10 x room + position.
 constexpr eRoom RoomOfItem(eCollectionItem item) {
   return static_cast<eRoom>(static_cast<int32_t>(item) / 10);

@@ -189,4 +189,23 @@ constexpr ePowerupType PowerupClass(ePowerup powerup) {
   return static_cast<int32_t>(powerup) <= 16 ? ePowerupType::Basic : ePowerupType::Elite;
 }
 
+// --- What the stored forms may hold ---
+// Both readers refuse a record holding anything else, so both writers pass the record through
+// StorableForm first. Older files may hold powerup entries for None; those still read.
+constexpr bool IsStorablePowerupEntry(ePowerup powerup) {
+  return ToInt(powerup) >= 0 && ToInt(powerup) < ToInt(ePowerup::MaxPowerups);
+}
+constexpr bool IsStorableSecondChanceItem(eCollectionItem item) {
+  return ToInt(item) >= 0 && ToInt(item) <= ToInt(eCollectionItem::MaxCollectionItems);
+}
+// Strict UTF-8 (no overlong forms, no surrogates), as JSON text needs.
+bool IsValidUtf8(std::string_view text);
+// True when the readers take every field of `record` as it is.
+bool IsStorable(const GameData& record);
+// `record` with what the readers would refuse dropped (logged): list entries that are no real
+// member, a second-chance item that is none of the values, an option key that is not UTF-8 or
+// comes twice; a play time that is not a finite number becomes 0. A storable record comes back
+// unchanged.
+GameData StorableForm(const GameData& record);
+
 }  // namespace tb

@@ -1,7 +1,10 @@
 #include "catalogue/GameDataJson.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace tb {
@@ -98,6 +101,17 @@ class Reader {
     return true;
   }
 
+  // Fails on the first key of `object` that is not in `known`; `path` is the object's own.
+  bool OnlyKnownKeys(const Json& object, std::initializer_list<std::string_view> known,
+                     const std::string& path) {
+    for (const auto& [key, unused] : object.items()) {
+      if (std::find(known.begin(), known.end(), key) == known.end()) {
+        return Fail(path.empty() ? key : path + "." + key, "is not a field of the record");
+      }
+    }
+    return true;
+  }
+
   template <typename Element, typename F>
   bool List(const Json& stats, const char* name, std::vector<Element>& out, F&& element) {
     const Json* v = Field(stats, name);
@@ -124,7 +138,11 @@ class Reader {
 
 }  // namespace
 
-Json GameDataJson::ToJson(const GameData& record) {
+Json GameDataJson::ToJson(const GameData& given) {
+  // Never a form the reader refuses (a record changed field by field can hold anything).
+  std::optional<GameData> storable;
+  if (!IsStorable(given)) storable = StorableForm(given);
+  const GameData& record = storable ? *storable : given;
   const GameData::GameStats& s = record.Stats;
   Json stats = Json::object();
   for (const StatField& f : kStats) stats[f.name] = s.*f.field;
@@ -154,13 +172,37 @@ Json GameDataJson::ToJson(const GameData& record) {
 
 std::string GameDataJson::Write(const GameData& record) { return ToJson(record).dump(); }
 
-ReadResult<GameData> GameDataJson::FromJson(const Json& json) {
+namespace {
+
+// The JSON form read onto a new record. `full` is the inspector's form: the fields only the
+// save file holds are allowed too, and a key the record does not have is an error (the
+// server's form is read leniently, so that a newer server's extra fields do no harm).
+ReadResult<GameData> ReadRecord(const Json& json, bool full) {
   if (!json.is_object()) return ReadError{"the player record is not a JSON object"};
   Reader r;
   GameData record;
   GameData::GameStats& s = record.Stats;
-  bool ok = r.Bool(json, "MusicOn", record.MusicOn) && r.Bool(json, "AudioOn", record.AudioOn) &&
-            r.Bool(json, "VoiceOn", record.VoiceOn);
+  bool ok = true;
+  if (full) {
+    ok = r.OnlyKnownKeys(
+        json,
+        {"MusicOn", "AudioOn", "VoiceOn", "LastFreeCreditsTime", "Stats", "PlayTime", "Options"},
+        "");
+    if (const Json* stats = Reader::Field(json, "Stats"); ok && stats && stats->is_object()) {
+      for (const auto& [key, unused] : stats->items()) {
+        const bool known = std::any_of(std::begin(kStats), std::end(kStats),
+                                       [&](const StatField& f) { return key == f.name; }) ||
+                           key == "SecondChanceItem" || key == "OwnedPowerups" ||
+                           key == "OwnedCollectionItems" || key == "CollectedAchievements";
+        if (!known) {
+          ok = r.Fail("Stats." + key, "is not a field of the record");
+          break;
+        }
+      }
+    }
+  }
+  ok = ok && r.Bool(json, "MusicOn", record.MusicOn) && r.Bool(json, "AudioOn", record.AudioOn) &&
+       r.Bool(json, "VoiceOn", record.VoiceOn);
   if (ok) {
     if (const Json* t = Reader::Field(json, "PlayTime")) {
       if (!t->is_number()) {
@@ -198,30 +240,36 @@ ReadResult<GameData> GameDataJson::FromJson(const Json& json) {
                 [&](const Json& e, const std::string& path, GameData::OwnedPowerup& out) {
                   int32_t powerup = 0;
                   out.Count = 0;
-                  if (!r.Enum(e, "Powerup", path + ".Powerup", ToInt(ePowerup::MaxPowerups) - 1,
+                  if ((full && !r.OnlyKnownKeys(e, {"Powerup", "Count"}, path)) ||
+                      !r.Enum(e, "Powerup", path + ".Powerup", ToInt(ePowerup::MaxPowerups) - 1,
                               powerup) ||
                       !r.Int(e, "Count", path + ".Count", out.Count)) {
                     return false;
                   }
                   out.Powerup = static_cast<ePowerup>(powerup);
+                  // No play makes a count negative: none left.
+                  out.Count = std::max(0, out.Count);
                   return true;
                 }) &&
          r.List(*stats, "OwnedCollectionItems", items,
                 [&](const Json& e, const std::string& path, GameData::OwnedCollectionItem& out) {
                   int32_t item = 0;
                   out.Count = 0;
-                  if (!r.Enum(e, "Item", path + ".Item",
+                  if ((full && !r.OnlyKnownKeys(e, {"Item", "Count"}, path)) ||
+                      !r.Enum(e, "Item", path + ".Item",
                               ToInt(eCollectionItem::MaxCollectionItems) - 1, item) ||
                       !r.Int(e, "Count", path + ".Count", out.Count)) {
                     return false;
                   }
                   out.Item = static_cast<eCollectionItem>(item);
+                  out.Count = std::max(0, out.Count);
                   return true;
                 }) &&
          r.List(*stats, "CollectedAchievements", achievements,
                 [&](const Json& e, const std::string& path, GameData::CollectedAchievement& out) {
                   int32_t achievement = 0;
-                  if (!r.Enum(e, "Achievement", path + ".Achievement",
+                  if ((full && !r.OnlyKnownKeys(e, {"Achievement", "Date"}, path)) ||
+                      !r.Enum(e, "Achievement", path + ".Achievement",
                               ToInt(eAchievement::MaxAchievements) - 1, achievement)) {
                     return false;
                   }
@@ -238,6 +286,10 @@ ReadResult<GameData> GameDataJson::FromJson(const Json& json) {
   if (!ok) return ReadError{"bad player record: " + r.error()};
   return record;
 }
+
+}  // namespace
+
+ReadResult<GameData> GameDataJson::FromJson(const Json& json) { return ReadRecord(json, false); }
 
 ReadResult<GameData> GameDataJson::Read(std::string_view text) {
   Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
@@ -259,7 +311,7 @@ Json DateJson(const DateTime& d) {
 }
 
 std::optional<DateTime> DateFromJson(const Json& j) {
-  if (!j.is_object()) return std::nullopt;
+  if (!j.is_object() || j.size() != 2) return std::nullopt;
   auto text = j.find("Text");
   auto kind = j.find("Kind");
   if (text == j.end() || kind == j.end() || !text->is_string() || !kind->is_string()) {
@@ -272,7 +324,10 @@ std::optional<DateTime> DateFromJson(const Json& j) {
 
 }  // namespace
 
-Json GameDataJson::ToFullJson(const GameData& record) {
+Json GameDataJson::ToFullJson(const GameData& given) {
+  std::optional<GameData> storable;
+  if (!IsStorable(given)) storable = StorableForm(given);
+  const GameData& record = storable ? *storable : given;
   Json base = ToJson(record);
   auto achievements = record.Stats.AchievementEntries();
   Json& list = base["Stats"]["CollectedAchievements"];
@@ -306,12 +361,19 @@ ReadResult<std::variant<GameData, FacebookData>> GameDataJson::FromFullJson(cons
     player_fields = player_fields || json.contains(key);
   }
   if (json.contains("LoggedInBefore") && !player_fields) {
+    if (json.size() != 1) {
+      for (const auto& [key, unused] : json.items()) {
+        if (key != "LoggedInBefore") {
+          return ReadError{"bad social record: \"" + key + "\" is not a field of the record"};
+        }
+      }
+    }
     const Json& v = *json.find("LoggedInBefore");
     if (!v.is_boolean())
       return ReadError{"bad social record: \"LoggedInBefore\" is not true or false"};
     return std::variant<GameData, FacebookData>(FacebookData{v.get<bool>()});
   }
-  auto base = FromJson(json);
+  auto base = ReadRecord(json, true);
   if (!base) return ReadError{base.error()};
   GameData record = std::move(base).value();
   auto fail = [](const std::string& what) { return ReadError{"bad player record: " + what}; };

@@ -1,5 +1,6 @@
 #include "catalogue/NrbfGameData.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -7,6 +8,7 @@
 
 #include "catalogue/NrbfReader.h"
 #include "catalogue/NrbfWriter.h"
+#include "engine/Log.h"
 
 namespace tb {
 namespace {
@@ -437,7 +439,7 @@ class Mapper {
       if (key == nullptr || key->kind != NrbfObject::Kind::String) {
         return Fail("GameData.Options has a key that is not a text");
       }
-      if (!IsUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
+      if (!IsValidUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
       int32_t value = 0;
       if (!Int(*pair, "GameData.Options entry", "value", value, 1)) return false;
       for (const auto& [k, unused] : *out) {
@@ -456,38 +458,6 @@ class Mapper {
     s += '.';
     s += name;
     return s;
-  }
-
-  // Strict UTF-8 (no overlong forms, no surrogates), as JSON output needs.
-  static bool IsUtf8(std::string_view s) {
-    size_t i = 0;
-    auto cont = [&](size_t k, uint8_t lo, uint8_t hi) {
-      if (i + k >= s.size()) return false;
-      const auto c = static_cast<uint8_t>(s[i + k]);
-      return c >= lo && c <= hi;
-    };
-    while (i < s.size()) {
-      const auto c = static_cast<uint8_t>(s[i]);
-      size_t n = 0;
-      if (c < 0x80) {
-        n = 1;
-      } else if (c >= 0xC2 && c <= 0xDF) {
-        if (!cont(1, 0x80, 0xBF)) return false;
-        n = 2;
-      } else if (c >= 0xE0 && c <= 0xEF) {
-        const uint8_t lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-        if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF)) return false;
-        n = 3;
-      } else if (c >= 0xF0 && c <= 0xF4) {
-        const uint8_t lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-        if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF) || !cont(3, 0x80, 0xBF)) return false;
-        n = 4;
-      } else {
-        return false;
-      }
-      i += n;
-    }
-    return true;
   }
 
   // "owner.name what": kept out of line, as all the failures, so that the readers stay small.
@@ -555,6 +525,7 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
   std::vector<GameData::OwnedCollectionItem> items;
   std::vector<GameData::CollectedAchievement> achievements;
   Mapper::EntryLayout powerup_layout, item_layout, achievement_layout;
+  int negative = 0;
   constexpr int32_t kLastPowerup = ToInt(ePowerup::MaxPowerups) - 1;
   constexpr int32_t kLastItem = ToInt(eCollectionItem::MaxCollectionItems) - 1;
   constexpr int32_t kLastAchievement = ToInt(eAchievement::MaxAchievements) - 1;
@@ -571,7 +542,8 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
                           !m.Int(e, "OwnedPowerup", "Count", count, 1)) {
                  return false;
                }
-               powerups.push_back({static_cast<ePowerup>(powerup), count});
+               negative += count < 0 ? 1 : 0;
+               powerups.push_back({static_cast<ePowerup>(powerup), std::max(0, count)});
                return true;
              }) &&
       m.List(*stats, kStats, "OwnedCollectionItems", "GameData.Stats.OwnedCollectionItems",
@@ -585,7 +557,8 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
                           !m.Int(e, "OwnedCollectionItem", "Count", count, 1)) {
                  return false;
                }
-               items.push_back({static_cast<eCollectionItem>(item), count});
+               negative += count < 0 ? 1 : 0;
+               items.push_back({static_cast<eCollectionItem>(item), std::max(0, count)});
                return true;
              }) &&
       m.List(*stats, kStats, "CollectedAchievements", "GameData.Stats.CollectedAchievements",
@@ -607,6 +580,10 @@ bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
                return true;
              });
   if (!lists) return false;
+  // No play makes a count negative; such an entry reads as none left.
+  if (negative > 0) {
+    engine::Log::Info("Save file: " + std::to_string(negative) + " negative counts read as 0");
+  }
   s.SetPowerupEntries(std::move(powerups));
   s.SetCollectionItemEntries(std::move(items));
   s.SetAchievementEntries(std::move(achievements));
@@ -622,7 +599,11 @@ std::string Damaged(const std::string& why) { return "not a readable save file: 
 // object in the order first referenced; enumeration values and key/value pairs inline (with
 // negative ids); strings inline where first met.
 
-std::vector<uint8_t> NrbfGameData::Write(const GameData& record) {
+std::vector<uint8_t> NrbfGameData::Write(const GameData& given) {
+  // Never a file the reader refuses (a record changed field by field can hold anything).
+  std::optional<GameData> storable;
+  if (!IsStorable(given)) storable = StorableForm(given);
+  const GameData& record = storable ? *storable : given;
   const GameData::GameStats& s = record.Stats;
   const auto& powerups = s.PowerupEntries();
   const auto& items = s.CollectionItemEntries();

@@ -1,5 +1,6 @@
 #include "content/CardTemplates.h"
 #include "content/ImageFiles.h"
+#include "content/Palette.h"
 
 #include <algorithm>
 #include <array>
@@ -33,11 +34,8 @@ using engine::Vec3;
 
 namespace {
 
-// Column colours of the B, I, N, G and O columns (the bonus letters' colours).
-const std::array<Color, 5> kColumnColours = {
-    Color::FromRGBA8(0x2F7BEAFF), Color::FromRGBA8(0xE8343CFF), Color::FromRGBA8(0x9A55E0FF),
-    Color::FromRGBA8(0x2DB85AFF), Color::FromRGBA8(0xF7A21BFF)};
-const Color kGold{1.0f, 0.82f, 0.18f, 1.0f};
+const std::array<Color, 5>& kColumnColours = palette::kColumns;
+const Color& kGold = palette::kGold;
 
 float Smooth(float e0, float e1, float x) {
   const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -221,8 +219,8 @@ void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& ca
       art::MeshChild("CardBack", t, look.plate, art::Unlit(Color::White()), Vec3(0, 0, 3));
   back->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireBack
                                                                              : look.back);
-  GameObject* face =
-      art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()), Vec3(0, -8, 1));
+  GameObject* face = art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()),
+                                    Vec3(0, kGridCentreY, 1));
   face->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireFront
                                                                              : look.front);
   // The B-I-N-G-O header.
@@ -245,7 +243,8 @@ void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& ca
 void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   root.SetTag("Card");
   auto* card = root.AddComponent<GameCard>();
-  auto* collider = root.AddComponent<engine::BoxCollider>(Vec3(kGridWidth, kGridHeight, 20.0f));
+  auto* collider = root.AddComponent<engine::BoxCollider>(Vec3(kGridWidth, kGridHeight, 20.0f),
+                                                          Vec3(0, kGridCentreY, 0));
   card->SetCollider(collider);
   engine::Transform* t = &root.transform();
 
@@ -266,7 +265,8 @@ void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   card->FireCardEdge = fireEdge->GetComponent<engine::MeshRenderer>();
 
   // The free square's label sits over its daub mark.
-  art::WorldText("FreeText", t, "FREE", Vec3(0, -8, -23), Vec2(58, 30), 17.0f, Color::White());
+  art::WorldText("FreeText", t, "FREE", Vec3(0, kGridCentreY, -23), Vec2(58, 30), 17.0f,
+                 Color::White());
 
   GameObject* numbers = GameObject::Create("NumbersBatch", t);
   numbers->transform().SetLocalPosition(Vec3(0, 0, -21));

@@ -31,6 +31,9 @@ inline constexpr float kCardHeight = 300.0f;
 // The hit area (and so the 5 x 5 grid): cells of 60 x 54 under a 23-unit header.
 inline constexpr float kGridWidth = 300.0f;
 inline constexpr float kGridHeight = 270.0f;
+// The grid's centre below the card's: the squares are drawn there (GameCard::GridToLocal) and
+// the hit box sits there, so a tap lands on the square it is drawn on.
+inline constexpr float kGridCentreY = -8.0f;
 
 engine::Prefab CardPrefab(const CardSheets& sheets);
 

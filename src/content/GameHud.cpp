@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "content/Palette.h"
-#include "content/ProceduralArt.h"
 #include "content/UIBuilder.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -128,21 +127,6 @@ class RoundFeedback : public engine::Behaviour {
   bool sawRicochet_ = false;
 };
 
-// The flash where a wasted shot lands: a red cross the size of one square (the controller
-// scales it to the card).
-GameObject* BuildRicochet() {
-  GameObject* root = GameObject::Create("Ricochet");
-  auto mat = art::Transparent(Color(0.95f, 0.15f, 0.12f, 0.9f));
-  auto bar = engine::Mesh::CreateQuad(Vec2(1.0f));
-  for (float angle : {45.0f, -45.0f}) {
-    GameObject* arm = art::MeshChild("Arm", &root->transform(), bar, mat, engine::Vec3(0, 0, -0.2f),
-                                     engine::Vec3(0.24f, 0.05f, 1));
-    arm->transform().SetLocalEulerAngles(engine::Vec3(0, 0, angle));
-  }
-  root->SetActive(false);
-  return root;
-}
-
 // A dark outline with a coloured face.
 engine::Image* Badge(const std::string& name, engine::Transform* parent, Vec2 pos, Vec2 size,
                      Color face, Anchor anchor) {
@@ -219,8 +203,8 @@ void BuildGameHud(GameController& gc) {
 
   // The coin and star counters and the bonus letters belong to the table (BuildTableHud).
 
-  // A wasted shot: the cross on the square, and a note under the called ball saying why.
-  gc.Ricochet = BuildRicochet();
+  // A wasted shot: the table's spark shows where (BuildCardTable), this note under the called
+  // ball says why.
   engine::Image* notCalled =
       MakePanel(kNotCalledName, c, {-310, -300}, {380, 70}, palette::kPanel, Anchor::TopRight());
   notCalled->rectTransform()->SetPivot({0.5f, 0.5f});

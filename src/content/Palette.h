@@ -1,6 +1,8 @@
 #pragma once
 // The game's colours: a bright arcade look on a deep blue night.
 
+#include <array>
+
 #include "engine/MathTypes.h"
 
 namespace tb::content::palette {
@@ -18,5 +20,12 @@ inline const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
 inline const engine::Color kPanelSolid{0.10f, 0.14f, 0.36f, 1.0f};
 // The rim around HUD texts.
 inline const engine::Color kOutline{0.03f, 0.03f, 0.10f, 0.9f};
+
+// The B, I, N, G and O columns: the cards' column tints, their header, the balls and the bonus
+// letters all take these.
+inline const std::array<engine::Color, 5> kColumns = {
+    engine::Color::FromRGBA8(0x2F7BEAFF), engine::Color::FromRGBA8(0xE8343CFF),
+    engine::Color::FromRGBA8(0x9A55E0FF), engine::Color::FromRGBA8(0x2DB85AFF),
+    engine::Color::FromRGBA8(0xF7A21BFF)};
 
 }  // namespace tb::content::palette

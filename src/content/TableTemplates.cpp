@@ -32,9 +32,7 @@ using engine::Vec3;
 
 namespace {
 
-const std::array<Color, 5> kBallColours = {
-    Color::FromRGBA8(0x2F7BEAFF), Color::FromRGBA8(0xE8343CFF), Color::FromRGBA8(0x9A55E0FF),
-    Color::FromRGBA8(0x2DB85AFF), Color::FromRGBA8(0xF7A21BFF)};
+const std::array<Color, 5>& kBallColours = palette::kColumns;
 
 constexpr int kShadowTextureSize = 256;
 
@@ -342,6 +340,13 @@ engine::Prefab BonusRoundCoinPrefab() {
   });
 }
 
+engine::Prefab RicochetPrefab() {
+  auto star = art::Star(0.5f, 0.16f, 8, Color(1.0f, 1.0f, 0.85f, 1.0f), palette::kGold);
+  return engine::Prefab::FromCode("Ricochet", [star](GameObject& root) {
+    art::MeshChild("Spark", &root.transform(), star, art::Transparent(Color::White()));
+  });
+}
+
 void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView& view,
                     GameObject& uiCanvas) {
   SetUpTableCamera(cameraObject);
@@ -349,6 +354,10 @@ void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView&
   FillCardTemplates(gc, sheets);
   gc.UICanvas = &uiCanvas;
   gc.BonusRoundCoinPrefab = BonusRoundCoinPrefab();
+  if (GameObject* ricochet = RicochetPrefab().Instantiate()) {
+    ricochet->SetActive(false);
+    gc.Ricochet = ricochet;
+  }
 
   GameObject* holder = GameObject::Create("CardsHolder");
   view.CardsHolder = holder;

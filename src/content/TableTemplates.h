@@ -43,6 +43,9 @@ void BuildTableHud(GameController& controller, engine::GameObject& uiCanvas,
 // One model per collection item (160), drawn by the shadow-card camera.
 std::vector<engine::Prefab> CollectionItemPrefabs();
 engine::Prefab BonusRoundCoinPrefab();
+// The spark a bad ball shows where it bounces off a card: unit size (the controller scales it
+// to the card), drawn in front of the card.
+engine::Prefab RicochetPrefab();
 
 // Everything above plus the card templates: the table on `cameraObject` (which carries the
 // controller and the table) is ready to deal.

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 
@@ -12,7 +13,7 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().act
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  Engine::Current().SyncBehaviourState(this);
+  detail::EngineInternals::SyncBehaviourState(Engine::Current(), this);
 }
 
 CoroutineId Behaviour::StartCoroutine(Coroutine coroutine) {
@@ -40,11 +41,11 @@ CoroutineId Behaviour::Invoke(std::function<void()> fn, float delaySeconds) {
 
 void Behaviour::OnAttached() {
   Engine& e = Engine::Current();
-  e.RegisterBehaviour(this);
+  detail::EngineInternals::RegisterBehaviour(e, this);
   if (e.building()) {
-    e.QueueAwake(this);
+    detail::EngineInternals::QueueAwake(e, this);
   } else {
-    e.SyncBehaviourState(this);
+    detail::EngineInternals::SyncBehaviourState(e, this);
   }
 }
 
@@ -52,13 +53,13 @@ void Behaviour::OnHierarchyActiveChanged(bool active) {
   Engine& e = Engine::Current();
   if (!active) e.StopAllCoroutines(this);
   if (e.building() && !awoken_) return;  // Awake comes when the scope closes
-  e.SyncBehaviourState(this);
+  detail::EngineInternals::SyncBehaviourState(e, this);
 }
 
 void Behaviour::OnDetaching() {
   Engine& e = Engine::Current();
   e.StopAllCoroutines(this);
-  e.UnregisterBehaviour(this);
+  detail::EngineInternals::UnregisterBehaviour(e, this);
 }
 
 }  // namespace engine

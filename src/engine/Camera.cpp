@@ -10,6 +10,7 @@
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Transform.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 namespace {
@@ -161,7 +162,7 @@ void Camera::allCameras(std::vector<Camera*>& out) {
   });
 }
 
-void Camera::OnAttached() { Engine::Current().Register(this); }
-void Camera::OnDetaching() { Engine::Current().Unregister(this); }
+void Camera::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void Camera::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 }  // namespace engine

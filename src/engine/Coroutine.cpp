@@ -5,7 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
-#include "engine/TaskInternal.h"
+#include "engine/detail/Task.h"
 
 namespace engine {
 

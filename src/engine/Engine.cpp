@@ -11,9 +11,9 @@
 #include "engine/Physics.h"
 #include "engine/Prefab.h"
 #include "engine/Scene.h"
-#include "engine/TaskInternal.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/detail/Task.h"
 
 namespace engine {
 namespace {
@@ -229,7 +229,8 @@ void Engine::DeleteSubtree(GameObject& go, bool detachFromParent) {
   const std::vector<Transform*> children = go.transform().children();
   for (Transform* c : children) DeleteSubtree(c->gameObject(), true);
   for (auto it = go.components_.rbegin(); it != go.components_.rend(); ++it) (*it)->OnDetaching();
-  if (detachFromParent && go.transform().parent()) go.transform().parent()->DetachChild(&go.transform());
+  if (detachFromParent && go.transform().parent())
+    go.transform().parent()->DetachChild(&go.transform());
   go.transform_->parent_ = nullptr;
   std::unique_ptr<GameObject> owned = go.scene_->Release(&go);
   owned.reset();

@@ -31,7 +31,8 @@ class InputState;
 class InputDriver;
 namespace detail {
 struct Task;
-}
+struct EngineInternals;
+}  // namespace detail
 
 // A window with its input and renderer, or the headless stand-in.
 class Platform {
@@ -79,37 +80,17 @@ class Engine {
   AudioSystem& audio() { return *audio_; }
   InputState& input() { return *input_; }
 
-  // Components register themselves here so systems iterate them without walking scenes.
+  // The live components of one kind (cameras, renderers, colliders...), so systems and backends
+  // iterate them without walking scenes. Components register themselves.
   template <class T>
-  std::vector<T*>& Registry() {
-    auto& slot = registries_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_unique<RegistryOf<T>>();
-    return static_cast<RegistryOf<T>*>(slot.get())->items;
-  }
-  template <class T>
-  void Register(T* item) {
-    Registry<T>().push_back(item);
-  }
-  template <class T>
-  void Unregister(T* item) {
-    auto& v = Registry<T>();
-    for (auto& p : v) {
-      if (p == item) {
-        p = v.back();
-        v.pop_back();
-        return;
-      }
-    }
+  const std::vector<T*>& Registry() {
+    return MutableRegistry<T>();
   }
 
   // ---- Objects and scenes (used by GameObject, SceneManager, Prefab)
   Scene& activeScene();
   Scene& dontDestroyScene() { return *dontDestroy_; }
   const std::vector<std::unique_ptr<Scene>>& loadedScenes() const { return scenes_; }
-  void ScheduleDestroy(GameObject* object);
-  void ScheduleDestroy(class Component* component);
-  // Destroys every object of a scene now (scene unloads).
-  void DestroySceneObjects(Scene& scene);
 
   // ---- Time state (read through Time)
   float deltaTime() const { return deltaTime_; }
@@ -130,17 +111,48 @@ class Engine {
   int RunningCoroutineCount() const;
   bool IsCoroutineRunning(CoroutineId id) const;
 
-  // ---- Lifecycle bookkeeping (used by Behaviour and GameObject)
+  bool building() const { return buildDepth_ > 0; }
+
+ private:
+  // The bookkeeping below is called by the engine's own classes only, through
+  // detail::EngineInternals (engine/detail/EngineInternals.h).
+  friend struct detail::EngineInternals;
+
+  template <class T>
+  std::vector<T*>& MutableRegistry() {
+    auto& slot = registries_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<RegistryOf<T>>();
+    return static_cast<RegistryOf<T>*>(slot.get())->items;
+  }
+  template <class T>
+  void Register(T* item) {
+    MutableRegistry<T>().push_back(item);
+  }
+  template <class T>
+  void Unregister(T* item) {
+    auto& v = MutableRegistry<T>();
+    for (auto& p : v) {
+      if (p == item) {
+        p = v.back();
+        v.pop_back();
+        return;
+      }
+    }
+  }
+
+  void ScheduleDestroy(GameObject* object);
+  void ScheduleDestroy(class Component* component);
+  // Destroys every object of a scene now (scene unloads).
+  void DestroySceneObjects(Scene& scene);
+
   void RegisterBehaviour(Behaviour* b);
   void UnregisterBehaviour(Behaviour* b);
   void BeginBuild() { ++buildDepth_; }
   void EndBuild();
-  bool building() const { return buildDepth_ > 0; }
   void QueueAwake(Behaviour* b);
   // Brings a behaviour's Awake/OnEnable/OnDisable in line with its current state.
   void SyncBehaviourState(Behaviour* b);
 
-  // ---- Scene loads (used by SceneManager)
   struct SceneRequest {
     std::string name;
     bool additive = false;
@@ -150,7 +162,6 @@ class Engine {
   void RequestSceneUnload(std::string name);
   std::unordered_map<std::string, std::function<void()>>& sceneBuilders() { return builders_; }
 
- private:
   struct RegistryBase {
     virtual ~RegistryBase() = default;
   };

@@ -5,6 +5,7 @@
 #include "engine/Behaviour.h"
 #include "engine/Engine.h"
 #include "engine/Scene.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 
@@ -34,7 +35,8 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
 }
 
 void GameObject::Destroy(GameObject* object) {
-  if (object && !object->destroying_) Engine::Current().ScheduleDestroy(object);
+  if (object && !object->destroying_)
+    detail::EngineInternals::ScheduleDestroy(Engine::Current(), object);
 }
 
 void GameObject::Destroy(Component* component) {
@@ -43,7 +45,7 @@ void GameObject::Destroy(Component* component) {
     Destroy(&t->gameObject());  // a transform cannot leave its object
     return;
   }
-  Engine::Current().ScheduleDestroy(component);
+  detail::EngineInternals::ScheduleDestroy(Engine::Current(), component);
 }
 
 namespace {

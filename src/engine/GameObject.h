@@ -3,6 +3,13 @@
 //
 // Objects are created with GameObject::Create (or by instantiating a Prefab) and owned by their
 // scene. Destroy() takes effect at the end of the frame; from then on handles read empty.
+//
+// Lifetime of the raw pointers handed out: what `Create`, `Find`, `FindWithTag`,
+// `Prefab::Instantiate`, `FindObjectOfType`, `GetComponent` and `Camera::Main` return is valid
+// until the end of the frame in which its object is destroyed (Destroy, its scene unloading, or
+// the engine going). Use it at once, within the current call; do not keep it across frames,
+// across a `co_await`, or in a member. Keep a `Handle<T>` (or an `InterfaceHandle<I>`) instead:
+// it reads empty once the object is gone and never dangles.
 
 #include <functional>
 #include <memory>
@@ -134,7 +141,7 @@ class GameObject final : public Object {
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
   Scene* scene_ = nullptr;
-  size_t sceneIndex_ = 0;  // position in scene_->objects_
+  size_t sceneIndex_ = 0;           // position in scene_->objects_
   Transform* transform_ = nullptr;  // components_[0]
   std::vector<std::unique_ptr<Component>> components_;
 };

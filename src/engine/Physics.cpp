@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 namespace {
@@ -248,8 +249,8 @@ Rigidbody* Collider::attachedRigidbody() const {
   return gameObject().GetComponentInParent<Rigidbody>();
 }
 
-void Collider::OnAttached() { Engine::Current().Register(this); }
-void Collider::OnDetaching() { Engine::Current().Unregister(this); }
+void Collider::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void Collider::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 // ---- BoxCollider -------------------------------------------------------------------------------
 
@@ -335,8 +336,8 @@ Vec3 SphereCollider::ClosestPoint(const Vec3& p) const {
 
 void Rigidbody::MovePosition(const Vec3& worldPosition) { moveTarget_ = worldPosition; }
 Vec3 Rigidbody::position() const { return transform().position(); }
-void Rigidbody::OnAttached() { Engine::Current().Register(this); }
-void Rigidbody::OnDetaching() { Engine::Current().Unregister(this); }
+void Rigidbody::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void Rigidbody::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 // ---- Physics -----------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 
@@ -64,7 +65,7 @@ GameObject* Prefab::Instantiate(const Vec3& position, const Quat& rotation,
   return go;
 }
 
-BuildScope::BuildScope() { Engine::Current().BeginBuild(); }
-BuildScope::~BuildScope() { Engine::Current().EndBuild(); }
+BuildScope::BuildScope() { detail::EngineInternals::BeginBuild(Engine::Current()); }
+BuildScope::~BuildScope() { detail::EngineInternals::EndBuild(Engine::Current()); }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 
@@ -388,8 +389,8 @@ Bounds MeshRenderer::bounds() const {
   return mesh_->bounds().Transformed(m);
 }
 
-void MeshRenderer::OnAttached() { Engine::Current().Register(this); }
-void MeshRenderer::OnDetaching() { Engine::Current().Unregister(this); }
+void MeshRenderer::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void MeshRenderer::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 // ---- DirectionalLight --------------------------------------------------------------------------
 
@@ -407,7 +408,9 @@ DirectionalLight* DirectionalLight::Main() {
   return best;
 }
 
-void DirectionalLight::OnAttached() { Engine::Current().Register(this); }
-void DirectionalLight::OnDetaching() { Engine::Current().Unregister(this); }
+void DirectionalLight::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void DirectionalLight::OnDetaching() {
+  detail::EngineInternals::Unregister(Engine::Current(), this);
+}
 
 }  // namespace engine

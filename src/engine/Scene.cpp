@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 
@@ -29,11 +30,11 @@ std::unique_ptr<GameObject> Scene::Release(GameObject* object) {
 }
 
 void SceneManager::Register(std::string name, Builder builder) {
-  Engine::Current().sceneBuilders()[std::move(name)] = std::move(builder);
+  detail::EngineInternals::SceneBuilders(Engine::Current())[std::move(name)] = std::move(builder);
 }
 
 bool SceneManager::IsRegistered(std::string_view name) {
-  return Engine::Current().sceneBuilders().count(std::string(name)) > 0;
+  return detail::EngineInternals::SceneBuilders(Engine::Current()).count(std::string(name)) > 0;
 }
 
 void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
@@ -41,7 +42,8 @@ void SceneManager::LoadScene(std::string_view name, LoadSceneMode mode) {
     Log::Error("Cannot load scene '" + std::string(name) + "': no such scene");
     return;
   }
-  Engine::Current().RequestSceneLoad({std::string(name), mode == LoadSceneMode::Additive, nullptr});
+  detail::EngineInternals::RequestSceneLoad(Engine::Current(), std::string(name),
+                                            mode == LoadSceneMode::Additive, nullptr);
 }
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name,
@@ -54,12 +56,12 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view na
     op->done_ = true;
     return op;
   }
-  Engine::Current().RequestSceneLoad({op->scene_, op->additive_, op});
+  detail::EngineInternals::RequestSceneLoad(Engine::Current(), op->scene_, op->additive_, op);
   return op;
 }
 
 void SceneManager::UnloadScene(std::string_view name) {
-  Engine::Current().RequestSceneUnload(std::string(name));
+  detail::EngineInternals::RequestSceneUnload(Engine::Current(), std::string(name));
 }
 
 Scene* SceneManager::GetActiveScene() { return &Engine::Current().activeScene(); }

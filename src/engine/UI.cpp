@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Transform.h"
+#include "engine/detail/EngineInternals.h"
 
 namespace engine {
 namespace {
@@ -123,9 +124,9 @@ const Canvas& Canvas::rootCanvas() const {
 
 void Canvas::OnAttached() {
   order_ = NextCanvasOrder();
-  Engine::Current().Register(this);
+  detail::EngineInternals::Register(Engine::Current(), this);
 }
-void Canvas::OnDetaching() { Engine::Current().Unregister(this); }
+void Canvas::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 // ---- RectTransform -----------------------------------------------------------------------------
 
@@ -241,9 +242,9 @@ bool Graphic::HitTest(const Vec2& screenPixel) const {
 void Graphic::OnAttached() {
   // Every graphic needs a rect; give it the default one when the builder did not add one.
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
-  Engine::Current().Register(this);
+  detail::EngineInternals::Register(Engine::Current(), this);
 }
-void Graphic::OnDetaching() { Engine::Current().Unregister(this); }
+void Graphic::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
 
@@ -279,8 +280,8 @@ void Button::UpdateTint() {
   g->SetTint(!IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor);
 }
 
-void Button::OnAttached() { Engine::Current().Register(this); }
-void Button::OnDetaching() { Engine::Current().Unregister(this); }
+void Button::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
+void Button::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
 
 // ---- UISystem ----------------------------------------------------------------------------------
 

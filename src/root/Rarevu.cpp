@@ -1,10 +1,13 @@
 #include "root/Rarevu.h"
 
+#include <chrono>
+
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Singleton.h"
 #include "engine/Time.h"
 
 namespace tb {
@@ -13,28 +16,21 @@ namespace {
 engine::Handle<Rarevu> g_root;
 }
 
-Rarevu& Rarevu::Instance() {
-  if (Rarevu* r = TryInstance()) return *r;
-  engine::Log::Info("Rarevu: no game root in the scene, creating one");
-  auto* go = engine::GameObject::Create("Rarevu");
-  auto* r = go->AddComponent<Rarevu>();
-  engine::SceneManager::DontDestroyOnLoad(go);
-  g_root = r;
-  return *r;
+Rarevu& Rarevu::Instance() { return engine::FindOrCreateSingleton(g_root, "Rarevu"); }
+
+Rarevu* Rarevu::TryInstance() { return engine::FindSingleton(g_root); }
+
+Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {}
+
+double Rarevu::MonotonicSeconds() const {
+  if (monotonic_) return monotonic_();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-Rarevu* Rarevu::TryInstance() {
-  if (Rarevu* r = g_root.Get()) return r;
-  if (!engine::Engine::TryCurrent()) return nullptr;
-  if (Rarevu* r = engine::FindObjectOfType<Rarevu>(true)) {
-    engine::SceneManager::DontDestroyOnLoad(&r->gameObject());
-    g_root = r;
-    return r;
-  }
-  return nullptr;
+void Rarevu::SetMonotonicClock(std::function<double()> clock) {
+  monotonic_ = std::move(clock);
+  lastSaveSeconds_ = MonotonicSeconds();
 }
-
-Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()) {}
 
 void Rarevu::Awake() {
   if (!g_root) g_root = this;

@@ -51,7 +51,7 @@ class Rarevu : public engine::Behaviour {
   bool Paused = false;
 
   // Reads "gamedata.bin" once per run. A file that holds no readable record is moved aside and
-  // the default record is kept.
+  // the default record is kept; one that cannot be read at all stays, unsaved over this run.
   void LoadGame();
   // Accounts play time and writes "gamedata.bin"; with `save_to_server` also uploads.
   void SaveGame(bool save_to_server);
@@ -82,8 +82,10 @@ class Rarevu : public engine::Behaviour {
   void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) {
     saveClient_ = std::move(client);
   }
-  // Replaces the clock used for play time (tests).
+  // Replaces the wall clock of LastSaveTime (tests).
   void SetClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+  // Replaces the monotonic clock (seconds) that play time is measured on (tests).
+  void SetMonotonicClock(std::function<double()> clock);
   // The directory of the save files (the engine's data directory unless set).
   void SetDataDirectory(std::string dir) { dataDir_ = std::move(dir); }
   std::string DataDirectory() const;
@@ -94,6 +96,7 @@ class Rarevu : public engine::Behaviour {
 
  private:
   DateTime Now() const { return clock_ ? clock_() : DateTime::Now(); }
+  double MonotonicSeconds() const;
 
   tb::GameData GameData_;
   bool GameDataLoaded_ = false;
@@ -102,6 +105,8 @@ class Rarevu : public engine::Behaviour {
   DateTime LastSaveTime_;
   std::shared_ptr<SaveGameClient> saveClient_;
   std::function<DateTime()> clock_;
+  std::function<double()> monotonic_;
+  double lastSaveSeconds_ = 0;  // MonotonicSeconds() at creation or the last save
   std::string dataDir_;
   SoundSwitchListener* soundListener_ = nullptr;
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.

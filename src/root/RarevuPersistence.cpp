@@ -25,6 +25,9 @@ void Rarevu::LoadGame() {
     if (!GameData_.Options) GameData_.Options = tb::GameData::OptionsMap{};
   } else if (load.status == SaveFiles::Status::Damaged) {
     Log::Error("The saved game could not be read (" + load.message + "); starting a new record");
+  } else if (load.status == SaveFiles::Status::Unreadable) {
+    Log::Error("The saved game cannot be read (" + load.message +
+               "); it is left in place, and this run plays a new record without saving it");
   }
 #ifdef TB_DEV_CHEATS
   if (EnableDevelopmentModeCheat) {
@@ -38,9 +41,13 @@ void Rarevu::LoadGame() {
 
 void Rarevu::SaveGame(bool save_to_server) {
   Log::Info("SaveGame");
-  const DateTime now = Now();
-  GameData_.PlayTime += static_cast<float>(now.SecondsSince(LastSaveTime_));
-  LastSaveTime_ = now;
+  // Elapsed play on the monotonic clock: a wall clock set back (or a daylight-saving change)
+  // must never take play time away, or an older server copy would win on PlayTime.
+  const double seconds = MonotonicSeconds();
+  const double elapsed = seconds - lastSaveSeconds_;
+  if (elapsed > 0) GameData_.PlayTime += static_cast<float>(elapsed);
+  lastSaveSeconds_ = seconds;
+  LastSaveTime_ = Now();
   if (save_to_server) SaveGameServer();
   // A failed write is logged by SaveFiles; the previous file stays whole and play goes on.
   Files().SaveGameData(GameData_);

@@ -1,6 +1,8 @@
 #include "root/SaveFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,11 +61,14 @@ std::string TimeStamp() {
   return text;
 }
 
+ssize_t ReadSome(int fd, void* buffer, size_t size) { return ::read(fd, buffer, size); }
+
 }  // namespace
 
-SaveFiles::SaveFiles(std::filesystem::path directory, WriteFunction write)
+SaveFiles::SaveFiles(std::filesystem::path directory, WriteFunction write, ReadFunction read)
     : directory_(std::move(directory)),
-      write_(write ? std::move(write) : WriteFunction(WriteAll)) {}
+      write_(write ? std::move(write) : WriteFunction(WriteAll)),
+      read_(read ? std::move(read) : ReadFunction(ReadSome)) {}
 
 SaveFiles::Status SaveFiles::ReadFile(std::string_view name, std::vector<uint8_t>& bytes,
                                       std::string& message) const {
@@ -73,27 +78,27 @@ SaveFiles::Status SaveFiles::ReadFile(std::string_view name, std::vector<uint8_t
   if (ec || !fs::exists(status)) {
     if (ec && ec != std::errc::no_such_file_or_directory) {
       message = "cannot look at the file: " + ec.message();
-      return Status::Damaged;
+      return Status::Unreadable;
     }
     return Status::Missing;
   }
   if (!fs::is_regular_file(status)) {
     message = "not a regular file";
-    return Status::Damaged;
+    return Status::Unreadable;
   }
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.get() < 0) {
     message = "cannot open the file: " + ErrnoText();
-    return Status::Damaged;
+    return Status::Unreadable;
   }
   bytes.clear();
   uint8_t buffer[64 * 1024];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = read_(fd.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       message = "cannot read the file: " + ErrnoText();
-      return Status::Damaged;
+      return Status::Unreadable;
     }
     if (n == 0) break;
     if (bytes.size() + static_cast<size_t>(n) > kMaxFileSize) {
@@ -135,6 +140,15 @@ SaveFiles::Load<T> SaveFiles::LoadRecord(std::string_view name, ReadFn&& read) {
   std::vector<uint8_t> bytes;
   result.status = ReadFile(name, bytes, result.message);
   if (result.status == Status::Missing) return result;
+  if (result.status == Status::Unreadable) {
+    // Nothing says the record in it is lost: leave it for the player to put right.
+    engine::Log::Error(std::string(name) + " cannot be read (" + result.message +
+                       "); it is left as it is and this run does not save over it");
+    if (std::find(blocked_.begin(), blocked_.end(), name) == blocked_.end()) {
+      blocked_.emplace_back(name);
+    }
+    return result;
+  }
   if (result.status == Status::Loaded) {
     auto record = read(std::span<const uint8_t>(bytes));
     if (record) {
@@ -169,23 +183,35 @@ bool SaveFiles::SaveFacebookData(const FacebookData& record) {
 bool SaveFiles::WriteAtomically(std::string_view name, std::span<const uint8_t> bytes) {
   const std::string file(name);
   if (std::find(blocked_.begin(), blocked_.end(), file) != blocked_.end()) {
-    engine::Log::Error("Not saving " + file + ": it holds an unreadable older save");
+    engine::Log::Error("Not saving " + file + ": an older save there could not be read");
     return false;
   }
   const fs::path target = directory_ / file;
-  const fs::path temp = directory_ / (file + std::string(kTempSuffix));
+  std::error_code ec;
+  fs::create_directories(directory_, ec);
+  if (ec) {
+    engine::Log::Error("Saving " + file + " failed: cannot create " + directory_.string() + ": " +
+                       ec.message());
+    return false;
+  }
+
+  // A name of its own, created exclusively (O_EXCL, so never through a symlink): a second saver
+  // writes its own file, and whichever rename comes last wins with a whole record.
+  std::string temp_name = (directory_ / ("." + file + std::string(kTempInfix) + "XXXXXX")).string();
+  FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
+  if (fd.get() < 0) {
+    engine::Log::Error("Saving " + file +
+                       " failed: cannot create a temporary file: " + ErrnoText());
+    return false;
+  }
+  const fs::path temp(temp_name);
   auto fail = [&](const std::string& what) {
     engine::Log::Error("Saving " + file + " failed: " + what);
     std::error_code ignored;
     fs::remove(temp, ignored);
     return false;
   };
-  std::error_code ec;
-  fs::create_directories(directory_, ec);
-  if (ec) return fail("cannot create " + directory_.string() + ": " + ec.message());
-
-  FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (fd.get() < 0) return fail("cannot create " + temp.filename().string() + ": " + ErrnoText());
+  ::fchmod(fd.get(), 0644);  // as an ordinary created file
   if (!write_(fd.get(), bytes)) return fail("write error: " + ErrnoText());
   if (::fsync(fd.get()) != 0) return fail("cannot flush to disk: " + ErrnoText());
   if (!fd.Close()) return fail("close error: " + ErrnoText());
@@ -195,6 +221,63 @@ bool SaveFiles::WriteAtomically(std::string_view name, std::span<const uint8_t> 
   FileDescriptor dir(::open(directory_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() >= 0) ::fsync(dir.get());
   return true;
+}
+
+void SaveFiles::RemoveStaleTemporaries() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(directory_, ec)) {
+    const std::string n = entry.path().filename().string();
+    bool stale = false;
+    for (std::string_view file : {kGameDataFile, kFacebookFile}) {
+      const std::string prefix = "." + std::string(file) + std::string(kTempInfix);
+      // Older versions wrote one shared "gamedata.bin.tmp".
+      stale = stale || n.rfind(prefix, 0) == 0 || n == std::string(file) + ".tmp";
+    }
+    if (!stale) continue;
+    std::error_code ignored;
+    if (!entry.is_directory(ignored) && fs::remove(entry.path(), ignored)) {
+      engine::Log::Info("Removed " + n + ", left by an unfinished save");
+    }
+  }
+}
+
+DirectoryLock& DirectoryLock::operator=(DirectoryLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+DirectoryLock::~DirectoryLock() { Release(); }
+
+void DirectoryLock::Release() {
+  if (fd_ >= 0) ::close(fd_);  // closing the descriptor drops the lock
+  fd_ = -1;
+}
+
+DirectoryLock::Result DirectoryLock::Acquire(const fs::path& directory, DirectoryLock& out,
+                                             std::string* error) {
+  out.Release();
+  const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = "cannot open " + directory.string() + ": " + ErrnoText();
+    return Result::Failed;
+  }
+  int r = 0;
+  do {
+    r = ::flock(fd, LOCK_EX | LOCK_NB);
+  } while (r != 0 && errno == EINTR);
+  if (r != 0) {
+    const bool busy = errno == EWOULDBLOCK;
+    if (error)
+      *error = busy ? directory.string() + " is in use"
+                    : "cannot lock " + directory.string() + ": " + ErrnoText();
+    ::close(fd);
+    return busy ? Result::Busy : Result::Failed;
+  }
+  out.fd_ = fd;
+  return Result::Acquired;
 }
 
 }  // namespace tb

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Singleton.h"
 #include "root/Rarevu.h"
 
 namespace tb {
@@ -13,25 +14,10 @@ engine::Handle<AudioManager> g_instance;
 }
 
 AudioManager& AudioManager::Instance() {
-  if (AudioManager* a = TryInstance()) return *a;
-  engine::Log::Info("AudioManager: none in the scene, creating one");
-  auto* go = engine::GameObject::Create("AudioManager");
-  auto* a = go->AddComponent<AudioManager>();
-  engine::SceneManager::DontDestroyOnLoad(go);
-  g_instance = a;
-  return *a;
+  return engine::FindOrCreateSingleton(g_instance, "AudioManager");
 }
 
-AudioManager* AudioManager::TryInstance() {
-  if (AudioManager* a = g_instance.Get()) return a;
-  if (!engine::Engine::TryCurrent()) return nullptr;
-  if (AudioManager* a = engine::FindObjectOfType<AudioManager>(true)) {
-    engine::SceneManager::DontDestroyOnLoad(&a->gameObject());
-    g_instance = a;
-    return a;
-  }
-  return nullptr;
-}
+AudioManager* AudioManager::TryInstance() { return engine::FindSingleton(g_instance); }
 
 AudioManager::AudioManager() {
   using R = eRoom;

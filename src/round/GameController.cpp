@@ -173,7 +173,9 @@ void GameController::ConfirmQuitGame() {
   audio.StopAllSound();
   audio.PlaySound(AudioManager::SFX_BUTTON_PRESS);
   audio.PlayMusic(AudioManager::SFX_MAINMENU_MUSIC, AudioManager::MUSIC_VOLUME);
-  engine::SceneManager::LoadScene("BuyCards");
+  // Until the card shop of the front end exists, quitting goes back to the main menu.
+  engine::SceneManager::LoadScene(engine::SceneManager::IsRegistered("BuyCards") ? "BuyCards"
+                                                                                 : "MainMenu");
 }
 
 // ---- Presentation

@@ -330,8 +330,17 @@ void GamePlayState::ApplyTimeBonus(float value) {
 
 void GamePlayState::ApplyTimePenalty() {
   const float previous = GameTimeLeft;
-  GameTimeLeft -= TIME_PENALTY;
-  UpdateGameTimeLeft(previous);
+  if (GameTimeLeft - TIME_PENALTY <= 0) {
+    // Never below 0: a penalty that empties the clock ends the round as running out does.
+    GameTimeLeft = 0;
+    RoundOver(false);
+    if (GameController* gc = GetGameController()) {
+      if (auto* t = gc->GameTimeLeftText.Get()) t->text = ClockText(GameTimeLeft);
+    }
+  } else {
+    GameTimeLeft -= TIME_PENALTY;
+    UpdateGameTimeLeft(previous);
+  }
   if (GameController* gc = GetGameController()) gc->StartCoroutine(ShowTimePenalty());
 }
 

@@ -12,7 +12,9 @@
 
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
+#include "content/CardTemplates.h"
 #include "engine/Animator.h"
+#include "engine/Physics.h"
 #include "engine/Transform.h"
 #include "test_table_scene.h"
 
@@ -184,21 +186,73 @@ TEST_F(TableScene, ALetterFliesToItsSquareAndHomeAgain) {
   EXPECT_FLOAT_EQ(gc->HUDBonusLetters[0]->transform().localScale().x, 1.0f);
 }
 
-TEST_F(TableScene, EveryCardGetsTheRoomsCoinsAndChests) {
-  Build(6);
+TEST_F(TableScene, EveryCardDrawsItsOwnCoinsAndChestsFromTheRoomsRanges) {
   const auto& room = tb::RoomsManager::GetRoom(tb::Rarevu::Instance().CurrentRoom);
-  view->SpawnCoins();
-  const int coins = CountDecal(Card(0), eDecal::Coin);
-  EXPECT_GE(coins, static_cast<int>(room.CoinSquareDropFrequency.first));
-  EXPECT_LE(coins, static_cast<int>(room.CoinSquareDropFrequency.second));
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(CountDecal(Card(i), eDecal::Coin), coins);
-  view->SpawnChests();
-  EXPECT_EQ(CountDecal(Card(0), eDecal::Chest), 0) << "chests become decals after their drop";
-  Seconds(2.2f);
-  const int chests = CountDecal(Card(0), eDecal::Chest);
-  EXPECT_GE(chests, static_cast<int>(room.ChestSquareDropFrequency.first));
-  EXPECT_LE(chests, static_cast<int>(room.ChestSquareDropFrequency.second));
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(CountDecal(Card(i), eDecal::Chest), chests);
+  ASSERT_LT(room.CoinSquareDropFrequency.first, room.CoinSquareDropFrequency.second);
+  ASSERT_LT(room.ChestSquareDropFrequency.first, room.ChestSquareDropFrequency.second);
+  bool coinsDiffer = false;
+  bool chestsDiffer = false;
+  for (uint64_t seed = 1; seed <= 30; ++seed) {
+    Build(10, seed);
+    view->SpawnCoins();
+    view->SpawnChests();
+    EXPECT_EQ(CountDecal(Card(0), eDecal::Chest), 0) << "chests become decals after their drop";
+    Seconds(2.2f);
+    std::set<int> coins;
+    std::set<int> chests;
+    for (int i = 0; i < 10; ++i) {
+      const int c = CountDecal(Card(i), eDecal::Coin);
+      const int k = CountDecal(Card(i), eDecal::Chest);
+      EXPECT_GE(c, static_cast<int>(room.CoinSquareDropFrequency.first));
+      EXPECT_LE(c, static_cast<int>(room.CoinSquareDropFrequency.second));
+      EXPECT_GE(k, static_cast<int>(room.ChestSquareDropFrequency.first));
+      EXPECT_LE(k, static_cast<int>(room.ChestSquareDropFrequency.second));
+      coins.insert(c);
+      chests.insert(k);
+    }
+    coinsDiffer = coinsDiffer || coins.size() > 1;
+    chestsDiffer = chestsDiffer || chests.size() > 1;
+    view->DestroyCards();
+    GameObject::Destroy(cam);
+    GameObject::Destroy(canvas);
+    Seconds(0.05f);
+  }
+  EXPECT_TRUE(coinsDiffer) << "every table had one coin count for all its cards";
+  EXPECT_TRUE(chestsDiffer) << "every table had one chest count for all its cards";
+}
+
+// A tap anywhere on a drawn square hits that square: at its centre and just inside each edge.
+TEST_F(TableScene, TapsLandOnTheSquareDrawnUnderThem) {
+  Build(3);
+  GameCard& card = Card(0);
+  Seconds(3.0f);  // landed
+  const float halfW = tb::content::kGridWidth / 10.0f - 1.5f;
+  const float halfH = tb::content::kGridHeight / 10.0f - 1.5f;
+  const engine::Vec2 offsets[] = {{0, 0}, {-halfW, 0}, {halfW, 0}, {0, -halfH}, {0, halfH}};
+  for (int y = 0; y < 5; ++y) {
+    for (int x = 0; x < 5; ++x) {
+      // Where the square is drawn: its number quad's centre, in the card's space.
+      const Vec3 drawn = card.GridToLocal(G(x, y));
+      for (const engine::Vec2& o : offsets) {
+        const Vec3 world =
+            card.transform().TransformPoint(Vec3(drawn.x + o.x, drawn.y + o.y, 0.0f));
+        const engine::Ray ray{Vec3(world.x, world.y, world.z - 50.0f), Vec3(0, 0, 1)};
+        const auto hit = engine::Physics::Raycast(ray);
+        ASSERT_TRUE(hit) << "square " << x << "," << y << " offset " << o.x << "," << o.y;
+        ASSERT_EQ(hit->collider->gameObject().GetComponent<GameCard>(), &card);
+        const Vec3 g = GameCard::RayToGridPos(*hit);
+        EXPECT_EQ(static_cast<int>(g.x), x)
+            << "square " << x << "," << y << " offset " << o.x << "," << o.y;
+        EXPECT_EQ(static_cast<int>(g.y), y)
+            << "square " << x << "," << y << " offset " << o.x << "," << o.y;
+      }
+      // Aiming at the square (the ball, the bot) goes to where it is drawn.
+      const Vec3 aim = card.GridToWorld(G(x, y));
+      const Vec3 centre = card.transform().TransformPoint(Vec3(drawn.x, drawn.y, 0.0f));
+      EXPECT_NEAR(aim.x, centre.x, 1e-3f);
+      EXPECT_NEAR(aim.y, centre.y, 1e-3f);
+    }
+  }
 }
 
 class StarsTest : public TableScene, public ::testing::WithParamInterface<std::pair<int, int>> {};

@@ -8,6 +8,7 @@
 #include "catalogue/CollectionItemsManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
@@ -32,6 +33,21 @@ std::vector<A> Evaluate(GameData::GameStats& stats, const RoundData& round) {
     if (AchievementsManager::TryAward(Ach(v), stats, round)) awarded.push_back(Ach(v));
   }
   return awarded;
+}
+
+TEST(AchievementsManager, CatalogueMatchesTheGoldenCopy) {
+  const auto& rows = test::Golden("achievements.json")["Achievements"];
+  ASSERT_EQ(AchievementsManager::Achievements().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& g = rows[i];
+    SCOPED_TRACE(g["Member"].get<std::string>());
+    const AchievementsManager::Achievement& row = AchievementsManager::Achievements()[i];
+    EXPECT_EQ(g["Achievement"].get<size_t>(), i);
+    EXPECT_EQ(row.Name, g["Name"].get<std::string>());
+    EXPECT_EQ(row.Description, g["Description"].get<std::string>());
+    EXPECT_EQ(row.RewardCount, g["RewardCount"].get<int32_t>());
+    EXPECT_EQ(row.Reward, static_cast<R>(g["Reward"].get<int>()));
+  }
 }
 
 TEST(AchievementsManager, CatalogueSpotChecks) {

@@ -5,6 +5,7 @@
 
 #include "catalogue/ChestRewardsManager.h"
 #include "engine/Random.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
@@ -13,6 +14,57 @@ using CRM = ChestRewardsManager;
 using T = eRewardType;
 
 eRoom Room(int value) { return static_cast<eRoom>(value); }
+
+// A room's award lines as the golden copy lists them.
+std::vector<CRM::ChestItem> GoldenAwards(int room) {
+  std::vector<CRM::ChestItem> lines;
+  for (const auto& l :
+       test::Golden("chests.json")["AwardsData"][static_cast<size_t>(room)]["Awards"]) {
+    lines.push_back({static_cast<T>(l["Type"].get<int>()), l["Count"].get<int32_t>(),
+                     l["Chance"].get<int32_t>()});
+  }
+  return lines;
+}
+
+std::vector<CRM::PowerupChestItem> GoldenPowerups(int room) {
+  std::vector<CRM::PowerupChestItem> lines;
+  for (const auto& l :
+       test::Golden("chests.json")["PowerupsAwardsData"][static_cast<size_t>(room)]["Powerups"]) {
+    lines.push_back({static_cast<ePowerup>(l["Powerup"].get<int>()), l["Chance"].get<int32_t>()});
+  }
+  return lines;
+}
+
+// The weighted draw written out: the first line whose running sum reaches r.
+template <typename Line>
+std::optional<Line> GoldenSelect(const std::vector<Line>& lines, int32_t r) {
+  int32_t sum = 0;
+  for (const Line& line : lines) {
+    sum += line.Chance;
+    if (sum >= r) return line;
+  }
+  return std::nullopt;
+}
+
+TEST(ChestRewardsManager, TablesMatchTheGoldenCopy) {
+  const auto& golden = test::Golden("chests.json");
+  ASSERT_EQ(CRM::AwardsData().size(), golden["AwardsData"].size());
+  ASSERT_EQ(CRM::PowerupsAwardsData().size(), golden["PowerupsAwardsData"].size());
+  for (size_t r = 0; r < golden["AwardsData"].size(); ++r) {
+    SCOPED_TRACE(r);
+    const int room = static_cast<int>(r);
+    EXPECT_EQ(CRM::AwardsData()[r].Room, Room(golden["AwardsData"][r]["Room"].get<int>()));
+    EXPECT_EQ(CRM::AwardsData()[r].Awards, GoldenAwards(room));
+    EXPECT_EQ(CRM::PowerupsAwardsData()[r].Room,
+              Room(golden["PowerupsAwardsData"][r]["Room"].get<int>()));
+    EXPECT_EQ(CRM::PowerupsAwardsData()[r].Powerups, GoldenPowerups(room));
+    // Every drawable value selects what the table as written selects.
+    for (int32_t v = 0; v <= 100; ++v) {
+      EXPECT_EQ(CRM::SelectAward(Room(room), v), GoldenSelect(GoldenAwards(room), v)) << v;
+      EXPECT_EQ(CRM::SelectPowerup(Room(room), v), GoldenSelect(GoldenPowerups(room), v)) << v;
+    }
+  }
+}
 
 TEST(ChestRewardsManager, AwardTablesAreInRoomOrderWithTheirTotals) {
   const int32_t totals[16] = {101, 101, 100, 100, 100, 100, 100, 100,
@@ -108,14 +160,14 @@ std::vector<int32_t> ExpectedValuesPerLine(const Lines& lines) {
 TEST(ChestRewardsManager, EveryLineWinsTheValuesUpToItsRunningSum) {
   for (int r = 0; r < 16; ++r) {
     SCOPED_TRACE(r);
-    const auto& awards = CRM::AwardsData()[static_cast<size_t>(r)].Awards;
+    const auto awards = GoldenAwards(r);
     // Lines are told apart by value, so no two lines of a table may be equal.
     std::set<std::pair<T, int32_t>> distinct;
     for (const auto& line : awards) distinct.insert({line.Type, line.Count});
     ASSERT_EQ(distinct.size(), awards.size());
     EXPECT_EQ(ValuesPerLine(awards, [r](int32_t v) { return CRM::SelectAward(Room(r), v); }),
               ExpectedValuesPerLine(awards));
-    const auto& powerups = CRM::PowerupsAwardsData()[static_cast<size_t>(r)].Powerups;
+    const auto powerups = GoldenPowerups(r);
     EXPECT_EQ(ValuesPerLine(powerups, [r](int32_t v) { return CRM::SelectPowerup(Room(r), v); }),
               ExpectedValuesPerLine(powerups));
   }
@@ -204,7 +256,8 @@ TEST(ChestRewardsManager, CombinedAwardsSumTheirKinds) {
     engine::Random::InitState(31);
     std::vector<CRM::ChestItemWithCount> expected;
     for (int i = 0; i < 12; ++i) {
-      const CRM::ChestItem line = *CRM::SelectAward(room, engine::Random::Range(0, 101));
+      const CRM::ChestItem line =
+          *GoldenSelect(GoldenAwards(ToInt(room)), engine::Random::Range(0, 101));
       auto it = std::find_if(expected.begin(), expected.end(),
                              [&](const auto& e) { return e.Type == line.Type; });
       if (it != expected.end()) {
@@ -230,7 +283,7 @@ TEST(ChestRewardsManager, CombinedPowerupsAddUpToTheCount) {
   for (const auto& line : lines) {
     total += line.Count;
     EXPECT_TRUE(seen.insert(line.Powerup).second);
-    const auto& table = CRM::PowerupsAwardsData()[12].Powerups;
+    const auto table = GoldenPowerups(12);
     EXPECT_TRUE(std::any_of(table.begin(), table.end(),
                             [&](const auto& p) { return p.Powerup == line.Powerup; }));
   }

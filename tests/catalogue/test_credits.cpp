@@ -4,9 +4,53 @@
 
 #include "catalogue/BingoRewardManager.h"
 #include "catalogue/CurrencyManager.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
+
+TEST(CurrencyManager, TableMatchesTheGoldenCopy) {
+  const auto& golden = test::Golden("credit_bonuses.json")["CreditBonuses"];
+  const auto& rows = CurrencyManager::CreditBonuses();
+  ASSERT_EQ(rows.size(), golden.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(rows[i].StartLevel, golden[i]["StartLevel"].get<int32_t>());
+    EXPECT_EQ(rows[i].Credits, golden[i]["Credits"].get<int32_t>());
+    // A row's own start level answers with its bonus.
+    EXPECT_EQ(CurrencyManager::GetCreditBonus(golden[i]["StartLevel"].get<int32_t>()),
+              golden[i]["Credits"].get<int32_t>());
+  }
+}
+
+TEST(BingoRewardManager, TablesMatchTheGoldenCopy) {
+  const auto& golden = test::Golden("blackout_rewards.json");
+  struct Table {
+    const char* name;
+    const std::vector<BingoRewardManager::BingoReward>& rows;
+    int32_t (*reward)(eRoom, int32_t);
+  };
+  const Table tables[] = {
+      {"BlackoutRewards", BingoRewardManager::BlackoutRewards(),
+       BingoRewardManager::GetBlackoutReward},
+      {"MegaBlackoutRewards", BingoRewardManager::MegaBlackoutRewards(),
+       BingoRewardManager::GetMegaBlackoutReward},
+      {"UltraBlackoutRewards", BingoRewardManager::UltraBlackoutRewards(),
+       BingoRewardManager::GetUltraBlackoutReward},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.name);
+    const auto& rows = golden[t.name];
+    ASSERT_EQ(t.rows.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const auto room = static_cast<eRoom>(rows[i]["Room"].get<int>());
+      const int32_t credits = rows[i]["Credits"].get<int32_t>();
+      EXPECT_EQ(t.rows[i].Room, room) << i;
+      EXPECT_EQ(t.rows[i].Credits, credits) << i;
+      EXPECT_EQ(t.reward(room, 7), 7 * credits) << i;
+    }
+  }
+}
 
 TEST(CurrencyManager, CreditBonusByLevel) {
   struct Case {

@@ -3,6 +3,7 @@
 #include "catalogue/CardCountManager.h"
 #include "catalogue/LevelManager.h"
 #include "engine/Log.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
@@ -16,6 +17,34 @@ TEST(LevelManager, CurveRowsAreInLevelOrderAndGrow) {
       EXPECT_GT(levels[i].XP, levels[i - 1].XP) << i;
       EXPECT_GE(levels[i].Credit, levels[i - 1].Credit) << i;
     }
+  }
+}
+
+TEST(LevelManager, CurveMatchesTheGoldenCopy) {
+  const auto& golden = test::Golden("levels.json");
+  EXPECT_EQ(LevelManager::MaxLevel, golden["MaxLevel"].get<int32_t>());
+  const auto& rows = golden["Levels"];
+  ASSERT_EQ(LevelManager::Levels().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& g = rows[i];
+    const int32_t level = g["Level"].get<int32_t>();
+    SCOPED_TRACE(level);
+    const LevelManager::LevelInfo& row = LevelManager::Levels()[i];
+    EXPECT_EQ(row.Level, level);
+    EXPECT_EQ(row.XP, g["XP"].get<int32_t>());
+    EXPECT_EQ(row.Credit, g["Credit"].get<int32_t>());
+    EXPECT_EQ(row.Unlock, g["Unlock"].get<std::string>());
+    EXPECT_EQ(LevelManager::GetXPToNextLevel(level), g["XP"].get<int32_t>());
+    EXPECT_EQ(LevelManager::GetCreditRewards(level), g["Credit"].get<int32_t>());
+    EXPECT_EQ(LevelManager::GetUnlock(level), g["Unlock"].get<std::string>());
+  }
+}
+
+TEST(CardCountManager, UnlockLevelsMatchTheGoldenCopy) {
+  const auto golden = test::Golden("card_counts.json")["UnlockLevels"].get<std::vector<int32_t>>();
+  EXPECT_EQ(CardCountManager::UnlockLevels(), golden);
+  for (size_t k = 0; k < golden.size(); ++k) {
+    EXPECT_EQ(CardCountManager::GetUnlockLevel(static_cast<int32_t>(k) + 3), golden[k]) << k;
   }
 }
 

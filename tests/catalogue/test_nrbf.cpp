@@ -313,6 +313,20 @@ std::vector<uint8_t> Patched(const GameData& g, uint64_t from, uint64_t to) {
   return bytes;
 }
 
+// The writer never writes what the reader refuses, so refused files are made by patching the
+// first occurrence of `from` in a written one.
+std::vector<uint8_t> PatchedBytes(const GameData& g, std::vector<uint8_t> from,
+                                  const std::vector<uint8_t>& to) {
+  auto bytes = NrbfGameData::Write(g);
+  auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+  if (it == bytes.end()) {
+    ADD_FAILURE() << "pattern not found";
+    return bytes;
+  }
+  std::copy(to.begin(), to.end(), it);
+  return bytes;
+}
+
 struct BadCase {
   const char* name;
   std::vector<uint8_t> bytes;
@@ -384,14 +398,19 @@ std::vector<BadCase> BadCases() {
   cases.push_back({"facebook_record", ReadBytes(Fixture("default.facebook.bin")),
                    "GameData has no member MusicOn"});
   {
+    // SecondChanceItem 157, then the reference to the first list.
     GameData g;
-    g.Stats.SecondChanceItem = static_cast<eCollectionItem>(161);
-    cases.push_back({"enum_out_of_range", NrbfGameData::Write(g), "value 161 is unknown"});
+    g.Stats.SecondChanceItem = static_cast<eCollectionItem>(157);
+    cases.push_back({"enum_out_of_range", PatchedBytes(g, {157, 0, 0, 0, 9}, {161, 0, 0, 0, 9}),
+                     "value 161 is unknown"});
   }
   {
+    // The entry's value 32 followed by its count 77.
     GameData g;
-    g.Stats.IncreaseOwnedPowerup(static_cast<ePowerup>(33), 1);
-    cases.push_back({"powerup_out_of_range", NrbfGameData::Write(g), "value 33 is unknown"});
+    g.Stats.SetPowerupEntries({{ePowerup::Ninjas, 77}});
+    cases.push_back({"powerup_out_of_range",
+                     Patched(g, (uint64_t{77} << 32) | 32, (uint64_t{77} << 32) | 33),
+                     "value 33 is unknown"});
   }
   {
     GameData g;
@@ -416,13 +435,15 @@ std::vector<BadCase> BadCases() {
   }
   {
     GameData g;
-    g.Options = GameData::OptionsMap{{"a", 1}, {"a", 2}};
-    cases.push_back({"duplicate_key", NrbfGameData::Write(g), "the key \"a\" twice"});
+    g.Options = GameData::OptionsMap{{"keyA", 1}, {"keyB", 2}};
+    cases.push_back({"duplicate_key",
+                     PatchedBytes(g, {4, 'k', 'e', 'y', 'B'}, {4, 'k', 'e', 'y', 'A'}),
+                     "the key \"keyA\" twice"});
   }
   {
     GameData g;
-    g.Options = GameData::OptionsMap{{"\xC0\x80", 1}};
-    cases.push_back({"key_not_utf8", NrbfGameData::Write(g), "not UTF-8"});
+    g.Options = GameData::OptionsMap{{"zz", 1}};
+    cases.push_back({"key_not_utf8", PatchedBytes(g, {2, 'z', 'z'}, {2, 0xC0, 0x80}), "not UTF-8"});
   }
   {
     // The Stats reference pointed at an object that does not exist.

@@ -1,11 +1,14 @@
 // Files our writer produces, read back by a real .NET BinaryFormatter (the peer, on mono): it
-// must see exactly the values written.
+// must see exactly the values written. Without mono the test is skipped, except where
+// TB_REQUIRE_PEER=1 (CI, which has mono) makes that a failure. TB_PEER replaces the peer.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "catalogue/NrbfGameData.h"
 #include "engine/Log.h"
@@ -16,9 +19,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string Peer() {
+  const char* peer = std::getenv("TB_PEER");
+  return peer != nullptr && *peer != '\0' ? peer : TB_PEER;
+}
+
+bool PeerRequired() {
+  const char* required = std::getenv("TB_REQUIRE_PEER");
+  return required != nullptr && std::string_view(required) == "1";
+}
+
 // Runs the peer; its output, or nothing when it could not run.
 std::optional<std::string> PeerDumpOf(const fs::path& file, int& status) {
-  const std::string command = std::string("'") + TB_PEER + "' dump '" + file.string() + "' 2>&1";
+  const std::string command = "'" + Peer() + "' dump '" + file.string() + "' 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return std::nullopt;
   std::string out;
@@ -48,7 +61,11 @@ class NrbfPeer : public testing::Test {
     int status = 0;
     const auto out = PeerDumpOf(file, status);
     ASSERT_TRUE(out.has_value());
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "the peer needs mono";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+      if (PeerRequired())
+        FAIL() << "the peer needs mono, and TB_REQUIRE_PEER=1 requires it: " << *out;
+      GTEST_SKIP() << "the peer needs mono";
+    }
     ASSERT_EQ(status, 0) << *out;
     const auto seen = nlohmann::json::parse(*out, nullptr, false);
     ASSERT_FALSE(seen.is_discarded()) << *out;
@@ -107,6 +124,32 @@ TEST_F(NrbfPeer, ReadsWhatWeWrite) {
 
   ExpectPeerReads("default.facebook.bin", FacebookData{});
   ExpectPeerReads("logged-in.facebook.bin", FacebookData{true});
+}
+
+// Runs this test binary's peer test with a peer that reports missing mono.
+int PeerTestWithoutMono(const fs::path& dir, bool required, std::string& output) {
+  const fs::path stub = dir / "no-mono-peer";
+  std::ofstream(stub) << "#!/bin/sh\necho 'peer: needs mono' >&2\nexit 3\n";
+  fs::permissions(stub, fs::perms::owner_all);
+  const fs::path self = fs::read_symlink("/proc/self/exe");
+  const std::string command =
+      std::string(required ? "TB_REQUIRE_PEER=1 " : "env -u TB_REQUIRE_PEER ") + "TB_PEER='" +
+      stub.string() + "' '" + self.string() + "' --gtest_filter=NrbfPeer.ReadsWhatWeWrite 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(NrbfPeer, MissingMonoFailsWhereThePeerIsRequired) {
+  std::string required_out, optional_out;
+  EXPECT_NE(PeerTestWithoutMono(dir_, true, required_out), 0) << required_out;
+  EXPECT_NE(required_out.find("TB_REQUIRE_PEER=1 requires it"), std::string::npos) << required_out;
+  EXPECT_EQ(PeerTestWithoutMono(dir_, false, optional_out), 0) << optional_out;
+  EXPECT_NE(optional_out.find("SKIPPED"), std::string::npos) << optional_out;
 }
 
 }  // namespace

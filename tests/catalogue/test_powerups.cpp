@@ -5,11 +5,46 @@
 
 #include "catalogue/PowerupsManager.h"
 #include "engine/Random.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
 
 ePowerup P(int value) { return static_cast<ePowerup>(value); }
+
+TEST(PowerupsManager, TablesMatchTheGoldenCopy) {
+  const auto& golden = test::Golden("powerups.json");
+  const auto& rows = golden["Powerups"];
+  ASSERT_EQ(PowerupsManager::Powerups().size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& g = rows[i];
+    const ePowerup powerup = P(g["Powerup"].get<int>());
+    SCOPED_TRACE(ToString(powerup));
+    const PowerupsManager::PowerupInfo& row = PowerupsManager::Powerups()[i];
+    EXPECT_EQ(row.Powerup, powerup);
+    EXPECT_EQ(row.UnlockLevel, g["UnlockLevel"].get<int32_t>());
+    EXPECT_EQ(row.ChestUnlockLevel, g["ChestUnlockLevel"].get<int32_t>());
+    EXPECT_EQ(row.OneTimeUse, g["OneTimeUse"].get<bool>());
+  }
+
+  std::vector<ePowerup> soon;
+  for (const auto& v : golden["PowerupsComingSoon"]) soon.push_back(P(v.get<int>()));
+  EXPECT_EQ(PowerupsManager::PowerupsComingSoon(), soon);
+
+  const auto& descriptions = golden["PowerupDescriptions"];
+  ASSERT_EQ(PowerupsManager::PowerupDescriptions().size(), descriptions.size());
+  for (size_t i = 0; i < descriptions.size(); ++i) {
+    const auto& g = descriptions[i];
+    const ePowerup powerup = P(g["Powerup"].get<int>());
+    SCOPED_TRACE(ToString(powerup));
+    const PowerupsManager::PowerupDescription& row = PowerupsManager::PowerupDescriptions()[i];
+    EXPECT_EQ(row.Powerup, powerup);
+    EXPECT_EQ(row.Name, g["Name"].get<std::string>());
+    EXPECT_EQ(row.Description, g["Description"].get<std::string>());
+    EXPECT_EQ(PowerupsManager::GetPowerupName(powerup), g["Name"].get<std::string>());
+    EXPECT_EQ(PowerupsManager::GetPowerupDescription(powerup), g["Description"].get<std::string>());
+  }
+}
 
 TEST(PowerupsManager, InPlayTableHoldsBasicsThenElites) {
   const auto& powerups = PowerupsManager::Powerups();
@@ -76,18 +111,28 @@ TEST(PowerupsManager, UnlockedPowerupsByClass) {
   EXPECT_TRUE(PowerupsManager::GetPowerupRewards(ePowerupType::Any, 5, stats).empty());
 }
 
+// The in-play powerups of a class, in table order, as the golden copy lists them.
+std::vector<ePowerup> GoldenCandidates(ePowerupType type) {
+  std::vector<ePowerup> candidates;
+  for (const auto& row : test::Golden("powerups.json")["Powerups"]) {
+    const ePowerup p = P(row["Powerup"].get<int>());
+    if (type == ePowerupType::Any || PowerupClass(p) == type) candidates.push_back(p);
+  }
+  return candidates;
+}
+
 TEST(PowerupsManager, RewardsCombineUniformDrawsInOrderOfFirstDraw) {
   const GameData::GameStats stats;
   for (ePowerupType type : {ePowerupType::Basic, ePowerupType::Elite, ePowerupType::Any}) {
     SCOPED_TRACE(ToString(type));
-    const auto candidates = PowerupsManager::GetUnlockedPowerups(type, stats);
-    // The same seed drawn by hand gives the expected list.
+    const std::vector<ePowerup> candidates = GoldenCandidates(type);
+    ASSERT_FALSE(candidates.empty());
+    // The same seed drawn by hand over the golden candidates gives the expected list.
     engine::Random::InitState(77);
     std::vector<PowerupsManager::PowerupReward> expected;
     for (int i = 0; i < 40; ++i) {
-      const ePowerup p = candidates[static_cast<size_t>(engine::Random::Range(
-                                        0, static_cast<int>(candidates.size())))]
-                             .Powerup;
+      const ePowerup p = candidates[static_cast<size_t>(
+          engine::Random::Range(0, static_cast<int>(candidates.size())))];
       bool found = false;
       for (auto& line : expected) {
         if (line.Powerup == p) {

@@ -89,13 +89,44 @@ TEST_F(RarevuTest, SaveThenLoadInANewRunRestoresTheRecord) {
 }
 
 TEST_F(RarevuTest, SavesThirtySecondsApartAddThirtySecondsOfPlay) {
+  double steady = 5000;
+  root->SetMonotonicClock([&] { return steady; });
   root->SaveGame(false);
   const float first = root->GameData().PlayTime;
+  EXPECT_EQ(first, 0.0f);  // nothing has passed since the root was made
   clock = clock.AddSeconds(30);
+  steady += 30;
   root->SaveGame(true);
   EXPECT_NEAR(root->GameData().PlayTime - first, 30.0f, 1e-3);
+  EXPECT_EQ(root->LastSaveTime(), clock);
   EXPECT_EQ(server->saves, 1);
   EXPECT_NEAR(server->savedPlayTime, root->GameData().PlayTime, 1e-3);
+}
+
+TEST_F(RarevuTest, AWallClockSetBackTakesNoPlayTimeAway) {
+  root->GameData().PlayTime = 100;
+  root->SaveGame(false);
+  const float first = root->GameData().PlayTime;
+  EXPECT_GE(first, 100.0f);
+  clock = clock.AddSeconds(-3600);  // the clock is set back an hour (or summer time ends)
+  root->SaveGame(false);
+  EXPECT_GE(root->GameData().PlayTime, first);
+  EXPECT_LT(root->GameData().PlayTime - first, 60.0f);
+}
+
+TEST_F(RarevuTest, PlayTimeFollowsTheMonotonicClockAndNeverFalls) {
+  double steady = 100;
+  root->SetMonotonicClock([&] { return steady; });
+  steady += 12.5;
+  clock = clock.AddSeconds(-7200);
+  root->SaveGame(false);
+  EXPECT_NEAR(root->GameData().PlayTime, 12.5f, 1e-4);
+  steady -= 50;  // a clock that went back: nothing is taken away
+  root->SaveGame(false);
+  EXPECT_NEAR(root->GameData().PlayTime, 12.5f, 1e-4);
+  steady += 2;
+  root->SaveGame(false);
+  EXPECT_NEAR(root->GameData().PlayTime, 14.5f, 1e-4);
 }
 
 TEST_F(RarevuTest, DamagedFileIsKeptAsideAndNotOverwritten) {

@@ -6,6 +6,7 @@
 #include "catalogue/RoomsManager.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "test_golden.h"
 
 namespace tb {
 namespace {
@@ -24,11 +25,58 @@ TEST(RoomsManager, TableRowsAreInRoomOrderWithEqualXPAndMultiplier) {
   for (int r = 0; r < 16; ++r) {
     SCOPED_TRACE(r);
     const RoomsManager::RoomInfo& info = RoomsManager::GetRoom(Room(r));
-    EXPECT_EQ(info.RoomID, Room(r));
     EXPECT_EQ(info.XP, info.CoinMultiplier);
     EXPECT_GT(info.UnlockLevel, previousUnlock);
     previousUnlock = info.UnlockLevel;
   }
+}
+
+// Every field of every row, and the lookups that read them, against the table as written.
+TEST(RoomsManager, TablesMatchTheGoldenCopy) {
+  const auto& golden = test::Golden("rooms.json")["Rooms"];
+  ASSERT_EQ(RoomsManager::Rooms().size(), golden.size());
+  ASSERT_EQ(RoomsManager::RoomPrefabsNames().size(), golden.size());
+  for (size_t i = 0; i < golden.size(); ++i) {
+    const auto& g = golden[i];
+    SCOPED_TRACE(g["Name"].get<std::string>());
+    const RoomsManager::RoomInfo& row = RoomsManager::Rooms()[i];
+    const eRoom room = Room(g["RoomID"].get<int>());
+    EXPECT_EQ(row.RoomID, room);
+    EXPECT_EQ(row.Name, g["Name"].get<std::string>());
+    EXPECT_EQ(row.UnlockLevel, g["UnlockLevel"].get<int32_t>());
+    EXPECT_EQ(row.CardCost, g["CardCost"].get<int32_t>());
+    EXPECT_EQ(row.XP, g["XP"].get<int32_t>());
+    EXPECT_EQ(row.CoinMultiplier, g["CoinMultiplier"].get<int32_t>());
+    EXPECT_EQ(row.CoinsForBingo, g["CoinsForBingo"].get<int32_t>());
+    EXPECT_FLOAT_EQ(row.Payout, g["Payout"].get<float>());
+    EXPECT_EQ(std::vector<int32_t>(row.CoinSquareValues.begin(), row.CoinSquareValues.end()),
+              g["CoinSquareValues"].get<std::vector<int32_t>>());
+    EXPECT_EQ(std::vector<int32_t>(row.RoundLengths.begin(), row.RoundLengths.end()),
+              g["RoundLengths"].get<std::vector<int32_t>>());
+    const auto coins = g["CoinSquareDropFrequency"].get<std::vector<float>>();
+    const auto chests = g["ChestSquareDropFrequency"].get<std::vector<float>>();
+    EXPECT_EQ(row.CoinSquareDropFrequency, std::make_pair(coins[0], coins[1]));
+    EXPECT_EQ(row.ChestSquareDropFrequency, std::make_pair(chests[0], chests[1]));
+    const std::optional<std::string> stage =
+        g["StageAssetName"].is_null() ? std::nullopt
+                                      : std::optional(g["StageAssetName"].get<std::string>());
+    EXPECT_EQ(RoomsManager::RoomPrefabsNames()[i], stage);
+
+    // The lookups answer from the same row.
+    EXPECT_EQ(RoomsManager::GetRoomPrefabName(room), stage);
+    EXPECT_EQ(RoomsManager::GetCardCostForRoom(room), g["CardCost"].get<int32_t>());
+    EXPECT_FLOAT_EQ(RoomsManager::GetPayoutForRoom(room), g["Payout"].get<float>());
+    EXPECT_EQ(RoomsManager::GetRoomUnlockLevel(room), g["UnlockLevel"].get<int32_t>());
+    EXPECT_EQ(RoomsManager::GetCoinRoomMultipliers(room), g["CoinMultiplier"].get<int32_t>());
+    EXPECT_EQ(RoomsManager::GetCoinForBingoInRoom(room), g["CoinsForBingo"].get<int32_t>());
+    EXPECT_EQ(RoomsManager::GetXPForRoom(room), g["XP"].get<int32_t>());
+    for (int32_t cards = 3; cards <= 10; ++cards) {
+      EXPECT_EQ(RoomsManager::GetRoundLength(room, cards),
+                g["RoundLengths"][static_cast<size_t>(cards - 3)].get<int32_t>())
+          << cards;
+    }
+  }
+  EXPECT_EQ(RoomsManager::GetMaxRooms(), static_cast<int32_t>(golden.size()));
 }
 
 TEST(RoomsManager, RowSpotChecks) {

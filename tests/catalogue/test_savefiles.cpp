@@ -1,9 +1,18 @@
-// The save files in the data directory: all-or-nothing saves, damaged files kept aside.
+// The save files in the data directory: all-or-nothing saves, damaged files kept aside,
+// unreadable ones left alone, savers racing and killed, and the directory's lock.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 
 #include "catalogue/NrbfGameData.h"
 #include "engine/Log.h"
@@ -117,9 +126,6 @@ TEST_F(SaveFilesTest, EmptyOrWrongKindOfFileIsDamaged) {
   const auto g = files.LoadGameData();
   EXPECT_EQ(g.status, SaveFiles::Status::Damaged);
   EXPECT_NE(g.message.find("no member MusicOn"), std::string::npos) << g.message;
-  // A directory in its place.
-  fs::create_directories(dir_ / "facebook.bin");
-  EXPECT_EQ(files.LoadFacebookData().status, SaveFiles::Status::Damaged);
 }
 
 TEST_F(SaveFilesTest, EveryTruncationOfASaveIsRefusedAndKept) {
@@ -158,28 +164,194 @@ TEST_F(SaveFilesTest, AFailedWriteLeavesThePreviousSaveWhole) {
   EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, before);
 }
 
-TEST_F(SaveFilesTest, ALeftoverTemporaryFileDoesNotMatter) {
+TEST_F(SaveFilesTest, LeftoverTemporaryFilesDoNotMatterAndAreCleanedUp) {
   SaveFiles files(dir_);
   ASSERT_TRUE(files.SaveGameData(Changed()));
-  // What a crash in the middle of a save leaves behind.
+  // What a crash in the middle of a save leaves behind: ours, and an older version's.
   const std::vector<uint8_t> partial(100, 0xAB);
+  Put(".gamedata.bin.tmp-Ab3xYz", partial);
   Put("gamedata.bin.tmp", partial);
+  Put("notes.txt", partial);
   EXPECT_EQ(files.LoadGameData().record, Changed());
   GameData next = Changed();
   next.Stats.Coins = 5;
   ASSERT_TRUE(files.SaveGameData(next));
-  EXPECT_FALSE(fs::exists(dir_ / "gamedata.bin.tmp"));
   EXPECT_EQ(files.LoadGameData().record, next);
+  files.RemoveStaleTemporaries();
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"gamedata.bin", "notes.txt"}));
 }
 
 TEST_F(SaveFilesTest, ASaveThatCannotStartKeepsTheOldFile) {
   SaveFiles files(dir_);
   ASSERT_TRUE(files.SaveFacebookData(FacebookData{true}));
   const auto old_bytes = test::ReadBytes(dir_ / "facebook.bin");
-  fs::create_directories(dir_ / "facebook.bin.tmp" / "in-the-way");
-  EXPECT_FALSE(files.SaveFacebookData(FacebookData{false}));
+  // No descriptor left for the temporary file.
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+  const int lowest = ::dup(0);
+  ASSERT_GE(lowest, 0);
+  ::close(lowest);
+  rlimit tight = before;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const bool saved = files.SaveFacebookData(FacebookData{false});
+  ::setrlimit(RLIMIT_NOFILE, &before);
+  EXPECT_FALSE(saved);
   EXPECT_TRUE(log_.Contains("Saving facebook.bin failed"));
   EXPECT_EQ(test::ReadBytes(dir_ / "facebook.bin"), old_bytes);
+}
+
+TEST_F(SaveFilesTest, ASymlinkInTheWayIsNeverFollowed) {
+  // A link where the temporary file used to be, and links named like ours, to a file elsewhere.
+  const fs::path victim = dir_ / "victim";
+  std::ofstream(victim) << "precious";
+  fs::create_symlink(victim, dir_ / "gamedata.bin.tmp");
+  for (const char* name : {".gamedata.bin.tmp-", ".gamedata.bin.tmp-XXXXXX"}) {
+    fs::create_symlink(victim, dir_ / name);
+  }
+  SaveFiles files(dir_);
+  ASSERT_TRUE(files.SaveGameData(Changed()));
+  EXPECT_EQ(test::ReadText(victim), "precious");
+  EXPECT_EQ(files.LoadGameData().record, Changed());
+  EXPECT_FALSE(fs::is_symlink(dir_ / "gamedata.bin"));
+  // Cleaning up removes the links, not what they point at.
+  files.RemoveStaleTemporaries();
+  EXPECT_EQ(test::ReadText(victim), "precious");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "gamedata.bin.tmp")));
+}
+
+TEST_F(SaveFilesTest, AFileThatCannotBeReadIsKeptAndNotSavedOver) {
+  // An I/O error while reading: not damage, so the file stays, and this run never saves over it.
+  Put("gamedata.bin", NrbfGameData::Write(Changed()));
+  const auto bytes = test::ReadBytes(dir_ / "gamedata.bin");
+  SaveFiles failing(dir_, {}, [](int, void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  });
+  const auto g = failing.LoadGameData();
+  EXPECT_EQ(g.status, SaveFiles::Status::Unreadable);
+  EXPECT_NE(g.message.find("Input/output error"), std::string::npos) << g.message;
+  EXPECT_EQ(g.record, GameData{});
+  EXPECT_TRUE(g.moved_to.empty());
+  EXPECT_TRUE(Damaged("gamedata.bin").empty());
+  EXPECT_TRUE(log_.Contains("it is left as it is"));
+  EXPECT_FALSE(failing.SaveGameData(GameData{}));
+  EXPECT_EQ(test::ReadBytes(dir_ / "gamedata.bin"), bytes);
+  // Once it reads again (next run), the record is all there.
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, Changed());
+
+  // A directory in the file's place: left alone too.
+  fs::create_directories(dir_ / "facebook.bin" / "inside");
+  SaveFiles files(dir_);
+  EXPECT_EQ(files.LoadFacebookData().status, SaveFiles::Status::Unreadable);
+  EXPECT_FALSE(files.SaveFacebookData(FacebookData{true}));
+  EXPECT_TRUE(fs::is_directory(dir_ / "facebook.bin" / "inside"));
+  EXPECT_TRUE(Damaged("facebook.bin").empty());
+}
+
+// Two processes saving to one directory as fast as they can: every save reports what happened
+// and the file always holds one whole record of the two.
+TEST_F(SaveFilesTest, TwoSaversRacingAlwaysLeaveOneWholeRecord) {
+  GameData a = Changed(), b = Changed();
+  a.Stats.Coins = 111;
+  b.Stats.Coins = 222;
+  b.Stats.SetCollectionItemEntries(std::vector<GameData::OwnedCollectionItem>(
+      300, GameData::OwnedCollectionItem{eCollectionItem::Opal, 1}));  // a longer file
+  auto saver = [&](const GameData& record) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      SaveFiles files(dir_);
+      int failed = 0;
+      for (int i = 0; i < 60; ++i) failed += files.SaveGameData(record) ? 0 : 1;
+      ::_exit(failed == 0 ? 0 : 1);
+    }
+    return pid;
+  };
+  const pid_t first = saver(a), second = saver(b);
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  for (pid_t pid : {first, second}) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save reported failure";
+  }
+  const auto g = SaveFiles(dir_).LoadGameData();
+  ASSERT_EQ(g.status, SaveFiles::Status::Loaded) << g.message;
+  EXPECT_TRUE(g.record == a || g.record == b);
+}
+
+// Savers killed at any moment, two at a time: the file is a whole record after every kill.
+// TB_KILL_ROUNDS sets the number of rounds (the default keeps the suite fast).
+TEST_F(SaveFilesTest, SaversKilledMidSaveLeaveAReadableRecord) {
+  const char* rounds_text = std::getenv("TB_KILL_ROUNDS");
+  const int rounds = rounds_text != nullptr ? std::atoi(rounds_text) : 25;
+  GameData a = Changed(), b = Changed();
+  a.Stats.Coins = 1;
+  b.Stats.SetCollectionItemEntries(std::vector<GameData::OwnedCollectionItem>(
+      500, GameData::OwnedCollectionItem{eCollectionItem::Opal, 2}));
+  ASSERT_TRUE(SaveFiles(dir_).SaveGameData(a));
+  std::mt19937 random(7);
+  int readable = 0;
+  for (int round = 0; round < rounds; ++round) {
+    pid_t pids[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      pids[k] = ::fork();
+      if (pids[k] == 0) {
+        SaveFiles files(dir_);
+        for (;;) files.SaveGameData(k == 0 ? a : b);
+      }
+      ASSERT_GT(pids[k], 0);
+    }
+    ::usleep(std::uniform_int_distribution<useconds_t>(200, 8000)(random));
+    for (pid_t pid : pids) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids) ::waitpid(pid, nullptr, 0);
+    const auto g = SaveFiles(dir_).LoadGameData();
+    ASSERT_EQ(g.status, SaveFiles::Status::Loaded) << "round " << round << ": " << g.message;
+    ASSERT_TRUE(g.record == a || g.record == b) << "round " << round;
+    ++readable;
+  }
+  EXPECT_EQ(readable, rounds);
+  std::printf("[ kill ] %d of %d rounds left a readable record\n", readable, rounds);
+}
+
+TEST_F(SaveFilesTest, TheDirectoryLockIsHeldUntilReleasedOrTheProcessEnds) {
+  DirectoryLock first;
+  ASSERT_EQ(DirectoryLock::Acquire(dir_, first), DirectoryLock::Result::Acquired);
+  EXPECT_TRUE(first.held());
+  DirectoryLock second;
+  std::string why;
+  EXPECT_EQ(DirectoryLock::Acquire(dir_, second, &why), DirectoryLock::Result::Busy);
+  EXPECT_FALSE(second.held());
+  EXPECT_NE(why.find("in use"), std::string::npos) << why;
+  first.Release();
+  EXPECT_EQ(DirectoryLock::Acquire(dir_, second), DirectoryLock::Result::Acquired);
+  second.Release();
+
+  // A holder killed outright lets go.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    DirectoryLock lock;
+    const bool ok = DirectoryLock::Acquire(dir_, lock) == DirectoryLock::Result::Acquired;
+    (void)!::write(ready[1], ok ? "y" : "n", 1);
+    for (;;) ::pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  EXPECT_EQ(answer, 'y');
+  EXPECT_EQ(DirectoryLock::Acquire(dir_, second), DirectoryLock::Result::Busy);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(DirectoryLock::Acquire(dir_, second), DirectoryLock::Result::Acquired);
+  ::close(ready[0]);
+  ::close(ready[1]);
+
+  EXPECT_EQ(DirectoryLock::Acquire(dir_ / "absent", second, &why), DirectoryLock::Result::Failed);
+  EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
+#include "root/SaveFiles.h"
 #include "test_nrbf_dump.h"
 
 namespace tb {
@@ -157,6 +158,69 @@ TEST_F(SaveTool, BadInputFailsWithAMessage) {
     EXPECT_TRUE(r.out.empty());
   }
   EXPECT_FALSE(fs::exists(dir_ / "o.bin"));
+}
+
+// The tool takes the game's limits: no endless reads, no silently dropped keys, no file the
+// game would refuse.
+TEST_F(SaveTool, KeepsToTheGamesLimits) {
+  // A sparse file just past the largest save the game reads.
+  {
+    std::ofstream big(dir_ / "big.bin", std::ios::binary);
+    big.seekp((16 << 20) + 16);
+    big.put('x');
+  }
+  std::ofstream(dir_ / "typo.json") << R"({"Stats":{"Credit":5000}})";
+  std::ofstream(dir_ / "entry.json")
+      << R"({"Stats":{"OwnedPowerups":[{"Powerup":1,"Count":2,"Cuont":3}]}})";
+  std::ofstream(dir_ / "top.json") << R"({"MusicOn":true,"Music":false})";
+  {
+    // Enough entries that the file would pass the largest save the game reads.
+    std::ofstream huge(dir_ / "huge.json");
+    huge << R"({"Stats":{"OwnedCollectionItems":[)";
+    for (int i = 0; i < 600000; ++i) huge << (i ? "," : "") << R"({"Item":1,"Count":1})";
+    huge << "]}}";
+  }
+  const std::string out = "'" + (dir_ / "o.bin").string() + "'";
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"dump '" + (dir_ / "big.bin").string() + "'", "more than the game reads"},
+      {"write '" + (dir_ / "typo.json").string() + "' " + out,
+       "\"Stats.Credit\" is not a field of the record"},
+      {"write '" + (dir_ / "entry.json").string() + "' " + out,
+       "\"Stats.OwnedPowerups[0].Cuont\" is not a field of the record"},
+      {"write '" + (dir_ / "top.json").string() + "' " + out,
+       "\"Music\" is not a field of the record"},
+      {"write '" + (dir_ / "huge.json").string() + "' " + out, "nothing written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const ToolRun r = RunTool(c.args, dir_);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "o.bin"));
+}
+
+TEST_F(SaveTool, RefusesADirectoryInUseByARunningGame) {
+  const fs::path data = dir_ / "data";
+  fs::create_directories(data);
+  std::ofstream(dir_ / "fb.json") << R"({"LoggedInBefore":true})";
+  const std::string args =
+      "write '" + (dir_ / "fb.json").string() + "' '" + (data / "facebook.bin").string() + "'";
+  {
+    DirectoryLock running;  // what the game holds while it runs
+    ASSERT_EQ(DirectoryLock::Acquire(data, running), DirectoryLock::Result::Acquired);
+    const ToolRun r = RunTool(args, dir_);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("is in use by a running game"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(data / "facebook.bin"));
+  }
+  const ToolRun free = RunTool(args, dir_);
+  EXPECT_EQ(free.code, 0) << free.err;
+  EXPECT_TRUE(fs::exists(data / "facebook.bin"));
 }
 
 TEST(SaveToolJson, FullFormKeepsDatesOptionsAndTheNoMapCase) {

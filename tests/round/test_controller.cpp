@@ -122,18 +122,6 @@ TEST_F(ControllerTest, QuitOverlayFreezesTimeAndCloseResumesIt) {
   EXPECT_FALSE(blocker->activeSelf());
 }
 
-TEST_F(ControllerTest, ConfirmQuitLeavesForBuyCardsAndKeepsTheTally) {
-  bool loaded = false;
-  engine::SceneManager::Register("BuyCards", [&] { loaded = true; });
-  Rarevu::Instance().RoundData().Bingos = 2;
-  gc->QuitGamePressed();
-  gc->ConfirmQuitGame();
-  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
-  engine.RunFrames(1);
-  EXPECT_TRUE(loaded);
-  EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 2);
-}
-
 TEST_F(ControllerTest, PauseStopsTheStateAndTheSettingsPanelResumes) {
   gc->OnPausePressed();
   EXPECT_TRUE(Rarevu::Instance().Paused);

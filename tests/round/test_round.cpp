@@ -22,6 +22,7 @@
 #include "engine/Engine.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
+#include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
 #include "root/Rarevu.h"
@@ -205,6 +206,43 @@ TEST_F(RoundTest, BadBallBouncesWithoutAPenalty) {
   EXPECT_NEAR(play.GameTimeLeft, clockAfterShot - 1.0f, 0.05f);  // only the frames' time
 }
 
+TEST_F(RoundTest, ABadBallShowsASparkWhereItBounces) {
+  GamePlayState& play = StartPlay();
+  GameController& gc = *Controller();
+  ASSERT_NE(gc.Ricochet.Get(), nullptr) << "the scene has no ricochet spark";
+  EXPECT_FALSE(gc.Ricochet->activeSelf());
+  GameCard* card = nullptr;
+  engine::Vec3 target{0.0f};
+  for (int i = 0; i < View().GetCardCount() && !card; ++i) {
+    GameCard* c = View().GetCard(i);
+    for (int y = 0; y < 5 && !card; ++y) {
+      for (int x = 0; x < 5 && !card; ++x) {
+        engine::Vec3 g(static_cast<float>(x), static_cast<float>(y), 0);
+        engine::Vec3 probe = g;
+        if (!c->IsDaubed(x, y) && !c->IsNumberPresentAndAvailable(probe, play.CalledNumber)) {
+          card = c;
+          target = g;
+        }
+      }
+    }
+  }
+  ASSERT_NE(card, nullptr);
+  TapSquare(*card, target);
+  bool shown = false;
+  for (int i = 0; i < 90 && !shown; ++i) {
+    engine.RunFrames(1);
+    shown = gc.Ricochet->activeSelf();
+  }
+  ASSERT_TRUE(shown) << "no spark on the bounce";
+  const engine::Vec3 at = gc.Ricochet->transform().position();
+  const engine::Vec3 square = card->GridToWorld(target);
+  EXPECT_NEAR(at.x, square.x, 1e-3f);
+  EXPECT_NEAR(at.y, square.y + 0.1f, 1e-3f);
+  EXPECT_TRUE(gc.Ricochet->GetComponentInChildren<engine::MeshRenderer>() != nullptr);
+  engine.RunFrames(13);  // 0.2 s
+  EXPECT_FALSE(gc.Ricochet->activeSelf());
+}
+
 TEST_F(RoundTest, PendingBingosAreClaimedWithoutAShot) {
   GamePlayState& play = StartPlay();
   GameCard* card = View().GetCard(0);
@@ -254,6 +292,33 @@ TEST_F(RoundTest, SkippingANumberStillOnACardCostsThreeSecondsEachTime) {
   EXPECT_EQ(play.CalledNumber, called);
   EXPECT_TRUE(Controller()->SkipButtonBlocker->activeSelf());
   EXPECT_TRUE(Controller()->TimePenaltyAnim->activeSelf());
+}
+
+TEST_F(RoundTest, ARefusedSkipWithUnderThreeSecondsLeftEndsTheRound) {
+  GamePlayState& play = StartPlay();
+  CallNumberOnCard(play);
+  play.GameTimeLeft = 2.0f;
+  Controller()->OnSkipPressed();  // refused: the number is still on a card
+  EXPECT_EQ(play.GameTimeLeft, 0.0f);
+  EXPECT_TRUE(play.IsRoundOver());
+  EXPECT_EQ(Controller()->GameTimeLeftText->text, "0:00");
+  for (int i = 0; i < 60 * 10; ++i) {
+    engine.RunFrames(1);
+    if (engine::SceneManager::GetActiveScene()->name() == "RoundOver") break;
+  }
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "RoundOver");
+}
+
+TEST_F(RoundTest, ConfirmQuitLeavesForTheMenuAndKeepsTheTally) {
+  StartPlay();
+  Rarevu::Instance().RoundData().Bingos = 2;
+  Controller()->QuitGamePressed();
+  Controller()->ConfirmQuitGame();
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+  engine.RunFrames(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
+  EXPECT_EQ(engine::SceneManager::GetSceneByName("Game"), nullptr);
+  EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 2);
 }
 
 TEST_F(RoundTest, LastChanceWarningSoundsOnceAndRearmsFromThirty) {

@@ -1,5 +1,6 @@
 #pragma once
-// The scheduler's record of one running sequence. Internal to the engine.
+// The scheduler's record of one running sequence. Internal to the engine: only its own files
+// include engine/detail/.
 
 #include <functional>
 #include <vector>
@@ -18,8 +19,8 @@ struct Task {
   const Behaviour* owner = nullptr;
   std::vector<Coroutine::Handle> stack;  // [0] the started sequence, back() the innermost
   Wait wait = Wait::None;
-  int64_t waitFrame = 0;     // frame in which the wait began
-  double waitStart = 0;      // time at which the wait began (scaled or real, by kind)
+  int64_t waitFrame = 0;  // frame in which the wait began
+  double waitStart = 0;   // time at which the wait began (scaled or real, by kind)
   double waitSeconds = 0;
   CoroutineId waitFor = 0;
   std::function<bool()> until;

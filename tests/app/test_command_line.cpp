@@ -1,0 +1,173 @@
+// The game's command line, run as the player runs it: every numeric option is range-checked
+// with a plain message, a bad data directory is named without anything else, and a second
+// game on one data directory says so and exits.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class CommandLine : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        fs::temp_directory_path() / ("tb-cli-" + std::to_string(::getpid()) + "-" +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the game headless with `arguments` for a few frames.
+  GameRun Game(const std::string& arguments) {
+    const fs::path game = fs::path(TB_BINARY_DIR) / "bin" / "tollivar-bingo";
+    const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
+    const std::string command = "'" + game.string() + "' --headless " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    GameRun r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadText(out);
+    r.err = ReadText(err);
+    return r;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CommandLine, NumbersOutOfRangeAreRefusedWithAPlainMessage) {
+  const std::string data = " --data-dir '" + (dir_ / "data").string() + "'";
+  const struct {
+    std::string args;
+    const char* message;
+  } cases[] = {
+      {"--seed -1",
+       "tollivar-bingo: --seed must be a whole number from 0 to 18446744073709551615 (got "
+       "\"-1\")\n"},
+      {"--seed 18446744073709551616",
+       "tollivar-bingo: --seed must be a whole number from 0 to 18446744073709551615 (got "
+       "\"18446744073709551616\")\n"},
+      {"--seed 99999999999999999999999999",
+       "tollivar-bingo: --seed must be a whole number from 0 to 18446744073709551615 (got "
+       "\"99999999999999999999999999\")\n"},
+      {"--seed 1.5",
+       "tollivar-bingo: --seed must be a whole number from 0 to 18446744073709551615 (got "
+       "\"1.5\")\n"},
+      {"--rounds 0",
+       "tollivar-bingo: --rounds must be a whole number from 1 to 2147483647 (got \"0\")\n"},
+      {"--frames -1",
+       "tollivar-bingo: --frames must be a whole number from 0 to 2147483647 (got \"-1\")\n"},
+      {"--frames 1e3",
+       "tollivar-bingo: --frames must be a whole number from 0 to 2147483647 (got \"1e3\")\n"},
+      {"--room 16", "tollivar-bingo: --room must be a whole number from 0 to 15 (got \"16\")\n"},
+      {"--cards 11", "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"11\")\n"},
+      {"--screenshot x.png --screenshot-at -2",
+       "tollivar-bingo: --screenshot-at must be a number of seconds from 0 to 86400 (got "
+       "\"-2\")\n"},
+      {"--screenshot x.png --screenshot-at nan",
+       "tollivar-bingo: --screenshot-at must be a number of seconds from 0 to 86400 (got "
+       "\"nan\")\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const GameRun r = Game(c.args + data);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, c.message);
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
+TEST_F(CommandLine, LargestSeedAndBoundsAreTaken) {
+  const std::string data = " --data-dir '" + (dir_ / "data").string() + "'";
+  for (const std::string args :
+       {"--seed 18446744073709551615 --frames 2", "--seed 0 --frames 0 --room 15 --cards 3",
+        "--room 0 --cards 10 --frames 1"}) {
+    SCOPED_TRACE(args);
+    const GameRun r = Game(args + data);
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+}
+
+TEST_F(CommandLine, ADataDirectoryThatIsAFileIsNamedAndNothingElse) {
+  std::ofstream(dir_ / "file") << "x";
+  const GameRun file = Game("--frames 2 --data-dir '" + (dir_ / "file").string() + "'");
+  EXPECT_EQ(file.code, 2);
+  EXPECT_EQ(file.err,
+            "tollivar-bingo: --data-dir: " + (dir_ / "file").string() + " is not a directory\n");
+  const GameRun below = Game("--frames 2 --data-dir '" + (dir_ / "file" / "sub").string() + "'");
+  EXPECT_EQ(below.code, 2);
+  EXPECT_EQ(below.err,
+            "tollivar-bingo: --data-dir: " + (dir_ / "file").string() + " is not a directory\n");
+}
+
+// What a running game holds on its data directory (an flock on the directory itself).
+class HeldDirectory {
+ public:
+  explicit HeldDirectory(const fs::path& dir)
+      : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldDirectory() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+TEST_F(CommandLine, ASecondGameOnOneDataDirectorySaysSoAndExits) {
+  const fs::path data = dir_ / "data";
+  {
+    HeldDirectory running(data);
+    ASSERT_TRUE(running.locked());
+    const GameRun second = Game("--frames 2 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.err, "tollivar-bingo: another Tollivar Bingo is already running with " +
+                              data.string() + "; close it first\n");
+    EXPECT_TRUE(second.out.empty());
+  }
+  // Once the first has gone, the directory is free again; the game holds it while it runs.
+  const GameRun alone = Game("--frames 2 --data-dir '" + data.string() + "'");
+  EXPECT_EQ(alone.code, 0) << alone.err;
+  HeldDirectory after(data);
+  EXPECT_TRUE(after.locked());
+}
+
+TEST_F(CommandLine, AStartingGameClearsWhatKilledSavesLeftBehind) {
+  const fs::path data = dir_ / "data";
+  std::ofstream(data / ".gamedata.bin.tmp-k1lled") << "partial";
+  std::ofstream(data / "gamedata.bin.tmp") << "partial";
+  const GameRun r = Game("--frames 2 --data-dir '" + data.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(data / ".gamedata.bin.tmp-k1lled"));
+  EXPECT_FALSE(fs::exists(data / "gamedata.bin.tmp"));
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// tollivar-server as a process: its command line, and a SIGKILL in the middle of saves.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include "ServerHarness.h"
+
+namespace tb::server::test {
+namespace {
+
+struct Process {
+  pid_t pid = -1;
+  int port = -1;
+  std::string firstLine;
+};
+
+// Starts the server binary with `args`; reads the first line of its standard output.
+Process Spawn(const std::vector<std::string>& args) {
+  int out[2];
+  if (pipe(out) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    close(out[0]);
+    std::vector<char*> argv;
+    std::string bin = TB_SERVER_BIN;
+    argv.push_back(bin.data());
+    std::vector<std::string> copy = args;
+    for (auto& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  Process p;
+  p.pid = pid;
+  char c;
+  while (read(out[0], &c, 1) == 1 && c != '\n') p.firstLine.push_back(c);
+  close(out[0]);
+  try {
+    p.port = std::stoi(p.firstLine);
+  } catch (...) {
+    p.port = -1;
+  }
+  return p;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string RunForOutput(const std::string& args, int& exitCode) {
+  FILE* f = popen((std::string(TB_SERVER_BIN) + " " + args + " 2>&1").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+  const int status = pclose(f);
+  exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+TEST(ServerProcess, HelpNamesEveryOption) {
+  int code = -1;
+  const std::string help = RunForOutput("--help", code);
+  EXPECT_EQ(code, 0);
+  for (const char* option : {"--port", "--data-dir", "--db", "--config", "--help", "--host",
+                             "--bundles-dir", "--public-url", "postgresql://"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+  RunForOutput("--no-such-option", code);
+  EXPECT_EQ(code, 2);
+  RunForOutput("--port 70000", code);
+  EXPECT_EQ(code, 2);
+  RunForOutput("--config /nonexistent/config.json", code);
+  EXPECT_EQ(code, 2);
+}
+
+TEST(ServerProcess, PortZeroIsPrintedFirstAndConfigIsRead) {
+  const fs::path dir = FreshDir("process");
+  std::ofstream(dir / "config.json")
+      << R"({"port": 1, "dataDir": ")" << (dir / "data").string() << R"(", "accessLog": false})";
+  // The command line's --port 0 wins over the file's port.
+  Process p = Spawn({"--config", (dir / "config.json").string(), "--port", "0"});
+  ASSERT_GT(p.port, 0) << "first line: " << p.firstLine;
+  httplib::Client c("127.0.0.1", p.port);
+  auto res = c.Get("/store/products");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(fs::exists(dir / "data" / "server.sqlite3"));
+  kill(p.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(p.pid), 0);
+  fs::remove_all(dir);
+}
+
+class KillTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
+  const fs::path dir = FreshDir("kill");
+  std::vector<std::string> args = {"--port", "0", "--data-dir", (dir / "data").string(), "--quiet"};
+  if (GetParam() == "postgresql") {
+    args.push_back("--db");
+    args.push_back(PostgresUrl());
+  }
+  Process p = Spawn(args);
+  ASSERT_GT(p.port, 0);
+
+  // Players log in through the running process (the approval page as a browser).
+  constexpr int kPlayers = 4;
+  std::vector<std::string> tokens;
+  {
+    httplib::Client c("127.0.0.1", p.port);
+    for (int i = 0; i < kPlayers; ++i) {
+      auto start = nlohmann::json::parse(
+          c.Post("/graph/oauth/device_authorization", "", "application/x-www-form-urlencoded")
+              ->body);
+      auto page = c.Get("/device");
+      std::string cookies;
+      TestServer::MergeCookies(*page, cookies);
+      const std::string csrf = cookies.substr(cookies.find("tb_csrf=") + 8, 64);
+      c.Post("/device", {{"Cookie", cookies}},
+             "csrf=" + csrf + "&user_code=" + std::string(start["user_code"]) + "&name=P" +
+                 std::to_string(i),
+             "application/x-www-form-urlencoded");
+      auto token =
+          c.Post("/graph/oauth/token",
+                 "grant_type=urn%3Aietf%3Aparams%3Aoauth%3Agrant-type%3Adevice_code&device_code=" +
+                     std::string(start["device_code"]),
+                 "application/x-www-form-urlencoded");
+      ASSERT_EQ(token->status, 200);
+      tokens.push_back(nlohmann::json::parse(token->body)["access_token"]);
+    }
+  }
+
+  std::vector<std::atomic<int>> acknowledged(kPlayers);
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> players;
+  for (int i = 0; i < kPlayers; ++i) {
+    players.emplace_back([&, i] {
+      httplib::Client c("127.0.0.1", p.port);
+      c.set_read_timeout(2);
+      for (int level = 1; !stop; ++level) {
+        auto res = c.Post(
+            "/save", SaveHeader(tokens[i]),
+            "GameStats=" + UrlEncode(R"({"Stats":{"Level":)" + std::to_string(level) + "}}") +
+                "&LastFreeCreditsTime=x",
+            "JSON");
+        if (!res) break;  // the server is gone
+        if (res->status == 200) acknowledged[i] = level;
+      }
+    });
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  kill(p.pid, SIGKILL);
+  WaitExit(p.pid);
+  stop = true;
+  for (auto& t : players) t.join();
+
+  Process again = Spawn(args);
+  ASSERT_GT(again.port, 0);
+  httplib::Client c("127.0.0.1", again.port);
+  for (int i = 0; i < kPlayers; ++i) {
+    EXPECT_GT(acknowledged[i].load(), 0) << "player " << i << " saved nothing before the kill";
+    auto res = c.Get("/load", SaveHeader(tokens[i]));
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200);
+    std::string data = nlohmann::json::parse(res->body)["GameData"];
+    const int level = nlohmann::json::parse(data)["Stats"]["Level"];
+    // The acknowledged save, or the one that was in flight when the process died.
+    EXPECT_GE(level, acknowledged[i].load()) << "player " << i;
+    EXPECT_LE(level, acknowledged[i].load() + 1) << "player " << i;
+  }
+  kill(again.pid, SIGTERM);
+  EXPECT_EQ(WaitExit(again.pid), 0);
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KillTest, ::testing::Values("sqlite", "postgresql"));
+
+}  // namespace
+}  // namespace tb::server::test
