@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -63,6 +64,44 @@ struct Options {
   bool sound = false;
   std::string powerup;
   double powerupAt = 0;
+  std::string window;
+};
+
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+
+// "1280x720" (or "1280X720"); nothing for anything else or a side outside 64..16384.
+std::optional<WindowSize> ParseWindowSize(const std::string& text) {
+  static const std::regex kSize(R"(([0-9]{2,5})[xX]([0-9]{2,5}))");
+  std::smatch m;
+  if (!std::regex_match(text, m, kSize)) return std::nullopt;
+  const WindowSize size{std::stoi(m[1].str()), std::stoi(m[2].str())};
+  auto ok = [](int side) { return side >= 64 && side <= 16384; };
+  if (!ok(size.width) || !ok(size.height)) return std::nullopt;
+  return size;
+}
+
+// Sleeps out the rest of each frame when nothing else paces the loop (no vsync), so the game
+// does not draw hundreds of frames a second for nobody.
+class FramePacer {
+ public:
+  explicit FramePacer(int fps)
+      : period_(fps > 0 ? std::chrono::nanoseconds(1'000'000'000 / fps)
+                        : std::chrono::nanoseconds(0)) {}
+  void Wait() {
+    if (period_.count() == 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    next_ += period_;
+    // Far behind (a stall, a breakpoint): start counting again rather than rushing to catch up.
+    if (next_ < now - period_) next_ = now;
+    std::this_thread::sleep_until(next_);
+  }
+
+ private:
+  std::chrono::nanoseconds period_;
+  std::chrono::steady_clock::time_point next_ = std::chrono::steady_clock::now();
 };
 
 // `text` as a whole number from `lo` to `hi`; otherwise nothing, with a plain message in
@@ -163,6 +202,12 @@ int Run(int argc, char** argv) {
   cli.add_option("--powerup-at", opt.powerupAt, "Seconds of play before --powerup is used")
       ->check(CLI::NonNegativeNumber)
       ->needs(powerup);
+  cli.add_option("--window", opt.window, "Window size in pixels, WIDTHxHEIGHT (default 1280x720)")
+      ->check(
+          [](const std::string& v) {
+            return ParseWindowSize(v) ? std::string() : "expected WIDTHxHEIGHT, such as 1280x720";
+          },
+          "WIDTHxHEIGHT");
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", screenshotAtText, "Game time of the screenshot (seconds)")
@@ -253,11 +298,25 @@ int Run(int argc, char** argv) {
 #ifdef TB_HAVE_DESKTOP
   engine::SdlPlatform* window = nullptr;
   if (!opt.headless) {
-    std::string error;
-    auto platform = engine::SdlPlatform::Create({}, &error);
+    engine::SdlPlatform::Options windowOptions;
+    // A screenshot must show the same picture every run; a player must never see a stall.
+    windowOptions.backgroundTextBakes = opt.screenshot.empty();
+    if (const auto size = ParseWindowSize(opt.window)) {
+      windowOptions.width = size->width;
+      windowOptions.height = size->height;
+    }
+    engine::SdlPlatform::Failure failure;
+    auto platform = engine::SdlPlatform::Create(windowOptions, failure);
+    if (!platform && failure.noDisplay) {
+      std::fprintf(stderr,
+                   "tollivar-bingo: no display found, so no window can open. Run it on a desktop "
+                   "(DISPLAY or WAYLAND_DISPLAY set), or use --headless to play without a "
+                   "window.\n");
+      return 2;
+    }
     if (!platform) {
       std::fprintf(stderr, "tollivar-bingo: cannot open a window: %s (try --headless)\n",
-                   error.c_str());
+                   failure.message.c_str());
       return 1;
     }
     window = platform.get();
@@ -328,19 +387,27 @@ int Run(int argc, char** argv) {
 #endif
 
   const bool realTime = !opt.headless;
-  const bool paced = opt.headless && opt.sound;
+  // A headless run with sound keeps its fixed frames but paces them to the clock.
+  const bool soundPaced = opt.headless && opt.sound;
   const int frames = opt.frames >= 0 ? opt.frames : (opt.headless && opt.rounds < 0 ? 600 : -1);
   FrameClock clock;
   const auto pacedStart = std::chrono::steady_clock::now();
+  bool paced = false;
+#ifdef TB_HAVE_DESKTOP
+  paced = window && window->vsync();
+#endif
+  // The frame-rate target is the game's (the root asks for 60); read it once it has been set.
+  FramePacer pacer(realTime && !paced ? engine.targetFrameRate() : 0);
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
-    if (paced) {
+    if (soundPaced) {
       std::this_thread::sleep_until(
           pacedStart +
           std::chrono::duration<double>((i + 1) * static_cast<double>(engine.headlessFrameTime())));
     }
+    pacer.Wait();
   }
   return 0;
 }

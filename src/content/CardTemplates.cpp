@@ -12,6 +12,7 @@
 #include "cards/GameCard.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
+#include "content/ViewFit.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -546,10 +547,18 @@ engine::Prefab InstantBlackoutStarPrefab() {
 }
 
 namespace {
+// Risers float in front of the table and stay inside the view, clear of the HUD's top band; a
+// dark rim keeps them readable over the pale skies.
 engine::Prefab Riser(const std::string& name, Color colour) {
   return engine::Prefab::FromCode(name, [colour](GameObject& root) {
     root.AddComponent<RiserController>();
-    art::WorldText("Label", &root.transform(), "+0", Vec3(0), Vec2(2.0f, 0.5f), 0.32f, colour);
+    root.AddComponent<KeepOnScreen>();
+    GameObject* label =
+        art::WorldText("Label", &root.transform(), "+0", Vec3(0), Vec2(3.0f, 0.5f), 0.32f, colour);
+    if (auto* text = label->GetComponent<engine::Text>()) {
+      text->outlineWidth = 7.0f;  // font units: 7 % of the line height
+      text->outlineColor = Color(0.03f, 0.03f, 0.1f, 0.9f);
+    }
   });
 }
 }  // namespace

@@ -2,10 +2,19 @@
 
 #include <string>
 
+#include <cmath>
+
 #include "content/Palette.h"
 #include "content/UIBuilder.h"
+#include "engine/Behaviour.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Render.h"
+#include "engine/Time.h"
+#include "root/Rarevu.h"
 #include "round/GameController.h"
+#include "round/GamePlayState.h"
+#include "round/State.h"
 #include "screens/SettingsPanel.h"
 
 namespace tb::content {
@@ -16,6 +25,107 @@ using engine::TextAnchor;
 using engine::Vec2;
 
 namespace {
+
+// Esc pauses a round in play, closes the pause panel and backs out of the quit question.
+class HudKeys : public engine::Behaviour {
+ public:
+  engine::Handle<GameController> Controller;
+  engine::Handle<SettingsPanel> Panel;
+
+ protected:
+  void Update() override {
+    if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+    GameController* gc = Controller.Get();
+    if (!gc) return;
+    if (GameObject* quit = gc->ExitGameOverlay.Get(); quit && quit->activeSelf()) {
+      gc->QuitGameClosePressed();
+      return;
+    }
+    if (SettingsPanel* panel = Panel.Get(); panel && panel->gameObject().activeSelf()) {
+      panel->Close();
+      return;
+    }
+    // Only the play state can pause; the intro and the round's end run through.
+    if (State* state = gc->GetCurrentState(); state && state->GetName() == "GamePlay") {
+      gc->OnPausePressed();
+    }
+  }
+};
+
+// The round's answers on the HUD: "+N SEC" when a claimed bingo (or anything else) adds time to
+// the clock, the clock's red pulsing frame in the last seconds, and a "NOT CALLED" note when a
+// shot hits a square whose number has not been called.
+class RoundFeedback : public engine::Behaviour {
+ public:
+  static constexpr float kShowSeconds = 1.5f;
+
+  engine::Handle<GameController> Controller;
+  engine::Handle<engine::Text> TimeBonus;
+  engine::Handle<GameObject> LastChance;
+  engine::Handle<GameObject> NotCalled;
+
+ protected:
+  void Update() override {
+    GameController* gc = Controller.Get();
+    GamePlayState* play = gc ? gc->GetGamePlayState() : nullptr;
+    const bool playing = play && gc->GetCurrentState() == play;
+    const float dt = engine::Time::unscaledDeltaTime();
+    if (playing) {
+      // The clock only runs down on its own; a rise is a bonus.
+      const float left = play->GameTimeLeft;
+      if (seenClock_ && left > lastLeft_ + 0.5f) {
+        if (engine::Text* t = TimeBonus.Get()) {
+          t->text = "+" + std::to_string(static_cast<int>(std::lround(left - lastLeft_))) + " SEC";
+          t->gameObject().SetActive(true);
+          bonusShown_ = kShowSeconds;
+        }
+      }
+      lastLeft_ = left;
+      seenClock_ = true;
+    }
+    bonusShown_ =
+        Countdown(bonusShown_, dt, TimeBonus.Get() ? &TimeBonus.Get()->gameObject() : nullptr);
+
+    if (GameObject* frame = LastChance.Get()) {
+      const bool warn = playing && play->LastChanceActivated && play->GameTimeLeft > 0;
+      if (frame->activeSelf() != warn) frame->SetActive(warn);
+      if (warn) {
+        pulse_ += dt;
+        if (auto* img = frame->GetComponent<engine::Image>()) {
+          engine::Color c = img->color();
+          c.a = 0.55f + 0.45f * std::sin(pulse_ * 8.0f);
+          img->SetColor(c);
+        }
+      }
+    }
+
+    GameObject* ricochet = gc ? gc->Ricochet.Get() : nullptr;
+    const bool missed = ricochet && ricochet->activeSelf();
+    if (missed && !sawRicochet_) {
+      if (GameObject* note = NotCalled.Get()) {
+        note->SetActive(true);
+        missShown_ = kShowSeconds;
+      }
+    }
+    sawRicochet_ = missed;
+    missShown_ = Countdown(missShown_, dt, NotCalled.Get());
+  }
+
+ private:
+  static float Countdown(float left, float dt, GameObject* shown) {
+    if (left <= 0.0f) return left;
+    left -= dt;
+    if (left <= 0.0f && shown) shown->SetActive(false);
+    return left;
+  }
+
+  float lastLeft_ = 0;
+  bool seenClock_ = false;
+  float bonusShown_ = 0;
+  float missShown_ = 0;
+  float pulse_ = 0;
+  bool sawRicochet_ = false;
+};
 
 // A dark outline with a coloured face.
 engine::Image* Badge(const std::string& name, engine::Transform* parent, Vec2 pos, Vec2 size,
@@ -30,43 +140,83 @@ GameObject* Hidden(GameObject* o) {
   return o;
 }
 
-// A big centred message with a drop shadow; the returned object is what pops and hides.
-GameObject* BigMessage(const std::string& name, engine::Transform* parent, const std::string& text,
-                       Color color, float size = 220, float y = 60) {
-  GameObject* root = MakeRect(name, parent, {0, y}, {1800, 320});
-  MakeText("Shadow", &root->transform(), text, {8, -8}, {1800, 320}, size, palette::kShadow,
-           TextAnchor::MiddleCenter, true);
-  MakeText("Text", &root->transform(), text, {0, 0}, {1800, 320}, size, color,
-           TextAnchor::MiddleCenter, true);
-  return Hidden(root);
+}  // namespace
+
+engine::Text* MakeHudText(const std::string& name, engine::Transform* parent,
+                          const std::string& text, Vec2 position, Vec2 size, float fontSize,
+                          Color color, TextAnchor align, Anchor anchor, float outline) {
+  engine::Text* t =
+      MakeText(name, parent, text, position, size, fontSize, color, align, true, anchor);
+  t->wrap = false;
+  t->shrinkToFit = true;
+  t->outlineWidth = outline;
+  t->outlineColor = palette::kOutline;
+  return t;
 }
 
-}  // namespace
+engine::GameObject* MakeBigMessage(const std::string& name, engine::Transform* parent,
+                                   const std::string& text, Color color, float size, float y) {
+  // Popped up to twice its size, so it is laid out for half the narrowest canvas (1920 wide).
+  const Vec2 box{kBigMessageWidth, size * 1.3f};
+  GameObject* root = MakeRect(name, parent, {0, y}, box);
+  engine::Text* shadow =
+      MakeHudText("Shadow", &root->transform(), text, {6, -6}, box, size, palette::kShadow,
+                  TextAnchor::MiddleCenter, Anchor::Center(), 0);
+  (void)shadow;
+  MakeHudText("Text", &root->transform(), text, {0, 0}, box, size, color, TextAnchor::MiddleCenter,
+              Anchor::Center(), size / 22.0f);
+  return Hidden(root);
+}
 
 void BuildGameHud(GameController& gc) {
   GameObject* canvas = MakeCanvas("HUDCanvas", 10);
   engine::Transform* c = &canvas->transform();
   gc.UICanvas = canvas;
+  auto* keys = canvas->AddComponent<HudKeys>();
+  keys->Controller = &gc;
 
   // ---- Round clock, top left
   engine::Image* clock =
       Badge("Clock", c, {24, -112}, {300, 150}, palette::kPanel, Anchor::TopLeft());
   engine::Transform* ct = &clock->transform();
-  MakeText("Label", ct, "TIME", {0, 40}, {280, 50}, 34, palette::kGold, TextAnchor::MiddleCenter,
-           true);
-  gc.GameTimeLeftText = MakeText("GameTimeLeft", ct, "0:00", {0, -14}, {280, 90}, 80,
-                                 palette::kCream, TextAnchor::MiddleCenter, true);
-  gc.TimerPausedIcon = Hidden(&MakeText("TimerPaused", ct, "FROZEN", {0, -98}, {280, 40}, 30,
-                                        palette::kTeal, TextAnchor::MiddleCenter, true)
+  MakeHudText("Label", ct, "TIME", {0, 40}, {280, 50}, 34, palette::kGold,
+              TextAnchor::MiddleCenter);
+  gc.GameTimeLeftText = MakeHudText("GameTimeLeft", ct, "0:00", {0, -14}, {280, 90}, 80,
+                                    palette::kCream, TextAnchor::MiddleCenter);
+  gc.TimerPausedIcon = Hidden(&MakeHudText("TimerPaused", ct, "FROZEN", {0, -98}, {280, 40}, 30,
+                                           palette::kTeal, TextAnchor::MiddleCenter)
                                    ->gameObject());
-  gc.TimePenaltyAnim = Hidden(&MakeText("TimePenalty", ct, "-3 SEC", {330, -14}, {300, 90}, 64,
-                                        palette::kRed, TextAnchor::MiddleLeft, true)
+  // Next to the clock, over the sky: outlined so they hold on any stage.
+  gc.TimePenaltyAnim = Hidden(&MakeHudText("TimePenalty", ct, "-3 SEC", {330, -14}, {300, 90}, 64,
+                                           palette::kRed, TextAnchor::MiddleLeft)
                                    ->gameObject());
-  gc.TimeWarpAnim = Hidden(&MakeText("TimeWarp", ct, "TIME WARP!", {330, -14}, {420, 90}, 56,
-                                     palette::kTeal, TextAnchor::MiddleLeft, true)
+  gc.TimeWarpAnim = Hidden(&MakeHudText("TimeWarp", ct, "TIME WARP!", {330, -14}, {420, 90}, 56,
+                                        palette::kTeal, TextAnchor::MiddleLeft)
                                 ->gameObject());
+  engine::Text* bonus = MakeHudText(kTimeBonusName, ct, "+4 SEC", {330, -14}, {300, 90}, 64,
+                                    palette::kGreen, TextAnchor::MiddleLeft);
+  Hidden(&bonus->gameObject());
+  // The clock's last seconds: a red frame that pulses around it.
+  engine::Image* lastChance = MakePanel(kLastChanceName, ct, {0, 0}, {330, 180}, palette::kRed);
+  lastChance->transform().SetAsFirstSibling();
+  Hidden(&lastChance->gameObject());
 
   // The coin and star counters and the bonus letters belong to the table (BuildTableHud).
+
+  // A wasted shot: the table's spark shows where (BuildCardTable), this note under the called
+  // ball says why.
+  engine::Image* notCalled =
+      MakePanel(kNotCalledName, c, {-310, -300}, {380, 70}, palette::kPanel, Anchor::TopRight());
+  notCalled->rectTransform()->SetPivot({0.5f, 0.5f});
+  MakeHudText("Text", &notCalled->transform(), "NOT CALLED YET", {0, 0}, {360, 60}, 40,
+              palette::kRed, TextAnchor::MiddleCenter);
+  Hidden(&notCalled->gameObject());
+
+  auto* feedback = canvas->AddComponent<RoundFeedback>();
+  feedback->Controller = &gc;
+  feedback->TimeBonus = bonus;
+  feedback->LastChance = &lastChance->gameObject();
+  feedback->NotCalled = &notCalled->gameObject();
 
   // ---- Pause and quit, top right corner
   MakeButton(
@@ -77,7 +227,7 @@ void BuildGameHud(GameController& gc) {
       Anchor::TopRight(), 48);
 
   gc.BonusUnlockOverlay =
-      BigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 90, -330);
+      MakeBigMessage("BonusUnlocked", c, "BONUS ROUND UNLOCKED!", palette::kGold, 90, -330);
 
   // ---- Skip, bottom right
   engine::Button* skip = MakeButton(
@@ -88,30 +238,32 @@ void BuildGameHud(GameController& gc) {
   gc.SkipButtonBlocker = Hidden(&MakePanel("SkipBlocker", c, {-20, 20}, {250, 110},
                                            Color{0.1f, 0.1f, 0.1f, 0.75f}, Anchor::BottomRight())
                                      ->gameObject());
-  gc.SkipButtonHint =
-      Hidden(&MakeText("SkipHint", c, "Not on your cards - SKIP!", {-360, 80}, {600, 60}, 40,
-                       palette::kGold, TextAnchor::MiddleRight, true, Anchor::BottomRight())
-                  ->gameObject());
+  // The hint sits on its own dark plate: the stages' floors are pale.
+  engine::Image* hint =
+      MakePanel("SkipHint", c, {-290, 30}, {620, 76}, palette::kPanel, Anchor::BottomRight());
+  MakeHudText("Text", &hint->transform(), "Not on your cards - SKIP!", {0, 0}, {590, 64}, 40,
+              palette::kGold, TextAnchor::MiddleCenter);
+  gc.SkipButtonHint = Hidden(&hint->gameObject());
 
   // ---- Messages
-  gc.RoundIntroMessages.emplace_back(BigMessage("ReadyMessage", c, "READY", palette::kGold));
-  gc.RoundIntroMessages.emplace_back(BigMessage("GoMessage", c, "GO!", palette::kGreen));
-  gc.RoundOverMessages = BigMessage("RoundOverMessage", c, "ROUND OVER", palette::kCream, 180);
+  gc.RoundIntroMessages.emplace_back(MakeBigMessage("ReadyMessage", c, "READY", palette::kGold));
+  gc.RoundIntroMessages.emplace_back(MakeBigMessage("GoMessage", c, "GO!", palette::kGreen));
+  gc.RoundOverMessages = MakeBigMessage("RoundOverMessage", c, "ROUND OVER", palette::kCream, 180);
   gc.PowrupsLockedIcon =
-      Hidden(&MakeText("PowerupsLocked", c, "POWERUPS LOCKED", {40, 40}, {520, 60}, 36,
-                       palette::kTeal, TextAnchor::MiddleLeft, true, Anchor::BottomLeft())
+      Hidden(&MakeHudText("PowerupsLocked", c, "POWERUPS LOCKED", {40, 40}, {520, 60}, 36,
+                          palette::kTeal, TextAnchor::MiddleLeft, Anchor::BottomLeft())
                   ->gameObject());
 
   // ---- Quit confirmation (drawn above everything)
   GameObject* overlayCanvas = MakeCanvas("OverlayCanvas", 20);
   engine::Image* overlay = MakePanel("ExitGameOverlay", &overlayCanvas->transform(), {0, 0}, {0, 0},
                                      Color{0, 0, 0, 0.7f}, Anchor::Stretch());
-  engine::Image* box =
-      Badge("Box", &overlay->transform(), {0, 0}, {900, 460}, palette::kPanel, Anchor::Center());
-  MakeText("Question", &box->transform(), "Leave this round?", {0, 120}, {800, 100}, 64,
-           palette::kCream, TextAnchor::MiddleCenter, true);
-  MakeText("Warning", &box->transform(), "Cards bought for it are not refunded.", {0, 30},
-           {800, 60}, 36, palette::kGold);
+  engine::Image* box = Badge("Box", &overlay->transform(), {0, 0}, {900, 460}, palette::kPanelSolid,
+                             Anchor::Center());
+  MakeHudText("Question", &box->transform(), "Leave this round?", {0, 120}, {800, 100}, 64,
+              palette::kCream, TextAnchor::MiddleCenter);
+  MakeHudText("Warning", &box->transform(), "Cards bought for it are not refunded.", {0, 30},
+              {800, 60}, 36, palette::kGold, TextAnchor::MiddleCenter);
   MakeButton(
       "Yes", &box->transform(), "LEAVE", {-200, -120}, {320, 120}, palette::kRed,
       [&gc] { gc.ConfirmQuitGame(); }, Anchor::Center(), 52);
@@ -121,32 +273,46 @@ void BuildGameHud(GameController& gc) {
   overlay->gameObject().SetActive(false);
   gc.ExitGameOverlay = &overlay->gameObject();
 
-  // ---- Options panel (paused)
+  // ---- Pause panel: an opaque box over a darkened table (nothing of the cards shows through)
   engine::Image* options = MakePanel("SettingsPanel", &overlayCanvas->transform(), {0, 0}, {0, 0},
-                                     Color{0, 0, 0, 0.6f}, Anchor::Stretch());
-  engine::Image* obox =
-      Badge("Box", &options->transform(), {0, 0}, {900, 520}, palette::kPanel, Anchor::Center());
-  MakeText("Title", &obox->transform(), "PAUSED", {0, 160}, {800, 120}, 90, palette::kGold,
-           TextAnchor::MiddleCenter, true);
+                                     Color{0, 0, 0, 0.8f}, Anchor::Stretch());
+  engine::Image* obox = Badge("Box", &options->transform(), {0, 0}, {900, 760},
+                              palette::kPanelSolid, Anchor::Center());
+  engine::Transform* ob = &obox->transform();
+  MakeHudText("Title", ob, "PAUSED", {0, 280}, {800, 120}, 90, palette::kGold,
+              TextAnchor::MiddleCenter);
+  MakeHudText("Hint", ob, "The clock waits for you.", {0, 195}, {800, 50}, 34, palette::kCream,
+              TextAnchor::MiddleCenter, Anchor::Center(), 0);
   auto* panel = options->gameObject().AddComponent<SettingsPanel>();
   panel->OnColor = palette::kGreen;
+  MakeButton(
+      "Resume", ob, "RESUME", {0, 80}, {520, 120}, palette::kGreen,
+      [panel] { panel->ClosePressed(); }, Anchor::Center(), 56);
   auto addSwitch = [&](const char* name, const char* label, float x, SettingsPanel::Switch& sw,
                        void (SettingsPanel::*pressed)()) {
     engine::Button* b = MakeButton(
-        name, &obox->transform(), label, {x, 20}, {270, 110}, palette::kGreen,
+        name, ob, label, {x, -60}, {250, 100}, palette::kGreen,
         [panel, pressed] { (panel->*pressed)(); }, Anchor::Center(), 34);
     sw.Image = b->gameObject().GetComponent<engine::Image>();
     sw.Caption = b->gameObject().GetComponentInChildren<engine::Text>(true);
     sw.Label = label;
   };
-  addSwitch("FxButton", "SOUND", -290, panel->FxButton, &SettingsPanel::ToggleFXPressed);
+  addSwitch("FxButton", "SOUND", -270, panel->FxButton, &SettingsPanel::ToggleFXPressed);
   addSwitch("MusicButton", "MUSIC", 0, panel->MusicButton, &SettingsPanel::ToggleMusicPressed);
-  addSwitch("VoiceButton", "VOICE", 290, panel->VoiceButton, &SettingsPanel::ToggleVoicePressed);
+  addSwitch("VoiceButton", "VOICE", 270, panel->VoiceButton, &SettingsPanel::ToggleVoicePressed);
   MakeButton(
-      "Resume", &obox->transform(), "RESUME", {0, -150}, {420, 120}, palette::kMagenta,
-      [panel] { panel->ClosePressed(); }, Anchor::Center(), 56);
+      "LeaveRound", ob, "LEAVE ROUND", {0, -200}, {520, 110}, palette::kRed,
+      [&gc, panel] {
+        // The quit question takes over from the pause panel; backing out of it resumes.
+        panel->Close();
+        gc.QuitGamePressed();
+      },
+      Anchor::Center(), 44);
+  MakeHudText("Keys", ob, "Esc: resume    F11: full screen", {0, -305}, {800, 44}, 28,
+              palette::kCream, TextAnchor::MiddleCenter, Anchor::Center(), 0);
   options->gameObject().SetActive(false);
   gc.SettingsPanel = panel;
+  keys->Panel = panel;
 }
 
 }  // namespace tb::content

@@ -16,6 +16,10 @@ inline const engine::Color kTeal{0.10f, 0.72f, 0.70f, 1.0f};
 inline const engine::Color kGreen{0.22f, 0.76f, 0.26f, 1.0f};
 inline const engine::Color kRed{0.88f, 0.20f, 0.18f, 1.0f};
 inline const engine::Color kShadow{0.0f, 0.0f, 0.0f, 0.55f};
+// Panels nothing may show through (the pause panel, the quit question).
+inline const engine::Color kPanelSolid{0.10f, 0.14f, 0.36f, 1.0f};
+// The rim around HUD texts.
+inline const engine::Color kOutline{0.03f, 0.03f, 0.10f, 0.9f};
 
 // The B, I, N, G and O columns: the cards' column tints, their header, the balls and the bonus
 // letters all take these.

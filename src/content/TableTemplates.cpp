@@ -8,10 +8,12 @@
 #include "cards/CalledBallController.h"
 #include "cards/CardAtlas.h"
 #include "cards/GameCardsView.h"
+#include "content/GameHud.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
 #include "content/UIBuilder.h"
+#include "content/ViewFit.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Layers.h"
@@ -76,6 +78,7 @@ void SetUpTableCamera(GameObject& cameraObject) {
   cam->SetTransparencySortMode(engine::TransparencySortMode::Orthographic);
   cam->SetCullingMask(engine::LayerMask::kEverything &
                       ~engine::LayerMask::Bit(engine::LayerMask::kShadowCard));
+  if (!cameraObject.GetComponent<TableViewFit>()) cameraObject.AddComponent<TableViewFit>();
 }
 
 GameObject* BuildCannon(GameController& gc) {
@@ -193,8 +196,8 @@ void BuildBanners(GameController& gc, GameObject& uiCanvas) {
   auto banner = [&](const char* name, const char* text, Color panel) {
     engine::Image* bg = MakePanel(name, c, Vec2(0, 60), Vec2(1300, 260), panel);
     bg->SetRaycastTarget(false);
-    MakeText("Caption", &bg->transform(), text, Vec2(0, 0), Vec2(1260, 240), 150.0f, palette::kGold,
-             engine::TextAnchor::MiddleCenter, true);
+    MakeHudText("Caption", &bg->transform(), text, Vec2(0, 0), Vec2(1260, 240), 150.0f,
+                palette::kGold, engine::TextAnchor::MiddleCenter, Anchor::Center(), 5.0f);
     auto* pulse = bg->gameObject().AddComponent<TemplateMotion>();
     pulse->FromScale = Vec3(0.3f);
     pulse->ToScale = Vec3(1.0f);
@@ -304,6 +307,13 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
     gc.HUDBonusLetters.emplace_back(letter);
   }
   // Star and coin counters; the star flight aims at the icon's position under the canvas centre.
+  // They sit on a dark plate, since the stages' skies and stripes are pale, and their counts
+  // stay on one line however big they grow.
+  if (!gc.StarsIcon && !gc.CoinsIcon) {
+    engine::Image* plate =
+        MakePanel("CountersPlate", c, Vec2(40, 480), Vec2(640, 86), palette::kPanel);
+    plate->SetRaycastTarget(false);
+  }
   auto counter = [&](const char* name, const char* sprite, Vec2 at,
                      engine::Handle<engine::Text>& text, engine::Handle<GameObject>& icon) {
     if (icon) return;
@@ -312,8 +322,8 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
     img->SetSprite(SheetSprite(sheets, sprite));
     img->SetRaycastTarget(false);
     icon = iconObj;
-    text = MakeText(std::string(name) + "Text", c, "x0", at + Vec2(90, 0), Vec2(120, 60), 44.0f,
-                    palette::kCream, engine::TextAnchor::MiddleLeft, true);
+    text = MakeHudText(std::string(name) + "Text", c, "x0", at + Vec2(135, 0), Vec2(190, 64), 44.0f,
+                       palette::kCream, engine::TextAnchor::MiddleLeft);
   };
   counter("StarsIcon", "00_UIDecalStar", Vec2(-120, 480), gc.StarsText, gc.StarsIcon);
   counter("CoinsIcon", "00_UIDecalCoin", Vec2(120, 480), gc.CoinsText, gc.CoinsIcon);

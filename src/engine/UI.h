@@ -265,6 +265,13 @@ class Text final : public Graphic {
   TextAnchor alignment = TextAnchor::UpperLeft;
   bool wrap = true;          // break lines at the rect's width; false: overflow sideways
   float lineSpacing = 1.0f;  // multiple of the font's line height
+  // Drawn smaller, never larger, when the laid-out text would overflow its rect (use with wrap
+  // off for a label that must stay on one line and on screen).
+  bool shrinkToFit = false;
+  // A rim of this width (font units; canvas units on a canvas) around every glyph, so the text
+  // reads on any background. 0: none. Its alpha is multiplied by the text's.
+  float outlineWidth = 0.0f;
+  Color outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
   // ---- World-space mode
   bool worldSpace = false;
   Vec2 worldSize{1.0f, 1.0f};

@@ -7,6 +7,7 @@
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/TextLayout.h"
+#include "platform/gl/TextQuads.h"
 
 using namespace engine::gl;
 
@@ -191,6 +192,82 @@ TEST(FontLibrary, MissingFontFileIsAnErrorNotACrash) {
   EXPECT_EQ(fonts.Get(false, 20), nullptr);
   FontLibrary damaged(TB_SOURCE_DIR "/CMakeLists.txt", "");
   EXPECT_FALSE(damaged.available());
+}
+
+}  // namespace
+
+namespace {
+
+// Big counts and long messages in small HUD boxes: a shrink-to-fit text ends up on one line and
+// inside its box, at the size it asked for when it already fits.
+TEST(TextFit, ShrinkToFitTextsStayOnOneLineInsideTheirBox) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available());
+  TextLayout layout;
+  struct Case {
+    const char* text;
+    float width, height, fontSize;
+  };
+  const Case cases[] = {{"x900", 120, 60, 44},
+                        {"x123456", 120, 60, 44},
+                        {"ROUND OVER", 900, 234, 180},
+                        {"+1250 COINS", 200, 50, 40},
+                        {"BONUS ROUND UNLOCKED!", 900, 117, 90}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    engine::Text text;
+    text.text = c.text;
+    text.fontSize = c.fontSize;
+    text.bold = true;
+    text.wrap = false;
+    text.shrinkToFit = true;
+    for (const float pixelsPerUnit : {0.5f, 0.667f, 1.0f}) {
+      const LaidOutText laid = LayOutText(fonts, layout, text, c.width, c.height, pixelsPerUnit);
+      ASSERT_NE(laid.atlas, nullptr);
+      EXPECT_EQ(layout.lines().size(), 1u);
+      EXPECT_LE(layout.width() / laid.k, c.width + 0.5f);
+      EXPECT_LE(layout.height() / laid.k, c.height + 0.5f);
+    }
+  }
+  // A text that fits keeps its size: its glyphs are as big as asked.
+  engine::Text fits;
+  fits.text = "x0";
+  fits.fontSize = 44;
+  fits.shrinkToFit = true;
+  fits.wrap = false;
+  const LaidOutText laid = LayOutText(fonts, layout, fits, 190, 64, 1.0f);
+  ASSERT_NE(laid.atlas, nullptr);
+  EXPECT_NEAR(laid.k, static_cast<float>(laid.atlas->pixelSize()) / 44.0f, 1e-4f);
+  // Without shrinking the same big count overflows its box: the case above is not a free pass.
+  engine::Text overflow;
+  overflow.text = "x123456";
+  overflow.fontSize = 44;
+  overflow.wrap = false;
+  const LaidOutText wide = LayOutText(fonts, layout, overflow, 120, 60, 1.0f);
+  ASSERT_NE(wide.atlas, nullptr);
+  EXPECT_GT(layout.width() / wide.k, 120.0f);
+}
+
+// A size that is not baked yet is drawn from the nearest baked size while a worker bakes it;
+// once finished, the exact size is there.
+TEST(FontLibrary, BackgroundBakesStandInWithTheNearestSize) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available());
+  const FontAtlas* first = fonts.Get(true, 40);
+  ASSERT_NE(first, nullptr);
+  fonts.SetBackgroundBakes(true);
+  const FontAtlas* stand_in = fonts.Get(true, 120);
+  ASSERT_NE(stand_in, nullptr);
+  EXPECT_EQ(stand_in->pixelSize(), 40);
+  fonts.FinishBakes();
+  const FontAtlas* exact = fonts.Get(true, 120);
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(exact->pixelSize(), 120);
+  // Off again: every size is baked at once.
+  fonts.SetBackgroundBakes(false);
+  const FontAtlas* now = fonts.Get(true, 72);
+  ASSERT_NE(now, nullptr);
+  EXPECT_EQ(now->pixelSize(), 72);
 }
 
 }  // namespace

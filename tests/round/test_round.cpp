@@ -2,12 +2,15 @@
 // skips, hints, pause and quit, and bot-played rounds by seed.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -514,6 +517,57 @@ TEST(BotRounds, PlaysWithNoServerAndOffline) {
 TEST(BotRounds, TenCardsInALaterRoom) {
   const auto lines = PlayRounds(3, eRoom::PharaohsTomb, 10, 1);
   EXPECT_EQ(lines.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+std::string GameBinary() { return std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo"; }
+
+// Exit code of the game run through the shell with `prefix` (environment) and `args`.
+int RunStatus(const std::string& prefix, const std::string& args) {
+  const std::string cmd = prefix + " " + GameBinary() + " " + args + " >/dev/null 2>&1";
+  const int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Without a display the game says so and exits 2 instead of running in an invisible window; an
+// offscreen run that was asked for still works.
+TEST(GameCommandLine, NoDisplayIsAnErrorUnlessOffscreenWasAskedFor) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+  EXPECT_EQ(RunStatus(noDisplay, "--scene Game --frames 3"), 2);
+  std::string message;
+  if (FILE* p = popen((noDisplay + " " + GameBinary() + " --frames 3 2>&1").c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) message += buf;
+    pclose(p);
+  }
+  EXPECT_NE(message.find("no display"), std::string::npos) << message;
+  EXPECT_NE(message.find("--headless"), std::string::npos) << message;
+  EXPECT_EQ(RunStatus(noDisplay, "--headless --scene Game --frames 3"), 0);
+}
+
+TEST(GameCommandLine, WindowSizeSetsTheScreenshotSize) {
+  const std::string shot = ::testing::TempDir() + "/window_size.png";
+  std::filesystem::remove(shot);
+  ASSERT_EQ(
+      RunStatus("env SDL_VIDEODRIVER=offscreen",
+                "--scene MainMenu --window 640x480 --screenshot " + shot + " --screenshot-at 0.1"),
+      0);
+  FILE* f = std::fopen(shot.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char header[24] = {};
+  ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
+  std::fclose(f);
+  auto be32 = [&](int at) {
+    return (header[at] << 24) | (header[at + 1] << 16) | (header[at + 2] << 8) | header[at + 3];
+  };
+  EXPECT_EQ(be32(16), 640);
+  EXPECT_EQ(be32(20), 480);
+  for (const char* bad : {"--window 640", "--window 0x0", "--window 640x480x2", "--window axb"}) {
+    EXPECT_EQ(RunStatus("", bad), 2) << bad;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,13 +42,20 @@ Shape FlameRow(const Cell& cell, float base, float scale) {
   return row;
 }
 
+// Every number of a sheet is drawn at one height: the height at which the widest pair of digits
+// still fits the tile. Fitted one by one, a single digit would come out taller than a pair.
+float NumberHeight(const Font& font, float maxWidth, float maxHeight) {
+  const float aspect = font.InkAspect("88");
+  return aspect > 0 ? std::min(maxHeight, maxWidth / aspect) : maxHeight;
+}
+
 void DrawNormalNumber(Canvas& c, const Font& font, const Cell& cell, const std::string& digits) {
   const Shape tile = RoundedBox(cell.centre(), {54, 54}, 20);
   DropShadow(c, cell, tile);
   c.Fill(cell.box(), tile,
          VerticalGradient(cell.oy + 10, Hex(0xFFFFFF), cell.oy + 118, Hex(0xD9E1EE)));
   c.Fill(cell.box(), Stroke(Grow(tile, -1.5f), 3), Solid(Hex(0x8593AA)));
-  const Shape text = font.Text(digits, cell.At(64, 65), 80, 56);
+  const Shape text = font.Text(digits, cell.At(64, 65), 90, NumberHeight(font, 90, 56));
   c.Fill(cell.box(), text, Solid(Hex(0x17233F)));
 }
 
@@ -59,7 +67,7 @@ void DrawFireNumber(Canvas& c, const Font& font, const Cell& cell, const std::st
   c.Fill(cell.box(), Intersect(tile, FlameRow(cell, 122, 1.0f)), Solid(Hex(0xFF9A1A, 0.9f)), 1.5f);
   c.Fill(cell.box(), Intersect(tile, FlameRow(cell, 122, 0.62f)), Solid(Hex(0xFFD84A, 0.9f)), 1.5f);
   c.Fill(cell.box(), Stroke(Grow(tile, -1.5f), 3), Solid(Hex(0x6A0A00)));
-  const Shape text = font.Text(digits, cell.At(64, 65), 76, 54);
+  const Shape text = font.Text(digits, cell.At(64, 65), 86, NumberHeight(font, 86, 54));
   c.Fill(cell.box(), Offset(Grow(text, 5), {0, 2}), Solid(Hex(0x2A0300, 0.6f)), 4.0f);
   c.Fill(cell.box(), Grow(text, 4), Solid(Hex(0x4A0600)));
   c.Fill(cell.box(), text,

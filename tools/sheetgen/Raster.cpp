@@ -254,6 +254,30 @@ std::unique_ptr<Font> Font::Load(const std::string& path, std::string& error) {
   return font;
 }
 
+float Font::InkAspect(const std::string& text) const {
+  const stbtt_fontinfo& info = impl_->info;
+  float pen = 0;
+  float inkX0 = 1e9f, inkY0 = 1e9f, inkX1 = -1e9f, inkY1 = -1e9f;
+  int previous = 0;
+  for (char ch : text) {
+    const int glyph = stbtt_FindGlyphIndex(&info, static_cast<unsigned char>(ch));
+    if (previous) pen += static_cast<float>(stbtt_GetGlyphKernAdvance(&info, previous, glyph));
+    int x0, y0, x1, y1;
+    if (stbtt_GetGlyphBox(&info, glyph, &x0, &y0, &x1, &y1)) {
+      inkX0 = std::min(inkX0, pen + static_cast<float>(x0));
+      inkX1 = std::max(inkX1, pen + static_cast<float>(x1));
+      inkY0 = std::min(inkY0, static_cast<float>(y0));
+      inkY1 = std::max(inkY1, static_cast<float>(y1));
+    }
+    int advance, bearing;
+    stbtt_GetGlyphHMetrics(&info, glyph, &advance, &bearing);
+    pen += static_cast<float>(advance);
+    previous = glyph;
+  }
+  if (inkX1 <= inkX0 || inkY1 <= inkY0) return 0.0f;
+  return (inkX1 - inkX0) / (inkY1 - inkY0);
+}
+
 Shape Font::Text(const std::string& text, P2 centre, float maxWidth, float maxHeight) const {
   const stbtt_fontinfo& info = impl_->info;
   struct Placed {

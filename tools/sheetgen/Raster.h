@@ -88,6 +88,8 @@ class Font {
   // `text` (ASCII) laid out on one line and scaled so its ink fits `maxWidth` x `maxHeight`,
   // with the ink's box centred on `centre`.
   Shape Text(const std::string& text, P2 centre, float maxWidth, float maxHeight) const;
+  // Width over height of the ink of `text` on one line.
+  float InkAspect(const std::string& text) const;
 
  private:
   Font();

@@ -1,6 +1,8 @@
 #include "platform/gl/FontLibrary.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 
 #include "engine/Log.h"
 #include "platform/gl/FontAtlas.h"
@@ -39,15 +41,34 @@ FontLibrary::FontLibrary(std::string regularPath, std::string boldPath) {
 
 FontLibrary::~FontLibrary() = default;
 
-const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
-  if (!regular_) return nullptr;
-  pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+const FontAtlas* FontLibrary::Find(bool bold, int pixelSize) {
   for (Entry& e : entries_) {
     if (e.bold == bold && e.size == pixelSize) {
       e.lastUsed = frame_;
       return e.atlas.get();
     }
   }
+  return nullptr;
+}
+
+const FontAtlas* FontLibrary::Nearest(bool bold, int pixelSize) {
+  Entry* best = nullptr;
+  // Larger sizes first: drawn smaller they stay sharp.
+  auto worse = [pixelSize](const Entry& a, const Entry& b) {
+    const bool aUp = a.size >= pixelSize, bUp = b.size >= pixelSize;
+    if (aUp != bUp) return !aUp;
+    return std::abs(a.size - pixelSize) > std::abs(b.size - pixelSize);
+  };
+  for (Entry& e : entries_) {
+    if (e.bold == bold && (!best || worse(*best, e))) best = &e;
+  }
+  if (!best) return nullptr;
+  best->lastUsed = frame_;
+  return best->atlas.get();
+}
+
+const FontAtlas* FontLibrary::Keep(bool bold, int pixelSize, std::unique_ptr<FontAtlas> atlas) {
+  if (!atlas) return nullptr;
   if (entries_.size() >= kMaxAtlases) {
     auto oldest =
         std::min_element(entries_.begin(), entries_.end(),
@@ -57,8 +78,6 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
       entries_.erase(oldest);
     }
   }
-  std::unique_ptr<FontAtlas> atlas = (bold ? bold_ : regular_)->Bake(pixelSize);
-  if (!atlas) return nullptr;
   Entry entry;
   entry.bold = bold;
   entry.size = pixelSize;
@@ -66,6 +85,47 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
   entry.atlas = std::move(atlas);
   entries_.push_back(std::move(entry));
   return entries_.back().atlas.get();
+}
+
+void FontLibrary::TakeBake(bool wait) {
+  if (!bake_) return;
+  if (!wait && bake_->result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  std::unique_ptr<FontAtlas> atlas = bake_->result.get();
+  const bool bold = bake_->bold;
+  const int size = bake_->size;
+  bake_.reset();
+  if (!Find(bold, size)) Keep(bold, size, std::move(atlas));
+}
+
+void FontLibrary::BeginFrame() {
+  ++frame_;
+  TakeBake(false);
+}
+
+void FontLibrary::SetBackgroundBakes(bool on) {
+  if (!on) TakeBake(true);
+  background_ = on;
+}
+
+void FontLibrary::FinishBakes() { TakeBake(true); }
+
+const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
+  if (!regular_) return nullptr;
+  pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+  if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
+  const std::shared_ptr<FontFace>& face = bold ? bold_ : regular_;
+  if (background_) {
+    if (const FontAtlas* stand_in = Nearest(bold, pixelSize)) {
+      // One bake at a time: a zoom asks for many sizes, the ones it settles on matter.
+      if (!bake_) {
+        std::shared_ptr<const FontFace> f = face;
+        bake_ = Bake{bold, pixelSize,
+                     std::async(std::launch::async, [f, pixelSize] { return f->Bake(pixelSize); })};
+      }
+      return stand_in;
+    }
+  }
+  return Keep(bold, pixelSize, face->Bake(pixelSize));
 }
 
 void FontLibrary::TakeEvicted(std::vector<uint64_t>& out) {

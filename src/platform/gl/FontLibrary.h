@@ -2,9 +2,16 @@
 // FontLibrary: the UI fonts (DejaVu Sans and DejaVu Sans Bold, found through fontconfig) and
 // their atlases, baked on demand per pixel size and kept by (font, size). Least recently used
 // atlases are dropped past a budget so a zooming text cannot fill memory.
+//
+// Baking a big size takes tens of milliseconds. With background bakes on, a size that is not
+// baked yet is drawn from the nearest atlas of the same font (scaled) while a worker thread bakes
+// it, so a text that pops or zooms never stalls a frame; off, Get bakes at once (pictures that
+// must come out the same every run).
 
 #include <cstdint>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +41,12 @@ class FontLibrary {
   // The pointer stays valid until a later Get evicts it (at most kMaxAtlases are kept, and the
   // ones used since the last BeginFrame are never evicted).
   const FontAtlas* Get(bool bold, int pixelSize);
-  // Marks the start of a frame for the eviction policy.
-  void BeginFrame() { ++frame_; }
+  // Marks the start of a frame for the eviction policy; takes in a finished background bake.
+  void BeginFrame();
+  void SetBackgroundBakes(bool on);
+  bool backgroundBakes() const { return background_; }
+  // Waits for a bake in flight and keeps its atlas.
+  void FinishBakes();
   size_t atlasCount() const { return entries_.size(); }
   // Serials of atlases dropped since the last call (the renderer frees their textures).
   void TakeEvicted(std::vector<uint64_t>& out);
@@ -49,7 +60,19 @@ class FontLibrary {
   };
   std::shared_ptr<FontFace> regular_;
   std::shared_ptr<FontFace> bold_;
+  struct Bake {
+    bool bold = false;
+    int size = 0;
+    std::future<std::unique_ptr<FontAtlas>> result;
+  };
+  const FontAtlas* Find(bool bold, int pixelSize);
+  const FontAtlas* Nearest(bool bold, int pixelSize);
+  const FontAtlas* Keep(bool bold, int pixelSize, std::unique_ptr<FontAtlas> atlas);
+  void TakeBake(bool wait);
+
   std::vector<Entry> entries_;
+  std::optional<Bake> bake_;
+  bool background_ = false;
   std::vector<uint64_t> evicted_;
   uint64_t frame_ = 1;
   std::string error_;

@@ -5,15 +5,16 @@
 //
 // A frame: every enabled camera that draws into a render texture (ascending depth), then every
 // camera that draws to the screen (ascending depth), each with its clear flags, viewport and
-// culling mask: opaque objects first, then transparent objects and world-space texts back to
-// front along the camera's sort axis. Then every screen-space canvas on top, in the UI system's
-// draw order. GPU copies of meshes and textures are made on first use and refreshed only when
-// their version() changes; buffers are reused from frame to frame.
+// culling mask (WorldPass). Then every screen-space canvas on top, in the UI system's draw order
+// (CanvasPass). Both draw with one program (DrawProgram), take their GPU copies of meshes,
+// textures and glyph atlases from one cache (GpuResourceCache) and write texts and canvas
+// graphics into one quad stream (QuadStream); buffers are reused from frame to frame.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/gl/RenderFrame.h"
 #include "platform/gl/Screenshot.h"
 
 namespace engine {
@@ -27,17 +28,7 @@ class FontLibrary;
 
 class GlRenderer {
  public:
-  // Counters of the last frame (and of the renderer's whole life, for the uploads).
-  struct Stats {
-    int cameras = 0;
-    int drawCalls = 0;
-    int meshes = 0;              // mesh draws
-    int texts = 0;               // texts drawn (canvas and world)
-    int graphics = 0;            // canvas images, raw images and texts
-    int64_t meshUploads = 0;     // cumulative
-    int64_t textureUploads = 0;  // cumulative, atlases included
-    int64_t glErrors = 0;        // cumulative: frames that ended with a GL error
-  };
+  using Stats = RenderStats;
 
   // Needs a current context. `gles` selects the GLSL ES dialect. Null (with `error`) when the
   // shaders do not build.

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sdl/ImGuiLayer.h"
@@ -67,10 +70,30 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {}
 SdlPlatform::~SdlPlatform() = default;
 
+namespace {
+
+// SDL falls back to a window nobody sees when there is no display; only a caller that asked for
+// it (tests, screenshots) gets one.
+bool InvisibleDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+bool InvisibleDriverRequested() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  return wanted && InvisibleDriver(wanted);
+}
+
+}  // namespace
+
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::string* error) {
-  auto fail = [error](std::string message) -> std::unique_ptr<SdlPlatform> {
+  Failure failure;
+  auto platform = Create(options, failure);
+  if (!platform && error) *error = failure.message;
+  return platform;
+}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure& failure) {
+  auto fail = [&failure](std::string message) -> std::unique_ptr<SdlPlatform> {
     Log::Error(message);
-    if (error) *error = std::move(message);
+    failure.message = std::move(message);
     return nullptr;
   };
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
@@ -79,9 +102,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::st
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    failure.noDisplay = !InvisibleDriverRequested();
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && InvisibleDriver(driver) && !InvisibleDriverRequested()) {
+    failure.noDisplay = true;
+    return fail("No display found (SDL chose its " + std::string(driver) + " driver)");
+  }
 
   struct Attempt {
     int profile, major, minor;
@@ -135,12 +164,21 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::st
                 std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none") +
                 "):" + failures);
   }
-  if (options.vsync && SDL_GL_SetSwapInterval(1) != 0) {
-    Log::Info(std::string("No vsync: ") + SDL_GetError());
+  if (options.vsync) {
+    if (SDL_GL_SetSwapInterval(1) != 0) {
+      Log::Info(std::string("No vsync: ") + SDL_GetError());
+    } else {
+      // An offscreen surface accepts the interval but has no display to wait for.
+      const char* driver = SDL_GetCurrentVideoDriver();
+      platform->vsync_ = SDL_GL_GetSwapInterval() != 0 && !(driver && InvisibleDriver(driver));
+    }
+  } else {
+    SDL_GL_SetSwapInterval(0);
   }
   std::string rendererError;
   impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
+  impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());
   std::string imguiError;
   impl.imgui = ImGuiLayer::Create(impl.window, impl.context, platform->gles_, &imguiError);
@@ -236,8 +274,12 @@ void SdlPlatform::SetFullscreen(bool on) {
 bool SdlPlatform::CaptureFrame(Engine& engine, gl::Picture& out) {
   Impl& impl = *impl_;
   const Vec2 size = impl.DrawableSize();
+  gl::FontLibrary& fonts = impl.renderer->fonts();
+  const bool background = fonts.backgroundBakes();
+  fonts.SetBackgroundBakes(false);
   impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
   if (impl.imgui) impl.imgui->Render(engine);
+  fonts.SetBackgroundBakes(background);
   return impl.renderer->ReadScreen(out);
 }
 

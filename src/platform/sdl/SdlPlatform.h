@@ -1,8 +1,9 @@
 #pragma once
 // SdlPlatform: the desktop window. An SDL2 window with an OpenGL 3.3 core context (or OpenGL ES
 // 3.0 where that is what the system offers), its events fed into the engine's input, and the GL
-// renderer drawing each frame. Runs without a display too: with SDL_VIDEODRIVER=offscreen the
-// window is an offscreen surface (EGL), which is how tests and screenshots run.
+// renderer drawing each frame. Runs without a display only when asked to: with
+// SDL_VIDEODRIVER=offscreen the window is an offscreen surface (EGL), which is how tests and
+// screenshots run. Without a display and without that request, Create fails with noDisplay set.
 //
 //   std::string error;
 //   auto platform = engine::SdlPlatform::Create({}, &error);   // null: see error
@@ -34,11 +35,21 @@ class SdlPlatform final : public Platform {
     bool hidden = false;  // no visible window (still drawable)
     // Try OpenGL ES 3.0 first, as phones and browsers have it (to check the ES path on a desktop).
     bool preferGles = false;
+    // Bake new text sizes on a worker thread and draw the nearest baked size meanwhile (the
+    // game's window); off, every frame is drawn exactly (tests, pictures).
+    bool backgroundTextBakes = false;
+  };
+
+  // Why Create failed.
+  struct Failure {
+    std::string message;
+    bool noDisplay = false;  // no display to open a window on (and offscreen was not asked for)
   };
 
   // Opens the window and the GL context and builds the renderer. Null, with `error` saying
   // which step failed, when there is no usable display or no OpenGL 3.3 / ES 3.0.
   static std::unique_ptr<SdlPlatform> Create(const Options& options, std::string* error);
+  static std::unique_ptr<SdlPlatform> Create(const Options& options, Failure& failure);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -60,13 +71,16 @@ class SdlPlatform final : public Platform {
   // Draws the current state of the running engine (Engine::Current()) again and writes it as a
   // PNG; false (with a logged reason) when there is no engine or the file cannot be written.
   bool SaveScreenshot(const std::string& path);
-  // Draws `engine` and reads the picture back (rows bottom first) without presenting it.
+  // Draws `engine` and reads the picture back (rows bottom first) without presenting it. Texts
+  // are drawn at their exact sizes even with background bakes on.
   bool CaptureFrame(Engine& engine, gl::Picture& out);
 
   gl::GlRenderer& renderer();
   // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe" and the like.
   std::string description() const;
   bool usesGles() const { return gles_; }
+  // The driver paces the frames to the display (swap interval in effect).
+  bool vsync() const { return vsync_; }
 
  private:
   struct Impl;
@@ -74,6 +88,7 @@ class SdlPlatform final : public Platform {
   std::unique_ptr<Impl> impl_;
   bool quit_ = false;
   bool gles_ = false;
+  bool vsync_ = false;
 };
 
 }  // namespace engine

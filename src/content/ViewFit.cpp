@@ -1,0 +1,70 @@
+#include "content/ViewFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/glm.hpp>
+
+#include "cards/GameCardsView.h"
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Transform.h"
+
+namespace tb::content {
+
+float TableViewFit::FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max,
+                                   float aspect) {
+  const float depth = -eye.z;
+  if (!(aspect > 0.0f) || !(depth > 0.0f)) return kDesignFieldOfView;
+  const float dx = std::max(std::fabs(min.x - eye.x), std::fabs(max.x - eye.x));
+  // tan of the half-angle each direction needs: the margin left free at the sides and the
+  // bottom, the HUD's band at the top.
+  const float sides = dx / aspect / (1.0f - kMargin);
+  const float below = (eye.y - min.y) / (1.0f - kMargin);
+  const float above = (max.y - eye.y) / (1.0f - 2.0f * kTopBand);
+  const float need = std::max({sides, below, above}) / depth;
+  const float fov = glm::degrees(2.0f * std::atan(need));
+  return std::clamp(fov, kDesignFieldOfView, 120.0f);
+}
+
+void TableViewFit::Awake() { Fit(); }
+void TableViewFit::Update() { Fit(); }
+
+void TableViewFit::Fit() {
+  auto* cam = gameObject().GetComponent<engine::Camera>();
+  auto* view = gameObject().GetComponent<GameCardsView>();
+  if (!cam || !view) return;
+  const int count = view->GetCardCount();
+  const float aspect = cam->aspect();
+  // Where the layout lands the cards: the table as it will stand, not where the deal is now.
+  const GameCardsView::Layout layout = GameCardsView::ComputeLayout(count, aspect);
+  engine::Vec3 origin(0.0f);
+  if (engine::GameObject* holder = view->CardsHolder.Get()) origin = holder->transform().position();
+  const engine::Vec2 half(GameCardsView::CARD_SIZE_X * layout.Scale * 0.5f,
+                          GameCardsView::CARD_SIZE_Y * layout.Scale * 0.5f);
+  engine::Vec2 lo(1e9f), hi(-1e9f);
+  for (int i = 0; i < count; ++i) {
+    const engine::Vec3 p = origin + layout.Landing(i);
+    lo = glm::min(lo, engine::Vec2(p.x, p.y) - half);
+    hi = glm::max(hi, engine::Vec2(p.x, p.y) + half);
+  }
+  const float fov =
+      count > 0 ? FieldOfViewFor(transform().position(), lo, hi, aspect) : kDesignFieldOfView;
+  if (cam->fieldOfView() != fov) cam->SetFieldOfView(fov);
+}
+
+void KeepOnScreen::LateUpdate() {
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam) return;
+  engine::Transform& t = transform();
+  const engine::Vec3 world = t.position();
+  const engine::Vec3 v = cam->WorldToViewportPoint(world);
+  if (v.z <= 0.0f) return;  // behind the camera: nothing to keep
+  const engine::Vec2 lo = Min + HalfExtent;
+  const engine::Vec2 hi = glm::max(Max - HalfExtent, lo);
+  const engine::Vec2 kept(std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y));
+  if (kept.x == v.x && kept.y == v.y) return;
+  t.SetPosition(cam->ViewportToWorldPoint(engine::Vec3(kept, v.z)));
+}
+
+}  // namespace tb::content

@@ -1,0 +1,51 @@
+#pragma once
+// Keeping the table and what floats over it on every screen shape.
+//
+// TableViewFit (on the table's camera, next to its GameCardsView): the table's layout follows the
+// screen's shape only in part (two rows of cards stop growing past a scale cap), so on a narrow
+// screen (4:3) its outer columns would leave the view, and on a wide one (21:9) a single row
+// would grow past the top and bottom. The camera widens its vertical field of view, never below
+// the design's 60 degrees, until the dealt table's bounds, with a margin, are in sight.
+//
+// KeepOnScreen (on a world object, such as a rising "+50 XP"): after everything has moved it,
+// pulls the object back inside a margin of the main camera's view, so it is never cut at an edge
+// nor hidden under the clock and the corner buttons.
+
+#include "engine/Behaviour.h"
+#include "engine/MathTypes.h"
+
+namespace tb::content {
+
+class TableViewFit : public engine::Behaviour {
+ public:
+  static constexpr float kDesignFieldOfView = 60.0f;
+  // Part of the view's half-width / half-height kept free around the table.
+  static constexpr float kMargin = 0.04f;
+  // Part of the view's height at the top kept for the HUD (clock, counters, called ball).
+  static constexpr float kTopBand = 0.24f;
+  // The vertical field of view (degrees) that shows the box `min`..`max` (z 0 plane, world
+  // units) from a camera at `eye` looking along +z with `aspect`.
+  static float FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max, float aspect);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Fit();
+};
+
+class KeepOnScreen : public engine::Behaviour {
+ public:
+  // The allowed part of the view (0..1 viewport units, y up): off the top band, where the clock,
+  // the called ball and the corner buttons sit, and off the side edges.
+  engine::Vec2 Min{0.06f, 0.06f};
+  engine::Vec2 Max{0.94f, 0.80f};
+  // Half the object's on-screen extent, in viewport units, kept inside the allowed part too.
+  engine::Vec2 HalfExtent{0.05f, 0.025f};
+
+ protected:
+  void LateUpdate() override;
+};
+
+}  // namespace tb::content

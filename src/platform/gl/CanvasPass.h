@@ -1,0 +1,61 @@
+#pragma once
+// CanvasPass: every screen-space canvas on top of the cameras' pictures, in the UI system's draw
+// order. Images (simple and filled), raw images and texts become quads in one stream; runs of
+// quads with the same texture and uniforms are drawn in one call.
+
+#include <vector>
+
+#include "engine/MathTypes.h"
+#include "platform/gl/DrawProgram.h"
+
+namespace engine {
+class Engine;
+class Graphic;
+class Image;
+class Text;
+struct Rect;
+}  // namespace engine
+
+namespace engine::gl {
+
+class FontLibrary;
+class GpuResourceCache;
+class QuadStream;
+class TextLayout;
+struct RenderFrame;
+
+class CanvasPass {
+ public:
+  CanvasPass(const DrawProgram& program, GpuResourceCache& cache, QuadStream& quads,
+             FontLibrary& fonts, TextLayout& layout)
+      : program_(program), cache_(cache), quads_(quads), fonts_(fonts), layout_(layout) {}
+
+  void Render(Engine& engine, RenderFrame& frame);
+
+ private:
+  struct Batch {
+    unsigned int texture = 0;
+    TextureMode mode = TextureMode::Rgba;
+    MaterialParams params;
+    int firstQuad = 0;
+    int quadCount = 0;
+  };
+
+  void AddImage(const Image& image, const Mat4& toScreen, const Rect& r);
+  // Returns the atlas texture the glyphs use (0: nothing drawn).
+  unsigned int AddText(const Text& text, const Mat4& toScreen, const Rect& r, float pixelScale,
+                       RenderFrame& frame);
+  void PushBatch(unsigned int texture, TextureMode mode, const MaterialParams& params,
+                 int firstQuad);
+
+  const DrawProgram& program_;
+  GpuResourceCache& cache_;
+  QuadStream& quads_;
+  FontLibrary& fonts_;
+  TextLayout& layout_;
+  // Refilled every frame into the same storage.
+  std::vector<Batch> batches_;
+  std::vector<Graphic*> drawOrder_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,62 @@
+#pragma once
+// The one program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a
+// glyph coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
+// material's properties map onto them.
+
+#include <memory>
+#include <string>
+
+#include "engine/MathTypes.h"
+#include "platform/gl/ShaderProgram.h"
+
+namespace engine {
+class Material;
+class Texture;
+}  // namespace engine
+
+namespace engine::gl {
+
+// How a draw samples its texture.
+enum class TextureMode : int {
+  Rgba = 0,
+  Coverage = 1,  // a glyph mask in the red channel
+};
+
+// The uniforms a material sets, with the defaults for what it leaves out.
+struct MaterialParams {
+  Color color = Color::White();
+  Color color2 = Color::Clear();
+  float alpha = 1.0f;
+  bool lit = false;
+  bool transparent = false;
+  const std::shared_ptr<Texture>* texture = nullptr;
+
+  bool SameUniforms(const MaterialParams& o) const {
+    return color == o.color && color2 == o.color2 && alpha == o.alpha && lit == o.lit;
+  }
+};
+
+// `defaultTransparent`: canvas graphics and texts blend whatever their material says.
+MaterialParams ReadMaterial(const Material* material, bool defaultTransparent);
+
+class DrawProgram {
+ public:
+  // Needs a current context; false (with `error`) when the shaders do not build.
+  bool Init(bool gles, std::string* error);
+  void Use() const { program_.Use(); }
+
+  void SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const;
+  void SetMvp(const Mat4& mvp) const;
+  void SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const;
+  // Binds `texture` on unit 0 and sets the material's uniforms.
+  void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
+
+ private:
+  ShaderProgram program_;
+  struct {
+    int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
+        lightColor, ambient;
+  } u_{};
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,83 @@
+#pragma once
+// GpuResourceCache: the GPU copies of the engine's meshes, textures (render textures with their
+// framebuffers) and glyph atlases. A copy is made on first use and refreshed only when the
+// source's version() changes; copies whose source is gone are dropped by Sweep.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/gl/GlObjects.h"
+
+namespace engine {
+class Mesh;
+class Texture;
+}  // namespace engine
+
+namespace engine::gl {
+
+class FontAtlas;
+class FontLibrary;
+struct RenderStats;
+
+struct MeshGpu {
+  std::weak_ptr<Mesh> owner;
+  uint64_t version = 0;
+  GlVertexArray vao;
+  GlBuffer vertices;
+  GlBuffer indices;
+  size_t vertexBytes = 0;
+  size_t indexBytes = 0;
+  int indexCount = 0;
+};
+
+struct TextureGpu {
+  std::weak_ptr<Texture> owner;
+  uint64_t version = 0;
+  int width = 0;
+  int height = 0;
+  GlTexture texture;
+  // Render textures only.
+  GlFramebuffer framebuffer;
+  GlRenderbuffer depth;
+  bool complete = false;
+};
+
+class GpuResourceCache {
+ public:
+  // Needs a current context.
+  void Init();
+
+  // The texture name to sample for a material's texture: white for none, for the render target
+  // being drawn (`drawingInto`) and for an incomplete render texture.
+  unsigned int TextureFor(const std::shared_ptr<Texture>* texture, const Texture* drawingInto,
+                          RenderStats& stats);
+  // The up-to-date GPU copy, null for an empty texture.
+  TextureGpu* Prepare(const std::shared_ptr<Texture>& texture, RenderStats& stats);
+  MeshGpu* PrepareMesh(const std::shared_ptr<Mesh>& mesh, RenderStats& stats);
+  unsigned int AtlasTexture(const FontAtlas& atlas, RenderStats& stats);
+  // The copy made for `texture`, if any (render-texture read-backs).
+  const TextureGpu* Find(const Texture& texture) const;
+
+  // Drops copies of destroyed meshes and textures and of atlases the font library evicted.
+  void Sweep(FontLibrary& fonts);
+
+ private:
+  struct MeshVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    uint8_t color[4];
+  };
+
+  GlTexture white_;
+  std::unordered_map<const Mesh*, MeshGpu> meshes_;
+  std::unordered_map<const Texture*, TextureGpu> textures_;
+  std::unordered_map<uint64_t, GlTexture> atlases_;
+  std::vector<MeshVertex> meshScratch_;
+  std::vector<uint32_t> indexScratch_;
+  std::vector<uint64_t> evicted_;
+};
+
+}  // namespace engine::gl

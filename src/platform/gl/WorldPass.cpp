@@ -1,0 +1,186 @@
+#include "platform/gl/WorldPass.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Render.h"
+#include "engine/Transform.h"
+#include "engine/UI.h"
+#include "platform/gl/FontAtlas.h"
+#include "platform/gl/FontLibrary.h"
+#include "platform/gl/GpuResourceCache.h"
+#include "platform/gl/QuadStream.h"
+#include "platform/gl/RenderFrame.h"
+#include "platform/gl/TextQuads.h"
+
+namespace engine::gl {
+
+void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame) {
+  if (text.text.empty() || text.fontSize <= 0 || text.worldUnitsPerFontUnit <= 0) return;
+  const Mat4 model = text.transform().localToWorldMatrix();
+  const Vec2 size = text.worldSize;
+  const Vec2 origin = -text.worldPivot * size;
+  const Vec3 centre = Vec3(model * Vec4(origin + size * 0.5f, 0.0f, 1.0f));
+  const float depth = Vec3(view * Vec4(centre, 1.0f)).z;
+  const Rect viewport = camera.pixelRect();
+  float pixelsPerUnit = 0;
+  if (camera.orthographic()) {
+    pixelsPerUnit = viewport.height / (2.0f * std::max(camera.orthographicSize(), 1e-4f));
+  } else {
+    if (depth <= camera.nearClipPlane()) return;
+    pixelsPerUnit =
+        viewport.height / (2.0f * std::tan(glm::radians(camera.fieldOfView()) * 0.5f) * depth);
+  }
+  const float scale = glm::length(Vec3(model[1]));
+  // Screen pixels per font unit.
+  const float unitPixels = text.worldUnitsPerFontUnit * scale * pixelsPerUnit;
+  if (text.fontSize * unitPixels < 1.0f) return;
+  const LaidOutText laid = LayOutText(fonts_, layout_, text, size.x / text.worldUnitsPerFontUnit,
+                                      size.y / text.worldUnitsPerFontUnit, unitPixels);
+  if (!laid.atlas || layout_.glyphs().empty()) return;
+  const float toLocal = text.worldUnitsPerFontUnit / laid.k;
+
+  DrawItem item;
+  item.model = model;
+  item.params = ReadMaterial(text.material().get(), true);
+  item.queue = text.material() ? std::max(text.material()->renderQueue(), 3000)
+                               : Material::kQueueTransparent;
+  item.distance = camera.SortDistance(centre);
+  item.firstQuad = quads_.count();
+  item.atlas = cache_.AtlasTexture(*laid.atlas, *frame.stats);
+  EmitGlyphs(
+      quads_, layout_, laid, text,
+      [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
+      [](Vec3*, float, float) {});
+  item.quadCount = quads_.count() - item.firstQuad;
+  items_.push_back(item);
+  ++frame.stats->texts;
+}
+
+void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
+  const std::shared_ptr<Texture>& target = camera.targetTexture();
+  GLuint framebuffer = static_cast<GLuint>(frame.screenFramebuffer);
+  if (target) {
+    TextureGpu* g = cache_.Prepare(target, *frame.stats);
+    if (!g || !target->isRenderTexture() || !g->complete) return;
+    framebuffer = g->framebuffer.id();
+  }
+  frame.currentTarget = target.get();
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  const Rect r = camera.pixelRect();
+  const auto x = static_cast<GLint>(std::lround(r.x));
+  const auto y = static_cast<GLint>(std::lround(r.y));
+  const auto w = static_cast<GLsizei>(std::lround(r.width));
+  const auto h = static_cast<GLsizei>(std::lround(r.height));
+  if (w <= 0 || h <= 0) return;
+  glViewport(x, y, w, h);
+  glScissor(x, y, w, h);
+  glEnable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  switch (camera.clearFlags()) {
+    case CameraClearFlags::SolidColor: {
+      const Color c = camera.backgroundColor();
+      glClearColor(c.r, c.g, c.b, c.a);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case CameraClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  ++frame.stats->cameras;
+
+  const Mat4 view = camera.worldToCameraMatrix();
+  const Mat4 viewProjection = camera.projectionMatrix() * view;
+  items_.clear();
+  quads_.Clear();
+  for (MeshRenderer* renderer : engine.Registry<MeshRenderer>()) {
+    if (!renderer->isVisible() || !renderer->mesh()) continue;
+    if (!camera.DrawsLayer(renderer->gameObject().layer())) continue;
+    const Material* material = renderer->drawMaterial();
+    DrawItem item;
+    item.renderer = renderer;
+    item.params = ReadMaterial(material, false);
+    item.model = renderer->transform().localToWorldMatrix();
+    item.queue = material ? material->renderQueue() : Material::kQueueOpaque;
+    if (item.params.transparent) item.queue = std::max(item.queue, +Material::kQueueTransparent);
+    item.order = renderer->sortingOrder();
+    if (item.params.transparent) item.distance = camera.SortDistance(Vec3(item.model[3]));
+    items_.push_back(item);
+  }
+  // The graphics registry rather than UISystem::GetWorldTexts: no list is built per camera.
+  for (Graphic* graphic : engine.Registry<Graphic>()) {
+    auto* text = dynamic_cast<Text*>(graphic);
+    if (!text || !text->worldSpace || !text->isActiveAndEnabled()) continue;
+    if (!camera.DrawsLayer(text->gameObject().layer())) continue;
+    CollectText(*text, camera, view, frame);
+  }
+  if (items_.empty()) return;
+  quads_.Upload();
+
+  order_.resize(items_.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  // Ties fall back to the collection order: the result of a stable sort, without the temporary
+  // buffer std::stable_sort allocates every time.
+  std::sort(order_.begin(), order_.end(), [this](size_t a, size_t b) {
+    const DrawItem& l = items_[a];
+    const DrawItem& r2 = items_[b];
+    if (l.queue != r2.queue) return l.queue < r2.queue;
+    if (l.params.transparent != r2.params.transparent) return !l.params.transparent;
+    if (l.order != r2.order) return l.order < r2.order;
+    if (l.params.transparent) {
+      if (l.distance != r2.distance) return l.distance > r2.distance;  // back to front
+    } else if (l.renderer != r2.renderer) {
+      return l.renderer < r2.renderer;  // keeps a mesh's draws together
+    }
+    return a < b;
+  });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  program_.SetLight(frame.lightDirection, frame.lightColor, frame.ambient);
+  bool blending = false;
+  glDisable(GL_BLEND);
+  for (size_t index : order_) {
+    const DrawItem& item = items_[index];
+    if (item.params.transparent != blending) {
+      blending = item.params.transparent;
+      if (blending) {
+        glEnable(GL_BLEND);
+        glDepthMask(GL_FALSE);
+      } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+      }
+    }
+    const Mat4 mvp = viewProjection * item.model;
+    if (item.renderer) {
+      MeshGpu* mesh = cache_.PrepareMesh(item.renderer->mesh(), *frame.stats);
+      if (!mesh || mesh->indexCount == 0) continue;
+      program_.SetMatrices(mvp, glm::transpose(glm::inverse(glm::mat3(item.model))));
+      program_.SetMaterial(
+          item.params, cache_.TextureFor(item.params.texture, frame.currentTarget, *frame.stats),
+          TextureMode::Rgba);
+      glBindVertexArray(mesh->vao.id());
+      glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      ++frame.stats->meshes;
+    } else {
+      program_.SetMatrices(mvp, glm::mat3(1.0f));
+      program_.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+      quads_.Bind();
+      quads_.Draw(item.firstQuad, item.quadCount);
+    }
+    ++frame.stats->drawCalls;
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+}  // namespace engine::gl

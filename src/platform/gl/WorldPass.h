@@ -1,0 +1,60 @@
+#pragma once
+// WorldPass: what one camera sees. Clears the camera's target as its flags say, collects the
+// mesh renderers and world-space texts on its culling mask, and draws opaque objects first,
+// then transparent objects and texts back to front along the camera's sort axis.
+
+#include <vector>
+
+#include "engine/MathTypes.h"
+#include "platform/gl/DrawProgram.h"
+
+namespace engine {
+class Camera;
+class Engine;
+class MeshRenderer;
+class Text;
+}  // namespace engine
+
+namespace engine::gl {
+
+class FontLibrary;
+class GpuResourceCache;
+class QuadStream;
+class TextLayout;
+struct RenderFrame;
+
+class WorldPass {
+ public:
+  WorldPass(const DrawProgram& program, GpuResourceCache& cache, QuadStream& quads,
+            FontLibrary& fonts, TextLayout& layout)
+      : program_(program), cache_(cache), quads_(quads), fonts_(fonts), layout_(layout) {}
+
+  void Render(Camera& camera, Engine& engine, RenderFrame& frame);
+
+ private:
+  struct DrawItem {
+    const MeshRenderer* renderer = nullptr;  // a mesh, or else a world text
+    MaterialParams params;
+    Mat4 model{1.0f};
+    int queue = 0;
+    int order = 0;
+    float distance = 0;
+    // World texts: quads in the pass's quad stream.
+    int firstQuad = 0;
+    int quadCount = 0;
+    unsigned int atlas = 0;
+  };
+
+  void CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame);
+
+  const DrawProgram& program_;
+  GpuResourceCache& cache_;
+  QuadStream& quads_;
+  FontLibrary& fonts_;
+  TextLayout& layout_;
+  // Refilled every camera into the same storage.
+  std::vector<DrawItem> items_;
+  std::vector<size_t> order_;
+};
+
+}  // namespace engine::gl
