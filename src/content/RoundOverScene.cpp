@@ -29,9 +29,32 @@ using engine::Vec3;
 
 namespace {
 
-// The social network's share posts for the dialogs. The online layer's manager plugs in here;
-// until then a share press acts as a refused login and just closes the dialog.
-std::shared_ptr<RewardShare> MakeRewardShare() { return nullptr; }
+// The dialogs' share posts go through the root's social-network manager.
+class FacebookRewardShare : public RewardShare {
+ public:
+  void InitAndLogin(Done done) override { Fb().InitAndLogin(std::move(done)); }
+  void ShareBlackoutBingos(int32_t blackouts, Done done) override {
+    Fb().ShareBlackoutBingos(blackouts, std::move(done));
+  }
+  void ShareMegaBlackoutBingos(int32_t count, Done done) override {
+    Fb().ShareMegaBlackoutBingos(count, std::move(done));
+  }
+  void ShareUltraBlackoutBingos(int32_t count, Done done) override {
+    Fb().ShareUltraBlackoutBingos(count, std::move(done));
+  }
+  void ShareLevelUp(int32_t level, Done done) override { Fb().ShareLevelUp(level, std::move(done)); }
+  void ShareAchievement(eAchievement achievement, Done done) override {
+    Fb().ShareAchievement(achievement, std::move(done));
+  }
+  void ShareCollectionItemFound(eCollectionItem item, Done done) override {
+    Fb().ShareCollectionItemFound(item, std::move(done));
+  }
+
+ private:
+  static FacebookManager& Fb() { return Rarevu::Instance().FacebookManager(); }
+};
+
+std::shared_ptr<RewardShare> MakeRewardShare() { return std::make_shared<FacebookRewardShare>(); }
 
 const Color kRowLight{0.22f, 0.12f, 0.45f, 0.85f};
 const Color kRowDark{0.16f, 0.08f, 0.34f, 0.85f};

@@ -523,7 +523,12 @@ TEST(BotRounds, TenCardsInALaterRoom) {
 
 namespace {
 
-std::string GameBinary() { return std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo"; }
+// The game on a data directory of its own: tests run in parallel and the game locks its directory.
+std::string GameBinary() {
+  std::string dir = (std::filesystem::path(::testing::TempDir()) / "tb-cli-XXXXXX").string();
+  if (!mkdtemp(dir.data())) ADD_FAILURE() << "mkdtemp failed for " << dir;
+  return std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --data-dir '" + dir + "'";
+}
 
 // Exit code of the game run through the shell with `prefix` (environment) and `args`.
 int RunStatus(const std::string& prefix, const std::string& args) {
