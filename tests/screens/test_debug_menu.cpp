@@ -105,9 +105,9 @@ TEST_F(DebugMenuTest, RoundButtonsDoNothingOutsideARound) {
   Stats().IncreaseOwnedPowerup(ePowerup::TimeWarp, 2);
   const int owned = Stats().GetOwnedPowerupCount(ePowerup::TimeWarp);
   RoundIntroState::CardCount = 4;
-  // The root's own start-up (store, bundle) logs as it finishes; only the buttons' output counts.
+  // The root's own start-up (store, bundle) logs as it finishes; showing the panel starts its text
+  // afresh, so only the buttons' output is left to count.
   engine.RunFrames(2);
-  const std::string before = panel->DebugOutput();
   panel->ShowDebug();
   panel->RunPowerup(ePowerup::TimeWarp);
   panel->Run_Tsunami();
@@ -119,7 +119,7 @@ TEST_F(DebugMenuTest, RoundButtonsDoNothingOutsideARound) {
   EXPECT_EQ(Stats().GetOwnedPowerupCount(ePowerup::TimeWarp), owned);
   EXPECT_EQ(RoundIntroState::CardCount, 4);
   EXPECT_TRUE(panel->OverlayVisible()) << "nothing ran, so the panel stays open";
-  EXPECT_EQ(panel->DebugOutput(), before);
+  EXPECT_EQ(panel->DebugOutput(), "");
 }
 
 }  // namespace
