@@ -42,7 +42,9 @@ class FacebookRewardShare : public RewardShare {
   void ShareUltraBlackoutBingos(int32_t count, Done done) override {
     Fb().ShareUltraBlackoutBingos(count, std::move(done));
   }
-  void ShareLevelUp(int32_t level, Done done) override { Fb().ShareLevelUp(level, std::move(done)); }
+  void ShareLevelUp(int32_t level, Done done) override {
+    Fb().ShareLevelUp(level, std::move(done));
+  }
   void ShareAchievement(eAchievement achievement, Done done) override {
     Fb().ShareAchievement(achievement, std::move(done));
   }

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "catalogue/CollectionItemsManager.h"
+#include "engine/AssetBundle.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Transform.h"
+#include "online/BundleService.h"
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
@@ -81,14 +83,22 @@ void RewardDialog::OnDestroy() { alive_.reset(); }
 
 GameObject* CreateItemModel(const std::vector<engine::Prefab>& templates, int item,
                             GameObject* camera, engine::Vec3 position) {
-  if (item < 0 || static_cast<size_t>(item) >= templates.size() || !templates[item] || !camera) {
-    return nullptr;
-  }
+  if (item < 0 || !camera) return nullptr;
+  // The item's asset in the downloaded bundle when it has one and the bundle is cached, else its
+  // built-in template.
+  engine::Prefab prefab;
   const auto* info = CollectionItemsManager::GetCollectionItem(static_cast<eCollectionItem>(item));
   if (info && !info->Model.empty()) {
-    engine::Log::Info("Reward dialog: " + info->Model + ".fbx shown with its built-in model");
+    if (auto bundle = BundleService::GetCache("bundle2"))
+      prefab = bundle->LoadAsset(info->Model + ".fbx");
+    if (!prefab) {
+      engine::Log::Info("Reward dialog: " + info->Model +
+                        ".fbx is not in a cached bundle; built-in model shown");
+    }
   }
-  GameObject* model = templates[item].Instantiate(&camera->transform());
+  if (!prefab && static_cast<size_t>(item) < templates.size()) prefab = templates[item];
+  if (!prefab) return nullptr;
+  GameObject* model = prefab.Instantiate(&camera->transform());
   if (!model) return nullptr;
   model->SetName("dialog_item");
   Utils::SetLayerRecurse(*model, kShadowCardLayer);

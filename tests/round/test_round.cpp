@@ -452,8 +452,9 @@ std::string RunGame(const std::string& args) {
   const std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) / ("whole-run-" + std::to_string(++run));
   std::filesystem::remove_all(dir);
-  const std::string cmd = std::string(TB_BINARY_DIR) + "/bin/tollivar-bingo --headless --autoplay " +
-                          args + " --data-dir " + dir.string() + " 2>/dev/null";
+  const std::string cmd = std::string(TB_BINARY_DIR) +
+                          "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +
+                          dir.string() + " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];

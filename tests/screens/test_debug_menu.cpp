@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "root/Rarevu.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
+#include "root/Rarevu.h"
 #include "round/RoundIntroState.h"
 #include "screens/DebugMenuController.h"
 
