@@ -30,7 +30,7 @@ using engine::Vec3;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-const Color kGold{1.0f, 0.82f, 0.18f, 1.0f};
+const Color& kGold = palette::kGold;
 
 // Plays an effect's motion: `Animate` poses the parts for the time since the object was enabled
 // (so pooled effects replay). The parts' renderers and texts are found once.
