@@ -557,8 +557,10 @@ TEST(GameCommandLine, NoDisplayIsAnErrorUnlessOffscreenWasAskedFor) {
 TEST(GameCommandLine, WindowSizeSetsTheScreenshotSize) {
   const std::string shot = ::testing::TempDir() + "/window_size.png";
   std::filesystem::remove(shot);
+  // A windowed run loads fontconfig and Mesa, which keep state they never free; under the
+  // sanitizers that is not this test's concern (the suites check our own leaks).
   ASSERT_EQ(
-      RunStatus("env SDL_VIDEODRIVER=offscreen",
+      RunStatus("env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\"",
                 "--scene MainMenu --window 640x480 --screenshot " + shot + " --screenshot-at 0.1"),
       0);
   FILE* f = std::fopen(shot.c_str(), "rb");
