@@ -189,7 +189,9 @@ ReadResult<GameData> ReadRecord(const Json& json, bool full) {
         {"MusicOn", "AudioOn", "VoiceOn", "LastFreeCreditsTime", "Stats", "PlayTime", "Options"},
         "");
     if (const Json* stats = Reader::Field(json, "Stats"); ok && stats && stats->is_object()) {
-      for (const auto& [key, unused] : stats->items()) {
+      for (const auto& item : stats->items()) {
+        // A plain name, not a structured binding: clang 14 cannot capture those in a lambda.
+        const std::string& key = item.key();
         const bool known = std::any_of(std::begin(kStats), std::end(kStats),
                                        [&](const StatField& f) { return key == f.name; }) ||
                            key == "SecondChanceItem" || key == "OwnedPowerups" ||
