@@ -99,10 +99,11 @@ void BuildStageSelectScene() {
               palette::kCream);
     MakeLabel("CardCostText", bt, "CARD COST 1", {0, 30}, {580, 60}, 40, palette::kGold);
     MakeLabel("PayoutLabel", bt, "PAYOUT", {-200, -45}, {160, 50}, 30, palette::kCream);
-    engine::Image* frame = MakeRoundedPanel("PayoutFrame", bt, {60, -45}, {340, 40},
-                                            palette::kShadow, Anchor::Center(), 20);
-    MakePanel("PayoutFillBG", &frame->transform(), {0, 0}, {340, 40}, palette::kGold,
-              {{0, 0.5f}, {0, 0.5f}, {0, 0.5f}})
+    MakeRoundedPanel("PayoutFrame", bt, {60, -45}, {340, 40}, palette::kShadow, Anchor::Center(),
+                     20);
+    // Its left end on the frame's; the screen shortens it to the room's payout.
+    MakePanel("PayoutFillBG", bt, {-110, -45}, {340, 40}, palette::kGold,
+              {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0.5f}})
         ->SetSprite(RoundedSprite({340, 40}, 20));
     GameObject* unlock = MakeRect("StageUnlock", bt, {0, -115}, {580, 70});
     MakeLabel("Play", &unlock->transform(), "TAP TO PLAY", {0, 0}, {580, 70}, 44, palette::kCream);

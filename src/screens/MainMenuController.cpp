@@ -338,11 +338,13 @@ void MainMenuController::HubTransition(engine::Handle<engine::GameObject> button
   ButtonSound();
   if (leaving_) return;
   leaving_ = true;
-  StartCoroutine(MoveTo(button, slide, kHubTime));
+  const float startX = button.Get() ? button.Get()->transform().localPosition().x : 0.0f;
+  const engine::CoroutineId sliding = StartCoroutine(MoveTo(button, slide, kHubTime));
   SwipeController* panel = (fromLeft ? LeftSwipeController : RightSwipeController).Get();
   const std::string name = scene;
   const float from = fromLeft ? -kHubSweep : kHubSweep;
-  auto arrive = [self = Self(), name, button, slide, panel = engine::Handle<SwipeController>(panel)] {
+  auto arrive = [self = Self(), name, button, startX, sliding,
+                 panel = engine::Handle<SwipeController>(panel)] {
     if (engine::SceneManager::IsRegistered(name)) {
       engine::SceneManager::LoadScene(name);
       return;
@@ -353,7 +355,12 @@ void MainMenuController::HubTransition(engine::Handle<engine::GameObject> button
     if (!m) return;
     m->leaving_ = false;
     if (auto* p = panel.Get()) p->gameObject().SetActive(false);
-    m->StartCoroutine(MoveTo(button, -slide, 0.0f));
+    m->StopCoroutine(sliding);
+    if (auto* b = button.Get()) {
+      engine::Vec3 p = b->transform().localPosition();
+      p.x = startX;
+      b->transform().SetLocalPosition(p);
+    }
   };
   if (panel) {
     panel->Swipe(SwipeTextures[static_cast<size_t>(sprite)], from, 0.0f, kHubTime, arrive);

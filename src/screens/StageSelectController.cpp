@@ -47,6 +47,13 @@ void StageSelectController::Start() {
     const engine::Vec2 size = bar->size();
     _OriginalCICBarRect = engine::Rect{0, 0, size.x, size.y};
   }
+  // The bars' full sizes, so that filling the buttons again never shortens them twice.
+  for (const auto& handle : StageButtons) {
+    engine::GameObject* fill = handle.Get() ? Child(*handle.Get(), "PayoutFillBG") : nullptr;
+    auto* rect = fill ? fill->GetComponent<engine::RectTransform>() : nullptr;
+    const engine::Vec2 size = rect ? rect->size() : engine::Vec2(0.0f);
+    _OriginalPayoutRects.push_back(engine::Rect{0, 0, size.x, size.y});
+  }
   _Strip.Count = std::max(1, static_cast<int>(StageButtons.size()));
   _Strip.JumpTo(_SelectedStage);
   _SelectedStage = _Strip.Selected;
@@ -84,16 +91,11 @@ void StageSelectController::FillStageButtons() {
     SetText(Child(*button, "CardCostText"),
             "CARD COST " + std::to_string(RoomsManager::GetCardCostForRoom(room)));
     if (lock) SetText(Child(*lock, "UnlockText"), "LEVEL " + std::to_string(unlock) + " UNLOCKS");
-    if (engine::GameObject* fill = Child(*button, "PayoutFillBG")) {
-      if (auto* rect = fill->GetComponent<engine::RectTransform>()) {
-        // The full width is the bar's frame (its parent), so a refill never shrinks it twice.
-        const auto* frame = fill->transform().parent()
-                                ? fill->transform().parent()->gameObject().GetComponent<engine::RectTransform>()
-                                : nullptr;
-        const engine::Vec2 full = frame ? frame->size() : rect->size();
-        Utils::SetBarRect(RoomsManager::GetPayoutForRoom(room), kMaxPayout,
-                          engine::Rect{0, 0, full.x, full.y}, *rect, true);
-      }
+    engine::GameObject* fill = Child(*button, "PayoutFillBG");
+    auto* rect = fill ? fill->GetComponent<engine::RectTransform>() : nullptr;
+    if (rect && i < _OriginalPayoutRects.size()) {
+      Utils::SetBarRect(RoomsManager::GetPayoutForRoom(room), kMaxPayout, _OriginalPayoutRects[i],
+                        *rect, true);
     }
   }
 }

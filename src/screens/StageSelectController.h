@@ -63,6 +63,7 @@ class StageSelectController : public engine::Behaviour {
  private:
   CarouselScroll _Strip;
   engine::Rect _OriginalCICBarRect;
+  std::vector<engine::Rect> _OriginalPayoutRects;
   engine::Handle<engine::GameObject> _CurrentStage;
   bool leaving_ = false;
 };
