@@ -32,7 +32,7 @@ void BuildMainMenuScene() {
   engine::BuildScope scope;
   GameObject* camera = MakeScreenCamera("Main Camera");
   auto* menu = camera->AddComponent<MainMenuController>();
-  menu->ShopUrl = OnlineSettings::Current().shopUrl;
+  menu->ShopUrl = OnlineSettings::Current().merchandiseUrl;
 
   GameObject* canvas = MakeScreenCanvas("MenuCanvas");
   engine::Transform* c = &canvas->transform();
