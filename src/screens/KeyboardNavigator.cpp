@@ -64,7 +64,8 @@ bool KeyboardNavigator::MoveFocus(engine::Vec2 direction) {
   float bestScore = std::numeric_limits<float>::max();
   for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
     if (i == focused_ || !Reachable(i)) continue;
-    const auto* r = Buttons[static_cast<size_t>(i)].Get()->gameObject().GetComponent<engine::RectTransform>();
+    const auto* r =
+        Buttons[static_cast<size_t>(i)].Get()->gameObject().GetComponent<engine::RectTransform>();
     if (!r) continue;
     const engine::Vec2 d = r->screenPosition() - p;
     const float along = d.x * direction.x + d.y * direction.y;

@@ -29,8 +29,8 @@ namespace {
 // The room table: unlock level, card cost and payout of each room in eRoom order.
 constexpr std::array<int, 16> kUnlock = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 17, 19, 20};
 constexpr std::array<int, 16> kCost = {1, 1, 1, 2, 2, 2, 2, 2, 3, 4, 4, 5, 6, 7, 8, 9};
-constexpr std::array<float, 16> kPayout = {1,   1.5f, 2, 2, 2, 3,    2.5f, 2.5f,
-                                           3,   3,    3, 3.5f, 4, 4, 4.5f, 6};
+constexpr std::array<float, 16> kPayout = {1, 1.5f, 2, 2,    2, 3, 2.5f, 2.5f,
+                                           3, 3,    3, 3.5f, 4, 4, 4.5f, 6};
 
 class ScreensTest : public FrontEndTest {
  protected:
@@ -176,8 +176,8 @@ TEST_F(ScreensTest, CardCountsFollowTheLevel) {
   };
   // The levels that unlock the 4th to 10th card.
   const std::array<int, 7> unlocks = {4, 7, 11, 13, 17, 23, 29};
-  for (const Case& c : {Case{1, 3}, Case{3, 3}, Case{4, 4}, Case{16, 7}, Case{17, 8},
-                        Case{29, 10}, Case{30, 10}}) {
+  for (const Case& c :
+       {Case{1, 3}, Case{3, 3}, Case{4, 4}, Case{16, 7}, Case{17, 8}, Case{29, 10}, Case{30, 10}}) {
     SCOPED_TRACE(c.level);
     Stats().Level = c.level;
     Stats().Credits = 1000;
