@@ -16,6 +16,7 @@
 #include "screens/BuyCardsController.h"
 #include "screens/CreditsController.h"
 #include "screens/FrontEndFixture.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/MainMenuController.h"
 #include "screens/OptionsMenuController.h"
 #include "screens/StageSelectController.h"
@@ -358,6 +359,28 @@ TEST_F(ScreensTest, PlaceholderScreensLeadBackToTheMenu) {
     engine.RunFrames(3);
     EXPECT_EQ(Active(), "MainMenu");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, KeyboardFocusSkipsRoomsOutOfView) {
+  Stats().Level = 20;
+  Load("StageSelect");
+  auto* nav = engine::FindObjectOfType<KeyboardNavigator>();
+  ASSERT_NE(nav, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    input->Key(engine.frameCount() + 1, engine::Key::Right);
+    engine.RunFrames(2);
+  }
+  engine::Button* focused = nav->Focused();
+  ASSERT_NE(focused, nullptr);
+  const engine::Vec2 p =
+      focused->gameObject().GetComponent<engine::RectTransform>()->screenPosition();
+  EXPECT_LE(p.x, engine.ScreenSize().x);
+  EXPECT_NE(&focused->gameObject(), Screen<StageSelectController>()->StageButtons[2].Get())
+      << "room 2 is two widths away, out of view";
 }
 
 }  // namespace
