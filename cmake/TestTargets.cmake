@@ -13,6 +13,12 @@ set(TB_TESTS_OUTSIDE_UNITY
   cards/test_checker.cpp catalogue/test_items.cpp engine/test_pathfollower.cpp
   platform/test_round_over_offscreen.cpp platform/test_showcase.cpp round/test_settlement.cpp)
 
+# Test files that do heavy work in their own code (decoding and measuring every sound clip,
+# flipping every bit of a save): these keep the preset's optimisation, at -O0 they ran 4-8 times
+# longer.
+set(TB_TESTS_OPTIMISED
+  catalogue/test_nrbf.cpp platform/test_sound_clips.cpp soundrun/test_recorded_run.cpp)
+
 function(tb_finish_tests)
   add_custom_target(tb_unit_tests)
   set(_dirs ${PROJECT_SOURCE_DIR}/tests)
@@ -36,6 +42,10 @@ function(tb_finish_tests)
         if(_rel IN_LIST TB_TESTS_OUTSIDE_UNITY)
           set_source_files_properties(${f} TARGET_DIRECTORY ${t}
                                       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+        if(_rel IN_LIST TB_TESTS_OPTIMISED AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+          set_source_files_properties(${f} TARGET_DIRECTORY ${t}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O2)
         endif()
       endforeach()
       get_target_property(_label ${t} TB_TEST_LABEL)
