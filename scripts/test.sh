@@ -19,6 +19,11 @@ export SDL_AUDIODRIVER=dummy
 export ALSOFT_DRIVERS=null
 # deps.sh installs mono: here the .NET peer round trips must run, never skip.
 export TB_REQUIRE_PEER=1
+# The tests' scratch files (gtest's TempDir) go to a folder of this run's own: two runs on one
+# machine must not meet in a fixed /tmp name.
+TEST_TMPDIR=$(mktemp -d "${TMPDIR:-/tmp}/tb-tests.XXXXXX")
+export TEST_TMPDIR
+trap 'rm -rf "$TEST_TMPDIR"' EXIT
 
 echo "== default build"
 time {
