@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev lld
   libsdl2-dev libepoxy-dev libgl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0 mesa-utils
   libopenal-dev libglm-dev libstb-dev nlohmann-json3-dev libcurl4-openssl-dev
   libcpp-httplib-dev zlib1g-dev libsqlite3-dev libfmt-dev libcli11-dev

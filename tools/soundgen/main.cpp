@@ -1,9 +1,10 @@
 // tb_soundgen: makes every clip of the game's sound table into a folder, with a manifest
 // ("clips.txt") that the game reads. Clips are made in parallel and kept between builds: a clip
-// whose recipe (and the code that makes its kind) has not changed is not made again.
+// whose recipe (and the code that makes its kind) has not changed is not made again, and one
+// that another build folder (--reuse) has made from the same key is copied from there.
 //
 //   tb_soundgen --out DIR [--jobs N] [--espeak PATH] [--key-voices K] [--key-effects K]
-//               [--key-music K] [--only NAME]
+//               [--key-music K] [--only NAME] [--reuse DIR]
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +36,7 @@ struct Options {
   std::string espeak = "espeak-ng";
   std::string keyVoices, keyEffects, keyMusic;
   std::string only;
+  fs::path reuse;
 };
 
 struct Made {
@@ -83,13 +85,13 @@ fs::path KeyPath(const Options& o, const ClipSpec& c) {
   return o.out / "cache" / (c.file + ".key");
 }
 
-bool ReadCached(const Options& o, const ClipSpec& c, const std::string& key, Made* m) {
-  std::ifstream in(KeyPath(o, c));
+bool ReadCached(const fs::path& dir, const ClipSpec& c, const std::string& key, Made* m) {
+  std::ifstream in(dir / "cache" / (c.file + ".key"));
   std::string k;
   if (!(in >> k) || k != key) return false;
   if (!(in >> m->frames >> m->rate >> m->channels)) return false;
   std::error_code ec;
-  if (!fs::exists(o.out / c.file, ec)) return false;
+  if (!fs::exists(dir / c.file, ec)) return false;
   m->cached = true;
   return true;
 }
@@ -97,6 +99,19 @@ bool ReadCached(const Options& o, const ClipSpec& c, const std::string& key, Mad
 void WriteCached(const Options& o, const ClipSpec& c, const std::string& key, const Made& m) {
   std::ofstream out(KeyPath(o, c), std::ios::trunc);
   out << key << '\n' << m.frames << ' ' << m.rate << ' ' << m.channels << '\n';
+}
+
+// The clip as the --reuse folder made it from the same key, copied here.
+bool CopyReused(const Options& o, const ClipSpec& c, const std::string& key, Made* m) {
+  std::error_code ec;
+  if (o.reuse.empty() || fs::equivalent(o.reuse, o.out, ec)) return false;
+  Made r;
+  if (!ReadCached(o.reuse, c, key, &r)) return false;
+  fs::copy_file(o.reuse / c.file, o.out / c.file, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  WriteCached(o, c, key, r);
+  *m = r;
+  return true;
 }
 
 bool Finite(const Buffer& b) {
@@ -161,7 +176,7 @@ Made MakeClip(const ClipSpec& c, const Options& o) {
 int Usage() {
   std::fprintf(stderr,
                "usage: tb_soundgen --out DIR [--jobs N] [--espeak PATH] [--key-voices K] "
-               "[--key-effects K] [--key-music K] [--only NAME]\n");
+               "[--key-effects K] [--key-music K] [--only NAME] [--reuse DIR]\n");
   return 2;
 }
 
@@ -192,6 +207,8 @@ int main(int argc, char** argv) {
       ok = value(&o.keyMusic);
     } else if (a == "--only") {
       ok = value(&o.only);
+    } else if (a == "--reuse" && (ok = value(&v))) {
+      o.reuse = v;
     } else {
       return Usage();
     }
@@ -229,7 +246,7 @@ int main(int argc, char** argv) {
       const ClipSpec& c = table[order[k]];
       const std::string key = CacheKey(c, o, espeakVersion);
       Made& m = made[order[k]];
-      if (ReadCached(o, c, key, &m)) continue;
+      if (ReadCached(o.out, c, key, &m) || CopyReused(o, c, key, &m)) continue;
       const auto t0 = std::chrono::steady_clock::now();
       m = MakeClip(c, o);
       m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -1,0 +1,78 @@
+# What keeps the build quick (docs/architecture.md, "Build speed").
+#
+# Unity builds: a library's files compile in batches of eight, so the inline code and templates
+# they share are compiled and optimised once per batch, not once per file. A name that two files
+# of one library each define for themselves (an anonymous-namespace helper, a static constant)
+# then clashes: give it a name of its own file's.
+option(TB_UNITY "Unity builds of the game's libraries" ON)
+function(tb_unity target)
+  if(TB_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
+# Precompiled headers. The standard library, glm and nlohmann/json are most of what every file
+# parses (about 100,000 lines each), so they are compiled once per build instead of once per
+# file; the tests add gtest and gmock. Two header sets in all: the unoptimised builds' libraries,
+# tools and benchmarks reuse the one of tb_pch, every test executable the one of tb_test_pch.
+# Only third-party headers go in, so an edit of our own headers never rebuilds a set.
+#
+# Optimised library code does without: with a precompiled header GCC 12 reports false
+# -Warray-bounds errors inside libstdc++'s string (a temporary string moved into another) at -O2,
+# and the unity batches already parse the headers once per eight files. Test files always
+# compile at -O0 (cmake/TestTargets.cmake), where that warning does not run.
+option(TB_PCH "Precompiled headers for our libraries and tests" ON)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TB_PCH_LIBRARIES ${TB_PCH})
+else()
+  set(TB_PCH_LIBRARIES OFF)
+endif()
+
+set(TB_PCH_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+  <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set> <span>
+  <sstream> <string> <string_view> <unordered_map> <utility> <vector>
+  <glm/glm.hpp> <glm/gtc/matrix_transform.hpp> <nlohmann/json.hpp>)
+
+# The set must see the flags and definitions of the targets that reuse it: what tb_warnings
+# brings, and GLM_FORCE_CTOR_INIT, which tb_engine hands to everything above it.
+function(_tb_pch_owner name)
+  file(WRITE ${PROJECT_BINARY_DIR}/pch/${name}.cpp "// The precompiled headers of ${name}.\n")
+  add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+  target_link_libraries(${name} PRIVATE tb_warnings PkgConfig::TB_PCH_GLM
+                                        nlohmann_json::nlohmann_json ${ARGN})
+  target_compile_definitions(${name} PRIVATE GLM_FORCE_CTOR_INIT)
+endfunction()
+
+if(TB_PCH)
+  pkg_check_modules(TB_PCH_GLM REQUIRED IMPORTED_TARGET glm)
+  # A target whose flags do not fit the set (a library's own definitions) compiles without it,
+  # slower: that warns, never fails the build.
+  target_compile_options(tb_warnings INTERFACE -Wno-error=invalid-pch)
+endif()
+if(TB_PCH_LIBRARIES)
+  _tb_pch_owner(tb_pch)
+  target_precompile_headers(tb_pch PRIVATE ${TB_PCH_HEADERS})
+endif()
+
+# A library, tool or benchmark on tb_engine: compile against the shared set.
+function(tb_use_pch target)
+  if(TB_PCH_LIBRARIES)
+    target_precompile_headers(${target} REUSE_FROM tb_pch)
+  endif()
+endfunction()
+
+# A test executable: compile against the test set (made on first use).
+function(tb_use_test_pch target)
+  if(NOT TB_PCH)
+    return()
+  endif()
+  if(NOT TARGET tb_test_pch)
+    find_package(GTest REQUIRED)
+    _tb_pch_owner(tb_test_pch GTest::gtest GTest::gmock)
+    target_precompile_headers(tb_test_pch PRIVATE ${TB_PCH_HEADERS} <gtest/gtest.h>
+                                                  <gmock/gmock.h>)
+    target_compile_options(tb_test_pch PRIVATE -O0)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tb_test_pch)
+endfunction()
