@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "content/FrontEndUI.h"
 #include "content/Palette.h"
 #include "content/UIBuilder.h"
 #include "engine/Behaviour.h"
@@ -133,11 +134,6 @@ engine::Image* Badge(const std::string& name, engine::Transform* parent, Vec2 po
   engine::Image* outline = MakePanel(name, parent, pos, size, palette::kShadow, anchor);
   MakePanel("Face", &outline->transform(), {0, 0}, {size.x - 10, size.y - 10}, face);
   return outline;
-}
-
-GameObject* Hidden(GameObject* o) {
-  o->SetActive(false);
-  return o;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/RoundIntroState.h"
+#include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 
 namespace tb {
@@ -20,10 +21,8 @@ namespace tb {
 int BuyCardsController::_CardsCount = 3;
 
 namespace {
-void ButtonSound() { AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS); }
-void SetActive(const engine::Handle<engine::GameObject>& h, bool on) {
-  if (auto* o = h.Get()) o->SetActive(on);
-}
+using ui::ButtonSound;
+using ui::SetActive;
 }  // namespace
 
 void BuyCardsController::Start() {

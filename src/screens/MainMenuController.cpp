@@ -17,6 +17,7 @@
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "screens/OptionsMenuController.h"
+#include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 #include "util/SwipeController.h"
 
@@ -26,12 +27,8 @@ bool MainMenuController::_ShownInvite = false;
 bool MainMenuController::_StartedInvite = false;
 
 namespace {
-
-void ButtonSound() { AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS); }
-
-void SetActive(const engine::Handle<engine::GameObject>& h, bool on) {
-  if (auto* o = h.Get()) o->SetActive(on);
-}
+using ui::ButtonSound;
+using ui::SetActive;
 
 FacebookManager& Fb() { return Rarevu::Instance().FacebookManager(); }
 

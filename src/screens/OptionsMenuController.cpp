@@ -7,12 +7,13 @@
 #include "engine/Scene.h"
 #include "round/AudioManager.h"
 #include "screens/CreditsController.h"
+#include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 
 namespace tb {
 
 namespace {
-void ButtonSound() { AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS); }
+using ui::ButtonSound;
 
 bool PlatformHasFullscreen() {
   engine::Engine* e = engine::Engine::TryCurrent();

@@ -4,18 +4,18 @@
 #include "engine/UI.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
 namespace {
+using ui::ButtonSound;
 
 void ShowSwitch(SettingsPanel::Switch& s, bool on, const engine::Color& onColor,
                 const engine::Color& offColor) {
   if (engine::Image* image = s.Image.Get()) image->SetColor(on ? onColor : offColor);
   if (engine::Text* caption = s.Caption.Get()) caption->text = s.Label + (on ? " ON" : " OFF");
 }
-
-void ButtonSound() { AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS); }
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "screens/OptionsMenuController.h"
+#include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 
 namespace tb {
@@ -21,15 +22,11 @@ int StageSelectController::_SelectedStage = 0;
 int StageSelectController::_lastSelectedStage = -1;
 
 namespace {
+using ui::ButtonSound;
+using ui::SetActive;
 
 constexpr int kItemsPerRoom = 10;
 constexpr float kMaxPayout = 6.5f;
-
-void ButtonSound() { AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS); }
-
-void SetActive(engine::GameObject* o, bool on) {
-  if (o) o->SetActive(on);
-}
 
 engine::GameObject* Child(engine::GameObject& parent, std::string_view path) {
   engine::Transform* t = parent.transform().Find(path);

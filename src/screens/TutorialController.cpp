@@ -5,15 +5,14 @@
 #include "engine/Scene.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
 int TutorialController::Mini = 0;
 
 namespace {
-void SetActive(const engine::Handle<engine::GameObject>& h, bool on) {
-  if (auto* o = h.Get()) o->SetActive(on);
-}
+using ui::SetActive;
 }  // namespace
 
 void TutorialController::LoadTutorial(int mini) {
