@@ -80,4 +80,17 @@ void BM_HeadlessRoundsPerSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_HeadlessRoundsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Ten-card rounds through the whole road (table, settlement dialogs, menu), in one process
+// without its start-up; the whole-process figure is the benchmark script's. Target: 100 a second.
+void BM_TenCardRoundsPerSecond(benchmark::State& state) {
+  int total = 0;
+  for (auto _ : state) {
+    Session s(10);
+    while (s.rounds < 5) s.engine.Step(1.0f / 60.0f);
+    total += s.rounds;
+  }
+  state.counters["rounds_per_s"] = benchmark::Counter(total, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TenCardRoundsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 }  // namespace
