@@ -1,8 +1,11 @@
 // The engine's frame cost during a headless 10-card round played by the bot, and how many whole
 // rounds per second the headless autoplay runs.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
 #include <vector>
@@ -19,6 +22,13 @@
 #include "round/RoundIntroState.h"
 
 namespace {
+
+// CPU time of this thread: on a shared machine a frame's wall time mostly measures the others.
+double ThreadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
 
 struct Session {
   explicit Session(int cards) {
@@ -41,22 +51,25 @@ struct Session {
   int rounds = 0;
 };
 
-// Times every frame of one whole 10-card round (intro, play, round end).
+// Times every frame of one whole 10-card round (intro, play, round end), in CPU time.
 void BM_FrameDuringTenCardRound(benchmark::State& state) {
   std::vector<double> frameUs;
   for (auto _ : state) {
     Session s(10);
     frameUs.clear();
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
-      const auto t0 = std::chrono::steady_clock::now();
+      const double t0 = ThreadCpuUs();
       s.engine.Step(1.0f / 60.0f);
-      frameUs.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      frameUs.push_back(ThreadCpuUs() - t0);
     }
   }
   // The first frame builds the scene (the loading step); play's frames are the rest.
   state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
   if (!frameUs.empty()) frameUs.erase(frameUs.begin());
+  if (std::getenv("TB_BENCH_SPIKES")) {
+    for (size_t i = 0; i < frameUs.size(); ++i)
+      if (frameUs[i] > 250) std::fprintf(stderr, "spike frame %zu: %.0f us\n", i + 1, frameUs[i]);
+  }
   int over1ms = 0;
   for (double f : frameUs) over1ms += f > 1000.0 ? 1 : 0;
   state.counters["frames_over_1ms"] = over1ms;
