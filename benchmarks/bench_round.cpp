@@ -4,9 +4,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <filesystem>
 #include <vector>
 
@@ -63,9 +63,12 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
       frameUs.push_back(ThreadCpuUs() - t0);
     }
   }
-  // The first frame builds the scene (the loading step); play's frames are the rest.
+  // The first frame builds the scene (the loading step) and the last one, where the round is
+  // reported, builds the next scene; play's frames are the rest.
   state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
   if (!frameUs.empty()) frameUs.erase(frameUs.begin());
+  state.counters["next_load_frame_us"] = frameUs.empty() ? 0 : frameUs.back();
+  if (!frameUs.empty()) frameUs.pop_back();
   if (std::getenv("TB_BENCH_SPIKES")) {
     for (size_t i = 0; i < frameUs.size(); ++i)
       if (frameUs[i] > 250) std::fprintf(stderr, "spike frame %zu: %.0f us\n", i + 1, frameUs[i]);
