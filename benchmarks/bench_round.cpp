@@ -54,13 +54,19 @@ struct Session {
 // Times every frame of one whole 10-card round (intro, play, round end), in CPU time.
 void BM_FrameDuringTenCardRound(benchmark::State& state) {
   std::vector<double> frameUs;
+  const bool spikes = std::getenv("TB_BENCH_SPIKES") != nullptr;
   for (auto _ : state) {
     Session s(10);
+    // TB_BENCH_SPIKES: frames over 250 µs among the game's log lines, to see what they did.
+    if (spikes) engine::Log::SetMinLevel(engine::LogLevel::Info);
     frameUs.clear();
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
       const double t0 = ThreadCpuUs();
       s.engine.Step(1.0f / 60.0f);
       frameUs.push_back(ThreadCpuUs() - t0);
+      if (spikes && frameUs.back() > 250) {
+        std::fprintf(stderr, "spike frame %zu: %.0f us\n", frameUs.size(), frameUs.back());
+      }
     }
   }
   // The first frame builds the scene (the loading step) and the last one, where the round is
@@ -69,10 +75,6 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
   if (!frameUs.empty()) frameUs.erase(frameUs.begin());
   state.counters["next_load_frame_us"] = frameUs.empty() ? 0 : frameUs.back();
   if (!frameUs.empty()) frameUs.pop_back();
-  if (std::getenv("TB_BENCH_SPIKES")) {
-    for (size_t i = 0; i < frameUs.size(); ++i)
-      if (frameUs[i] > 250) std::fprintf(stderr, "spike frame %zu: %.0f us\n", i + 1, frameUs[i]);
-  }
   int over1ms = 0;
   for (double f : frameUs) over1ms += f > 1000.0 ? 1 : 0;
   state.counters["frames_over_1ms"] = over1ms;
