@@ -57,13 +57,7 @@ enum class Slot { Member, Element };
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> in) : in_(in) {
-    graph_.bytes = in;
-    // Room for what a save usually holds, in proportion to its bytes (a boxed value is about 15
-    // bytes, a value at least one), so the graph is not copied over as it grows.
-    graph_.objects.reserve(in.size() / 16 + 8);
-    graph_.values.reserve(in.size() / 8 + 8);
-  }
+  explicit Parser(std::span<const uint8_t> in) : in_(in) { graph_.bytes = in; }
 
   ReadResult<NrbfGraph> Run() {
     if (!Message()) return ReadError{error_};
