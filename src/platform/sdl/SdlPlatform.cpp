@@ -186,10 +186,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());
+  startup::Mark("renderer");
   std::string imguiError;
   impl.imgui = ImGuiLayer::Create(impl.window, impl.context, platform->gles_, &imguiError);
   if (!impl.imgui) Log::Info("No development panel: " + imguiError);
-  startup::Mark("renderer and panel");
+  startup::Mark("development panel");
   return platform;
 }
 
