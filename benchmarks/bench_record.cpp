@@ -1,7 +1,16 @@
 // Write and read of a rich player record in its two stored forms: the MS-NRBF save file and
-// the server's JSON form. Target: each MS-NRBF read or write well under 20 µs.
+// the server's JSON form. Target: each MS-NRBF read or write well under 20 µs, and our read at
+// least 100 times as fast as .NET's BinaryFormatter (mono) reading the same file in the same run.
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
@@ -54,6 +63,41 @@ void BM_NrbfRead(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_NrbfRead);
+
+// Our read against mono's of the same file: the peer (tests/peer) times its own reads after a
+// warm-up, so process start and JIT are not counted against it.
+void BM_NrbfReadAgainstMono(benchmark::State& state) {
+  const auto bytes = tb::NrbfGameData::Write(RichRecord());
+  const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                     ("tb-bench-rich-" + std::to_string(::getpid()) + ".bin");
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  for (auto _ : state) {
+    auto r = tb::NrbfGameData::ReadGameData(bytes);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  const char* peerEnv = std::getenv("TB_PEER");
+  const std::string peer = peerEnv && *peerEnv ? peerEnv : TB_PEER;
+  const std::string command = "'" + peer + "' time '" + file.string() + "' 3000 2>/dev/null";
+  double monoUs = 0;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char line[128] = {};
+    if (std::fgets(line, sizeof line, p)) monoUs = std::strtod(line, nullptr);
+    ::pclose(p);
+  }
+  std::filesystem::remove(file);
+  if (monoUs <= 0) {
+    state.SkipWithError("the mono peer did not run (needs mono-mcs and mono-runtime)");
+    return;
+  }
+  state.counters["mono_us"] = monoUs;
+  // Mono's time per read over ours: a rate of iterations scaled by mono's time.
+  state.counters["times_faster"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * monoUs * 1e-6, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_NrbfReadAgainstMono);
 
 void BM_JsonWrite(benchmark::State& state) {
   const tb::GameData g = RichRecord();

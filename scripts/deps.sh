@@ -12,6 +12,7 @@ packages=(
   espeak-ng libvorbis-dev libogg-dev
   mono-mcs mono-runtime
   libssl-dev libqrencode-dev ca-certificates libpq-dev postgresql chromium curl
+  hyperfine xvfb
 )
 
 missing=()

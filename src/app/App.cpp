@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "content/GameScene.h"
+#include "content/PowerupSchedule.h"
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
@@ -23,8 +24,8 @@
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/Startup.h"
 #include "engine/Time.h"
-#include "content/PowerupSchedule.h"
 #include "online/BundleBuild.h"
 #include "online/BundleConfig.h"
 #include "online/OnlineSettings.h"
@@ -66,6 +67,8 @@ struct Options {
   std::string powerup;
   double powerupAt = 0;
   std::string window;
+  std::string logLevel;
+  bool exitWhenReady = false;
 };
 
 struct WindowSize {
@@ -176,6 +179,7 @@ void SetUpOnlineServices(engine::Engine& engine, const Options& opt) {
 }  // namespace
 
 int Run(int argc, char** argv) {
+  engine::startup::Begin();
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   // Numbers are read as text and checked below, so that every bad value gets a plain message.
@@ -213,6 +217,13 @@ int Run(int argc, char** argv) {
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", screenshotAtText, "Game time of the screenshot (seconds)")
       ->needs(shot);
+  cli.add_option("--log-level", opt.logLevel,
+                 "Lowest level of the log lines written: debug (with the start-up phases and "
+                 "their times), info (default), warning or error")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+  cli.add_flag("--exit-when-ready", opt.exitWhenReady,
+               "Exit after the first frame of the first scene past the boot screen (start-up "
+               "timing)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -266,6 +277,10 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+  if (opt.logLevel == "debug") engine::Log::SetMinLevel(engine::LogLevel::Debug);
+  if (opt.logLevel == "warning") engine::Log::SetMinLevel(engine::LogLevel::Warning);
+  if (opt.logLevel == "error") engine::Log::SetMinLevel(engine::LogLevel::Error);
+  engine::startup::Mark("command line read");
   engine::Random::InitState(opt.seedGiven ? opt.seed : static_cast<uint64_t>(std::time(nullptr)));
   if (!opt.dataDir.empty()) engine::DataDirectory::SetOverride(opt.dataDir);
 
@@ -290,6 +305,7 @@ int Run(int argc, char** argv) {
       break;
   }
 
+  engine::startup::Mark("data directory locked");
   if (opt.headless && !opt.screenshot.empty()) {
     std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");
     return 2;
@@ -339,9 +355,11 @@ int Run(int argc, char** argv) {
     if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));
   }
 #endif
+  engine::startup::Mark("platform and sound");
   SetUpOnlineServices(engine, opt);
   content::RegisterScenes();
   content::CreatePersistentObjects();
+  engine::startup::Mark("online services and persistent objects");
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
   if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
   // The front end's bot keeps a room or card count chosen on the command line.
@@ -384,6 +402,7 @@ int Run(int argc, char** argv) {
   if (start != content::kStartScene) Rarevu::Instance().LoadGame();
   engine::SceneManager::LoadScene(start);
   engine.Step(0);  // applies the load
+  engine::startup::Mark("scene " + start + " built");
 
 #ifdef TB_HAVE_DESKTOP
   if (window && !opt.screenshot.empty()) {
@@ -405,10 +424,18 @@ int Run(int argc, char** argv) {
 #endif
   // The frame-rate target is the game's (the root asks for 60); read it once it has been set.
   FramePacer pacer(realTime && !paced ? engine.targetFrameRate() : 0);
+  // The first frame past the boot screen is the one a player can act on.
+  bool ready = false;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
+    if (!ready) engine::startup::Mark("frame " + std::to_string(i + 1));
+    if (!ready && engine.activeScene().name() != content::kStartScene) {
+      ready = true;
+      engine::startup::Mark("first frame of " + engine.activeScene().name());
+      if (opt.exitWhenReady) break;
+    }
     if (soundPaced) {
       std::this_thread::sleep_until(
           pacedStart +

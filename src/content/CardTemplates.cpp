@@ -52,15 +52,9 @@ float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
 
 // Makes the number tiles see-through around their digits. Normal sheet: dark digits on a light
 // tile; fire sheet: light digits with a dark outline on a flame tile.
-void FrostNumberTiles(engine::Texture& texture, const CardAtlas& atlas, bool fire) {
-  const int first = atlas.Data.FindIndexOf(StaticNames::BingoNumberSpriteName);
-  if (first < 0) return;
-  std::vector<uint8_t> px = texture.pixels();
-  const int w = texture.width();
-  const int h = texture.height();
-  const auto& sprites = atlas.Data.Sprites();
-  for (int i = first; i < first + 75 && i < static_cast<int>(sprites.size()); ++i) {
-    const engine::Rect r = sprites[static_cast<size_t>(i)].Rect;
+void FrostNumberTiles(std::vector<uint8_t>& px, int w, int h,
+                      const std::vector<engine::Rect>& tiles, bool fire) {
+  for (const engine::Rect& r : tiles) {
     const int x0 = std::max(0, static_cast<int>(r.x));
     const int y0 = std::max(0, static_cast<int>(r.y));
     const int x1 = std::min(w, static_cast<int>(r.x + r.width));
@@ -84,16 +78,27 @@ void FrostNumberTiles(engine::Texture& texture, const CardAtlas& atlas, bool fir
       }
     }
   }
-  texture.SetPixels(w, h, std::move(px));
+}
+
+// The number tiles' rectangles on a sheet (none when the sheet has no numbers).
+std::vector<engine::Rect> NumberTiles(const CardAtlas& atlas) {
+  std::vector<engine::Rect> tiles;
+  const int first = atlas.Data.FindIndexOf(StaticNames::BingoNumberSpriteName);
+  if (first < 0) return tiles;
+  const auto& sprites = atlas.Data.Sprites();
+  for (int i = first; i < first + 75 && i < static_cast<int>(sprites.size()); ++i) {
+    tiles.push_back(sprites[static_cast<size_t>(i)].Rect);
+  }
+  return tiles;
 }
 
 std::shared_ptr<CardAtlas> LoadSheet(std::string_view name, bool fire) {
   std::shared_ptr<CardAtlas> atlas = CardAtlas::Load(name);
   const auto path = TexturePackerData::DefaultContentDirectory() / (std::string(name) + ".png");
-  if (auto texture = LoadPngTexture(path)) {
-    FrostNumberTiles(*texture, *atlas, fire);
-    atlas->Texture = std::move(texture);
-  }
+  auto frost = [tiles = NumberTiles(*atlas), fire](std::vector<uint8_t>& px, int w, int h) {
+    FrostNumberTiles(px, w, h, tiles, fire);
+  };
+  if (auto texture = LoadPngTexture(path, frost)) atlas->Texture = std::move(texture);
   return atlas;
 }
 

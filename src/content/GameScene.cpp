@@ -13,6 +13,7 @@
 #include "content/TableTemplates.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
 #include "round/RoundOverController.h"
@@ -79,6 +80,8 @@ void ReportSettlement(const SettlementReport& report) {
   if (!bot.input || !bot.onSettled) return;
   const std::string line = SettledRoundJson(bot.pending ? &*bot.pending : nullptr, report);
   bot.pending.reset();
+  // The line tells that the round is saved: make sure it is on disk.
+  if (Rarevu* root = Rarevu::TryInstance()) root->FlushSaves();
   bot.onSettled(line);
 }
 

@@ -1,6 +1,7 @@
 #include "content/ImageFiles.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/Log.h"
@@ -13,25 +14,38 @@
 
 namespace tb::content {
 
-std::shared_ptr<engine::Texture> LoadPngTexture(const std::filesystem::path& path) {
+std::shared_ptr<engine::Texture> LoadPngTexture(const std::filesystem::path& path,
+                                                PixelFinish finish) {
   int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
-  if (!data) {
-    engine::Log::Info("Picture " + path.string() + " cannot be read");
+  const std::string file = path.string();
+  if (!stbi_info(file.c_str(), &w, &h, &n) || w <= 0 || h <= 0) {
+    engine::Log::Info("Picture " + file + " cannot be read");
     return nullptr;
   }
-  // The file is top row first; textures are bottom row first.
-  const size_t row = static_cast<size_t>(w) * 4;
-  std::vector<uint8_t> px(row * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) {
-    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
-                px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
-  }
-  stbi_image_free(data);
-  auto t = std::make_shared<engine::Texture>(w, h);
-  t->SetPixels(w, h, std::move(px));
-  t->SetName(path.filename().string());
-  return t;
+  return engine::Texture::CreateLazy(
+      w, h,
+      [file, w, h, finish = std::move(finish)] {
+        int fw = 0, fh = 0, fn = 0;
+        stbi_uc* data = stbi_load(file.c_str(), &fw, &fh, &fn, 4);
+        std::vector<uint8_t> px;
+        if (!data || fw != w || fh != h) {
+          // Changed or damaged since its size was read: a clear picture, never a crash.
+          engine::Log::Info("Picture " + file + " cannot be read");
+          if (data) stbi_image_free(data);
+          return px;
+        }
+        // The file is top row first; textures are bottom row first.
+        const size_t row = static_cast<size_t>(w) * 4;
+        px.resize(row * static_cast<size_t>(h));
+        for (int y = 0; y < h; ++y) {
+          std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
+                      px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+        }
+        stbi_image_free(data);
+        if (finish) finish(px, w, h);
+        return px;
+      },
+      path.filename().string());
 }
 
 }  // namespace tb::content

@@ -91,7 +91,9 @@ std::vector<std::shared_ptr<engine::Sprite>> LoadPowerupIcons() {
   std::vector<std::shared_ptr<engine::Sprite>> icons;
   TexturePackerData data;
   if (!data.Load("PowerupIcons")) return icons;
-  auto texture = LoadPngTexture(TexturePackerData::DefaultContentDirectory() / "PowerupIcons.png");
+  // Build output that never changes during a run: one texture for every round.
+  static const std::shared_ptr<engine::Texture> texture =
+      LoadPngTexture(TexturePackerData::DefaultContentDirectory() / "PowerupIcons.png");
   if (!texture) {
     engine::Log::Info("Powerup icons: PowerupIcons.png cannot be read");
     return icons;

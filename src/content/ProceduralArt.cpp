@@ -147,23 +147,25 @@ std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color c
 
 std::shared_ptr<engine::Texture> Paint(int width, int height, const Painter& painter,
                                        const std::string& name) {
-  auto t = std::make_shared<engine::Texture>(width, height);
-  t->SetName(name);
-  std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Color c = painter((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                              (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-      const size_t i =
-          (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-      px[i + 0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-      px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-      px[i + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-      px[i + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-    }
-  }
-  t->SetPixels(width, height, std::move(px));
-  return t;
+  return engine::Texture::CreateLazy(
+      width, height,
+      [width, height, painter] {
+        std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        for (int y = 0; y < height; ++y) {
+          for (int x = 0; x < width; ++x) {
+            const Color c = painter((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
+                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
+            const size_t i =
+                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+            px[i + 0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
+            px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
+            px[i + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
+            px[i + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
+          }
+        }
+        return px;
+      },
+      name);
 }
 
 std::shared_ptr<engine::Texture> Gradient(Color bottom, Color top, const std::string& name) {

@@ -35,6 +35,8 @@ std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments = 40);
 std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color centre, Color tip);
 
 // ---- Textures (RGBA8, bottom row first)
+// The painter runs when the texture's pixels are first read (never in a run that draws nothing),
+// so it must capture by value and give the same colours whenever it runs.
 using Painter = std::function<Color(float u, float v)>;  // u, v in 0..1
 std::shared_ptr<engine::Texture> Paint(int width, int height, const Painter& painter,
                                        const std::string& name);

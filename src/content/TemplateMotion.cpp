@@ -13,6 +13,7 @@ namespace tb::content {
 
 void TemplateMotion::OnEnable() {
   _Time = 0.0f;
+  appliedAlpha_ = -1.0f;
   Apply(0.0f);
 }
 
@@ -54,7 +55,8 @@ void TemplateMotion::Apply(float t) {
   if (FadeStart >= 0.0f && FadeEnd > FadeStart) {
     alpha *= 1.0f - std::clamp((t - FadeStart) / (FadeEnd - FadeStart), 0.0f, 1.0f);
   }
-  if (FadeInTime > 0.0f || FadeStart >= 0.0f) {
+  if ((FadeInTime > 0.0f || FadeStart >= 0.0f) && alpha != appliedAlpha_) {
+    appliedAlpha_ = alpha;
     for (engine::MeshRenderer* r : target->GetComponentsInChildren<engine::MeshRenderer>(true)) {
       r->material().SetFloat("_Alpha", alpha);
     }

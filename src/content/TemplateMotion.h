@@ -40,6 +40,9 @@ class TemplateMotion : public engine::Behaviour {
 
  private:
   float _Time = 0.0f;
+  // The alpha last given to the renderers and texts (negative: none yet since enabled), so the
+  // long stretches of an unchanging alpha cost no walk of the children.
+  float appliedAlpha_ = -1.0f;
 };
 
 }  // namespace tb::content

@@ -8,7 +8,7 @@ Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
 }
-LogLevel& MinLevel() {
+LogLevel& MinLevelRef() {
   static LogLevel level = LogLevel::Info;
   return level;
 }
@@ -16,6 +16,8 @@ LogLevel& MinLevel() {
 
 const char* Log::LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug:
+      return "debug";
     case LogLevel::Info:
       return "info";
     case LogLevel::Warning:
@@ -27,7 +29,7 @@ const char* Log::LevelName(LogLevel level) {
 }
 
 void Log::Write(LogLevel level, std::string_view message) {
-  if (static_cast<int>(level) < static_cast<int>(MinLevel())) return;
+  if (!Enabled(level)) return;
   if (const auto& sink = CurrentSink()) {
     sink(level, message);
     return;
@@ -36,6 +38,7 @@ void Log::Write(LogLevel level, std::string_view message) {
                message.data());
 }
 
+void Log::Debug(std::string_view message) { Write(LogLevel::Debug, message); }
 void Log::Info(std::string_view message) { Write(LogLevel::Info, message); }
 void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message); }
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
@@ -46,7 +49,13 @@ Log::Sink Log::SetSink(Sink sink) {
   return previous;
 }
 
-void Log::SetMinLevel(LogLevel level) { MinLevel() = level; }
+void Log::SetMinLevel(LogLevel level) { MinLevelRef() = level; }
+
+LogLevel Log::MinLevel() { return MinLevelRef(); }
+
+bool Log::Enabled(LogLevel level) {
+  return static_cast<int>(level) >= static_cast<int>(MinLevelRef());
+}
 
 ScopedLogCapture::ScopedLogCapture() {
   previous_ = Log::SetSink([this](LogLevel level, std::string_view text) {

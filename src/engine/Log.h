@@ -9,12 +9,14 @@
 
 namespace engine {
 
-enum class LogLevel { Info, Warning, Error };
+// Debug lines (start-up phases and their times) are dropped unless the minimum level asks for them.
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  static void Debug(std::string_view message);
   static void Info(std::string_view message);
   static void Warning(std::string_view message);
   static void Error(std::string_view message);
@@ -24,6 +26,9 @@ class Log {
   static Sink SetSink(Sink sink);
   // Lines below this level are dropped (default Info: everything).
   static void SetMinLevel(LogLevel level);
+  static LogLevel MinLevel();
+  // Whether a line of `level` would be written (to skip building a text nobody reads).
+  static bool Enabled(LogLevel level);
 
   static const char* LevelName(LogLevel level);
 };

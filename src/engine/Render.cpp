@@ -1,7 +1,9 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <deque>
 #include <numbers>
 
 #include "engine/Engine.h"
@@ -240,7 +242,65 @@ uint8_t ToByte(float v) {
 }
 }  // namespace
 
+namespace {
+// Lazy textures not made yet, in the order they were created.
+std::deque<std::weak_ptr<Texture>>& WaitingTextures() {
+  static std::deque<std::weak_ptr<Texture>> waiting;
+  return waiting;
+}
+}  // namespace
+
+std::shared_ptr<Texture> Texture::CreateLazy(int width, int height, PixelMaker make,
+                                             std::string name) {
+  auto t = std::make_shared<Texture>();
+  t->width_ = std::max(width, 0);
+  t->height_ = std::max(height, 0);
+  t->name_ = std::move(name);
+  t->make_ = std::move(make);
+  // Textures dropped unread (every run that draws nothing) must not pile up in the list.
+  static size_t pruneAt = 64;
+  auto& waiting = WaitingTextures();
+  if (waiting.size() >= pruneAt) {
+    std::erase_if(waiting, [](const std::weak_ptr<Texture>& w) { return w.expired(); });
+    pruneAt = std::max<size_t>(64, waiting.size() * 2);
+  }
+  waiting.push_back(t);
+  return t;
+}
+
+void Texture::MakePixels() const {
+  PixelMaker make = std::move(make_);
+  make_ = nullptr;
+  std::vector<uint8_t> px = make();
+  if (px.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
+    pixels_ = std::move(px);
+  } else {
+    // A maker that got it wrong leaves a clear picture rather than a short buffer.
+    pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+  }
+}
+
+size_t Texture::MakeWaitingPixels(double budgetMicroseconds) {
+  auto& waiting = WaitingTextures();
+  const auto start = std::chrono::steady_clock::now();
+  bool first = true;
+  while (!waiting.empty()) {
+    if (!first &&
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count() >= budgetMicroseconds) {
+      break;
+    }
+    std::shared_ptr<Texture> t = waiting.front().lock();
+    waiting.pop_front();
+    if (!t || !t->make_) continue;
+    t->MakePixels();
+    first = false;
+  }
+  return waiting.size();
+}
+
 void Texture::Resize(int width, int height, Color fill) {
+  make_ = nullptr;
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
@@ -255,6 +315,7 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
       rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     return false;
   }
+  make_ = nullptr;
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);
@@ -264,6 +325,7 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  if (make_) MakePixels();
   const size_t i =
       (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   pixels_[i] = ToByte(c.r);
@@ -275,6 +337,7 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
+  if (make_) MakePixels();
   const size_t i =
       (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f,

@@ -20,6 +20,7 @@
 // use, so changing "_Color" through it affects that renderer only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -112,6 +113,17 @@ class Texture {
   // A texture a camera renders into (Camera::SetTargetTexture). Its CPU pixels stay as created;
   // the picture lives in the renderer.
   static std::shared_ptr<Texture> CreateRenderTexture(int width, int height);
+  // A width x height texture whose pixels `make` produces (width * height * 4 bytes, RGBA) the
+  // first time anything reads or changes them: a run that never draws it (headless) never pays
+  // for it. `make` must give the same pixels whenever it runs.
+  using PixelMaker = std::function<std::vector<uint8_t>()>;
+  static std::shared_ptr<Texture> CreateLazy(int width, int height, PixelMaker make,
+                                             std::string name);
+  // Makes the pixels of lazy textures not read yet, oldest first, until `budgetMicroseconds`
+  // have passed (at least one). A windowed game calls it after a frame, so textures are ready
+  // before they are first drawn. Returns how many are still waiting.
+  static size_t MakeWaitingPixels(double budgetMicroseconds);
+  bool lazy() const { return static_cast<bool>(make_); }
 
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
@@ -121,7 +133,10 @@ class Texture {
   bool isRenderTexture() const { return renderTexture_; }
 
   // width * height * 4 bytes, RGBA.
-  const std::vector<uint8_t>& pixels() const { return pixels_; }
+  const std::vector<uint8_t>& pixels() const {
+    if (make_) MakePixels();
+    return pixels_;
+  }
   // Replaces the pixels; false (and nothing changes) when the size does not match.
   bool SetPixels(int width, int height, std::vector<uint8_t> rgba);
   // Out-of-range coordinates are ignored (Set) or read as clear (Get).
@@ -144,10 +159,13 @@ class Texture {
   uint64_t version() const { return version_; }
 
  private:
+  void MakePixels() const;
+
   std::string name_;
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  mutable std::vector<uint8_t> pixels_;
+  mutable PixelMaker make_;
   FilterMode filter_ = FilterMode::Bilinear;
   WrapMode wrap_ = WrapMode::Clamp;
   bool renderTexture_ = false;

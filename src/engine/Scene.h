@@ -76,8 +76,9 @@ class SceneManager {
   // Moves a root object (and its children) into the scene that survives every load.
   static void DontDestroyOnLoad(GameObject* object);
 
-  // Frames an async load takes to reach 0.9 (the "loading" part).
-  static constexpr int kAsyncLoadFrames = 10;
+  // Frames an async load takes to reach 0.9 (the "loading" part). Scene builds are quick and
+  // made on the main thread, so one frame: a boot screen must not hold the player up.
+  static constexpr int kAsyncLoadFrames = 1;
 };
 
 }  // namespace engine

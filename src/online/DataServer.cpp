@@ -192,15 +192,16 @@ void DataServer::LoadGameDataFromBackEnd(
 
 void DataServer::SaveGameDataAsJSON(engine::Behaviour& controller, const GameData& record,
                                     std::function<void(bool)> success_callback) {
-  // The form is built before the token check, from the record as it is now.
-  const std::string body =
-      Http::FormEncode({{"GameStats", GameDataJson::Write(record)},
-                        {"LastFreeCreditsTime", GeneralDateTimeText(record.LastFreeCreditsTime)}});
   std::string token = Token();
   if (token.empty()) {
     if (success_callback) success_callback(false);
     return;
   }
+  // From the record as it is now. Made only when it will be sent: the JSON text costs more
+  // than the rest of a save's frame.
+  const std::string body =
+      Http::FormEncode({{"GameStats", GameDataJson::Write(record)},
+                        {"LastFreeCreditsTime", GeneralDateTimeText(record.LastFreeCreditsTime)}});
   HttpRequest r = Request("/save", token);
   r.method = HttpRequest::Method::Post;
   r.body = body;

@@ -61,8 +61,11 @@ class Rarevu : public engine::Behaviour {
   // Reads "gamedata.bin" once per run. A file that holds no readable record is moved aside and
   // the default record is kept; one that cannot be read at all stays, unsaved over this run.
   void LoadGame();
-  // Accounts play time and writes "gamedata.bin"; with `save_to_server` also uploads.
+  // Accounts play time and writes "gamedata.bin" (in the background: the frame never waits for
+  // the disk); with `save_to_server` also uploads.
   void SaveGame(bool save_to_server);
+  // Waits until the saves made so far are on disk; false when one of them failed (logged).
+  bool FlushSaves();
   void SaveGameServer();
   void BackupGameData(std::function<void(bool)> done_callback);
   void RestoreGameData(std::function<void(std::optional<tb::GameData>)> done_callback);

@@ -74,8 +74,10 @@ void Rarevu::SaveGame(bool save_to_server) {
   LastSaveTime_ = Now();
   if (save_to_server) SaveGameServer();
   // A failed write is logged by SaveFiles; the previous file stays whole and play goes on.
-  Files().SaveGameData(GameData_);
+  Files().SaveGameDataInBackground(GameData_);
 }
+
+bool Rarevu::FlushSaves() { return !files_ || files_->Flush(); }
 
 void Rarevu::SaveGameServer() {
   BackupGameData([](bool success) {

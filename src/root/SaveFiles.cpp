@@ -70,6 +70,69 @@ SaveFiles::SaveFiles(std::filesystem::path directory, WriteFunction write, ReadF
       write_(write ? std::move(write) : WriteFunction(WriteAll)),
       read_(read ? std::move(read) : ReadFunction(ReadSome)) {}
 
+SaveFiles::~SaveFiles() {
+  Flush();
+  if (writer_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+  }
+}
+
+bool SaveFiles::SaveGameDataInBackground(const GameData& record) {
+  const std::string file(kGameDataFile);
+  if (Blocked(file)) {
+    engine::Log::Error("Not saving " + file + ": an older save there could not be read");
+    return false;
+  }
+  std::vector<uint8_t> bytes = NrbfGameData::Write(record);
+  std::vector<std::string> failures;
+  {
+    std::lock_guard lock(mutex_);
+    queued_[file] = std::move(bytes);
+    failures.swap(failures_);
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  }
+  changed_.notify_all();
+  for (const auto& f : failures) engine::Log::Error(f);
+  return true;
+}
+
+bool SaveFiles::Flush() {
+  std::vector<std::string> failures;
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
+    failures.swap(failures_);
+  }
+  for (const auto& f : failures) engine::Log::Error(f);
+  return failures.empty();
+}
+
+void SaveFiles::WriterLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
+    if (queued_.empty()) return;  // stopping, nothing left
+    auto next = queued_.extract(queued_.begin());
+    writing_ = true;
+    lock.unlock();
+    std::string error;
+    const bool ok = WriteFile(next.key(), next.mapped(), error);
+    lock.lock();
+    writing_ = false;
+    if (!ok) failures_.push_back("Saving " + next.key() + " failed: " + error);
+    changed_.notify_all();
+  }
+}
+
+bool SaveFiles::Blocked(const std::string& file) const {
+  return std::find(blocked_.begin(), blocked_.end(), file) != blocked_.end();
+}
+
 SaveFiles::Status SaveFiles::ReadFile(std::string_view name, std::vector<uint8_t>& bytes,
                                       std::string& message) const {
   const fs::path path = directory_ / name;
@@ -136,6 +199,7 @@ fs::path SaveFiles::SetAside(std::string_view name, const std::string& why) {
 
 template <typename T, typename ReadFn>
 SaveFiles::Load<T> SaveFiles::LoadRecord(std::string_view name, ReadFn&& read) {
+  Flush();  // read what was saved, not what was on disk before it
   Load<T> result;
   std::vector<uint8_t> bytes;
   result.status = ReadFile(name, bytes, result.message);
@@ -182,16 +246,25 @@ bool SaveFiles::SaveFacebookData(const FacebookData& record) {
 
 bool SaveFiles::WriteAtomically(std::string_view name, std::span<const uint8_t> bytes) {
   const std::string file(name);
-  if (std::find(blocked_.begin(), blocked_.end(), file) != blocked_.end()) {
+  if (Blocked(file)) {
     engine::Log::Error("Not saving " + file + ": an older save there could not be read");
     return false;
   }
+  // A background save of the same file handed over earlier must not land after this one.
+  Flush();
+  std::string error;
+  if (WriteFile(file, bytes, error)) return true;
+  engine::Log::Error("Saving " + file + " failed: " + error);
+  return false;
+}
+
+bool SaveFiles::WriteFile(const std::string& file, std::span<const uint8_t> bytes,
+                          std::string& error) {
   const fs::path target = directory_ / file;
   std::error_code ec;
   fs::create_directories(directory_, ec);
   if (ec) {
-    engine::Log::Error("Saving " + file + " failed: cannot create " + directory_.string() + ": " +
-                       ec.message());
+    error = "cannot create " + directory_.string() + ": " + ec.message();
     return false;
   }
 
@@ -200,13 +273,12 @@ bool SaveFiles::WriteAtomically(std::string_view name, std::span<const uint8_t> 
   std::string temp_name = (directory_ / ("." + file + std::string(kTempInfix) + "XXXXXX")).string();
   FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
   if (fd.get() < 0) {
-    engine::Log::Error("Saving " + file +
-                       " failed: cannot create a temporary file: " + ErrnoText());
+    error = "cannot create a temporary file: " + ErrnoText();
     return false;
   }
   const fs::path temp(temp_name);
   auto fail = [&](const std::string& what) {
-    engine::Log::Error("Saving " + file + " failed: " + what);
+    error = what;
     std::error_code ignored;
     fs::remove(temp, ignored);
     return false;

@@ -12,16 +12,27 @@
 // in its place) is not damaged: it stays where it is, and saves to it are refused for the run.
 // No file at all is the first run: no error.
 //
+// The game saves in the background: the record is encoded at once, and a writer thread does the
+// write, the flush to disk and the rename, so a frame never waits for the disk. A newer save of a
+// file replaces an older one still waiting (it holds everything the older one did). Loads,
+// Flush() and the destructor wait for the saves made before them, so what the game saved is what
+// it reads back and a save is never dropped on the way out.
+//
 // While the game runs it holds a DirectoryLock on the data directory, so a second instance, or
 // the save tool, finds it taken instead of saving beside it.
 
 #include <sys/types.h>
+
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -58,6 +69,10 @@ class SaveFiles {
 
   explicit SaveFiles(std::filesystem::path directory, WriteFunction write = {},
                      ReadFunction read = {});
+  // Waits for the background saves.
+  ~SaveFiles();
+  SaveFiles(const SaveFiles&) = delete;
+  SaveFiles& operator=(const SaveFiles&) = delete;
 
   const std::filesystem::path& Directory() const { return directory_; }
 
@@ -66,6 +81,13 @@ class SaveFiles {
   // False (and logged) when the file could not be written; the previous file is then intact.
   bool SaveGameData(const GameData& record);
   bool SaveFacebookData(const FacebookData& record);
+  // Hands the save to the writer thread and returns at once. False (and logged) only when the
+  // file must not be saved over this run; a write that fails later is logged by Flush() or the
+  // next save, and leaves the previous file intact.
+  bool SaveGameDataInBackground(const GameData& record);
+  // Waits until every save handed over so far is on disk or has failed (and logs the failures).
+  // True when all of them were written.
+  bool Flush();
 
   // Replaces the file `name` in the directory with `bytes`, all or nothing.
   bool WriteAtomically(std::string_view name, std::span<const uint8_t> bytes);
@@ -84,12 +106,28 @@ class SaveFiles {
   template <typename T, typename ReadFn>
   Load<T> LoadRecord(std::string_view name, ReadFn&& read);
 
+  // The write, flush and rename of WriteAtomically, with no checks and no log; the reason of a
+  // failure goes to `error`. Runs on the writer thread too.
+  bool WriteFile(const std::string& file, std::span<const uint8_t> bytes, std::string& error);
+  bool Blocked(const std::string& file) const;
+  void WriterLoop();
+
   std::filesystem::path directory_;
   WriteFunction write_;
   ReadFunction read_;
   // Files that must not be saved over this run: damaged ones that could not be moved aside,
-  // and unreadable ones.
+  // and unreadable ones. Main thread only.
   std::vector<std::string> blocked_;
+
+  // Background saves: the newest bytes of each file not yet taken by the writer, the failures
+  // not yet logged, and whether the writer is busy with one.
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::map<std::string, std::vector<uint8_t>> queued_;
+  std::vector<std::string> failures_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::thread writer_;
 };
 
 // An advisory lock (flock) on a directory, held as long as the object lives and released when

@@ -43,6 +43,8 @@ void RoundOverController::Start() {
   settlement_ = std::make_unique<RoundSettlement>(stats, round, root.CurrentRoom);
   settlement_->Begin();
   root.SaveGame(false);
+  // The additions are shown at once: they must be on disk first.
+  root.FlushSaves();
   StartCoroutine(RunPipeline());
 }
 
@@ -170,7 +172,10 @@ engine::Coroutine RoundOverController::RunPipeline() {
   while (auto a = settlement_->Next()) {
     if (settlement_->LevelledUp()) AudioManager::Instance().PlaySound(AudioManager::SFX_LEVEL_UP);
     // Saved before it is shown: what the player sees awarded is on disk.
-    if (a->changedRecord) root.SaveGame(false);
+    if (a->changedRecord) {
+      root.SaveGame(false);
+      root.FlushSaves();
+    }
     report_.dialogs.emplace_back(DialogName(a->kind));
     if (a->kind == Kind::ChestCollectionItem || a->kind == Kind::CollectionItem) {
       report_.itemsAwarded.emplace_back(ToString(a->item));

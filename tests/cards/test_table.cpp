@@ -86,7 +86,8 @@ TEST_F(ShadowCardTest, AWaitingSecondChanceItemShowsAndIsUsedUp) {
   ASSERT_TRUE(Round(false));  // entry 0, shown anyway
   EXPECT_EQ(Tally().CollectionItem, item);
   EXPECT_EQ(stats.SecondChanceItem, tb::eCollectionItem::MaxCollectionItems);
-  // Saved before the round goes on.
+  // Saved (in the background, so the frame goes on at once) before the round goes on.
+  EXPECT_TRUE(tb::Rarevu::Instance().FlushSaves());
   EXPECT_TRUE(std::filesystem::exists(engine::DataDirectory::File("gamedata.bin")));
   GameCardsView::ShadowCardRGIndex = 2;  // the next 0 entry
   EXPECT_FALSE(Round(false)) << "with the item used up, entry 0 shows nothing again";

@@ -48,7 +48,10 @@ class RarevuTest : public ::testing::Test {
     server = std::make_shared<FakeServer>();
     root->SetSaveGameClient(server);
   }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  void TearDown() override {
+    if (Rarevu* r = Rarevu::TryInstance()) r->FlushSaves();
+    std::filesystem::remove_all(dir);
+  }
 
   engine::Engine engine;
   std::filesystem::path dir;
@@ -77,6 +80,7 @@ TEST_F(RarevuTest, SaveThenLoadInANewRunRestoresTheRecord) {
   root->GameData().SetOption("tutorial", 1);
   root->SaveGame(false);
   EXPECT_EQ(server->saves, 0);
+  EXPECT_TRUE(root->FlushSaves());  // the run ends: its saves are on disk
   // A new run: a fresh record read from the file.
   root->GameData() = GameData{};
   Rarevu other;  // not attached: only its file operations are used
@@ -149,6 +153,7 @@ TEST_F(RarevuTest, DamagedFileIsKeptAsideAndNotOverwritten) {
   }
   EXPECT_EQ(aside, 1);
   root->SaveGame(false);
+  EXPECT_TRUE(root->FlushSaves());
   EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.bin"));
 }
 
@@ -219,6 +224,7 @@ TEST_F(RarevuTest, SwitchesFlipSaveAndSilence) {
   EXPECT_FALSE(c->isPlaying());
   EXPECT_FALSE(root->ToggleVoice());
   EXPECT_EQ(server->saves, 4);  // every switch saves with upload
+  EXPECT_TRUE(root->FlushSaves());
   EXPECT_TRUE(std::filesystem::exists(dir / "gamedata.bin"));
 }
 
@@ -234,6 +240,7 @@ TEST_F(RarevuTest, LoadedSwitchesArePushedToTheListener) {
   root->GameData().VoiceOn = false;
   root->GameData().AudioOn = false;
   root->SaveGame(false);
+  EXPECT_TRUE(root->FlushSaves());  // the run ends: its saves are on disk
   Rarevu other;
   other.SetDataDirectory(dir.string());
   SwitchRecorder recorder;

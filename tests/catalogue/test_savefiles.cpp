@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <random>
 
 #include "catalogue/NrbfGameData.h"
@@ -352,6 +354,94 @@ TEST_F(SaveFilesTest, TheDirectoryLockIsHeldUntilReleasedOrTheProcessEnds) {
 
   EXPECT_EQ(DirectoryLock::Acquire(dir_ / "absent", second, &why), DirectoryLock::Result::Failed);
   EXPECT_NE(why.find("cannot open"), std::string::npos) << why;
+}
+
+// ---- Background saves
+
+// A write that waits until the test lets it go, so a save can be caught while it is written.
+struct HeldWrites {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+  int started = 0;
+  SaveFiles::WriteFunction Function() {
+    return [this](int fd, std::span<const uint8_t> bytes) {
+      std::unique_lock lock(mutex);
+      ++started;
+      changed.notify_all();
+      changed.wait(lock, [this] { return open; });
+      return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+  }
+  void WaitForStart(int n) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return started >= n; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex);
+    open = true;
+    changed.notify_all();
+  }
+};
+
+GameData AtLevel(int level) {
+  GameData g = Changed();
+  g.Stats.Level = level;
+  return g;
+}
+
+TEST_F(SaveFilesTest, ABackgroundSaveReturnsBeforeItsWriteAndIsOnDiskAfterFlush) {
+  HeldWrites held;
+  SaveFiles files(dir_, held.Function());
+  ASSERT_TRUE(files.SaveGameDataInBackground(AtLevel(5)));
+  held.WaitForStart(1);  // the writer is stuck in the write; the caller already went on
+  EXPECT_FALSE(fs::exists(dir_ / "gamedata.bin"));
+  held.Open();
+  EXPECT_TRUE(files.Flush());
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(5));
+}
+
+TEST_F(SaveFilesTest, TheNewestWaitingBackgroundSaveReplacesOlderOnes) {
+  HeldWrites held;
+  {
+    SaveFiles files(dir_, held.Function());
+    files.SaveGameDataInBackground(AtLevel(2));
+    held.WaitForStart(1);
+    // Level 2 is being written; 3 and 4 wait, and 4 holds everything 3 did.
+    files.SaveGameDataInBackground(AtLevel(3));
+    files.SaveGameDataInBackground(AtLevel(4));
+    held.Open();
+  }  // the destructor waits for the saves
+  EXPECT_EQ(held.started, 2);
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(4));
+}
+
+TEST_F(SaveFilesTest, ALoadReadsTheBackgroundSavesMadeBeforeIt) {
+  SaveFiles files(dir_);
+  ASSERT_TRUE(files.SaveGameData(AtLevel(1)));
+  for (int level = 2; level <= 9; ++level) files.SaveGameDataInBackground(AtLevel(level));
+  EXPECT_EQ(files.LoadGameData().record, AtLevel(9));
+}
+
+TEST_F(SaveFilesTest, AFailedBackgroundSaveIsLoggedAndKeepsThePreviousFile) {
+  ASSERT_TRUE(SaveFiles(dir_).SaveGameData(AtLevel(1)));
+  const auto old_bytes = test::ReadBytes(dir_ / "gamedata.bin");
+  SaveFiles failing(dir_, [](int, std::span<const uint8_t>) { return false; });
+  log_.Clear();
+  ASSERT_TRUE(failing.SaveGameDataInBackground(AtLevel(2)));
+  EXPECT_FALSE(failing.Flush());
+  EXPECT_TRUE(log_.Contains("Saving gamedata.bin failed")) << log_.Lines().size();
+  EXPECT_EQ(test::ReadBytes(dir_ / "gamedata.bin"), old_bytes);
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(1));
+}
+
+TEST_F(SaveFilesTest, ABackgroundSaveIsRefusedOverAFileThatCouldNotBeRead) {
+  fs::create_directories(dir_ / "gamedata.bin");  // a directory where the file should be
+  SaveFiles files(dir_);
+  EXPECT_EQ(files.LoadGameData().status, SaveFiles::Status::Unreadable);
+  EXPECT_FALSE(files.SaveGameDataInBackground(AtLevel(3)));
+  EXPECT_TRUE(files.Flush());
+  EXPECT_TRUE(fs::is_directory(dir_ / "gamedata.bin"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/Prefab.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
+#include "engine/Startup.h"
 #include "engine/Time.h"
 
 using namespace engine;
@@ -66,8 +67,8 @@ TEST_F(CoreTest, LifecycleOrderOfOneFrame) {
   r->StartCoroutine(TraceAfterFrame("r.Coroutine"));
   trace.clear();
   engine.Step(0.02f);  // exactly one fixed step
-  EXPECT_EQ(trace, (std::vector<std::string>{"r.Start", "r.Update", "r.Coroutine",
-                                             "r.LateUpdate"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"r.Start", "r.Update", "r.Coroutine", "r.LateUpdate"}));
   trace.clear();
   engine.Step(0.02f);
   EXPECT_EQ(trace, (std::vector<std::string>{"r.FixedUpdate", "r.Update", "r.LateUpdate"}));
@@ -171,13 +172,11 @@ TEST_P(WaitTiming, ResumesOnFirstFrameWithEnoughScaledTime) {
   EXPECT_EQ(resumed, c.expectedFrame);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameRates, WaitTiming,
-                         ::testing::Values(WaitCase{1.0f / 60, 2.0f, 120},
-                                           WaitCase{1.0f / 30, 2.0f, 60},
-                                           WaitCase{1.0f / 144, 0.5f, 72},
-                                           WaitCase{0.1f, 0.25f, 3},  // 0.3 >= 0.25
-                                           WaitCase{1.0f / 60, 0.0f, 1},
-                                           WaitCase{1.0f, 1.0f, 3}));  // capped at 1/3 s
+INSTANTIATE_TEST_SUITE_P(
+    FrameRates, WaitTiming,
+    ::testing::Values(WaitCase{1.0f / 60, 2.0f, 120}, WaitCase{1.0f / 30, 2.0f, 60},
+                      WaitCase{1.0f / 144, 0.5f, 72}, WaitCase{0.1f, 0.25f, 3},  // 0.3 >= 0.25
+                      WaitCase{1.0f / 60, 0.0f, 1}, WaitCase{1.0f, 1.0f, 3}));   // capped at 1/3 s
 
 TEST_F(CoreTest, NestedSequenceRunsToItsEndBeforeTheOuterGoesOn) {
   auto* host = GameObject::Create("h")->AddComponent<Host>();
@@ -194,8 +193,8 @@ TEST_F(CoreTest, NestedSequenceRunsToItsEndBeforeTheOuterGoesOn) {
   host->StartCoroutine(outer());
   EXPECT_EQ(trace, (std::vector<std::string>{"outer.begin", "inner.begin"}));
   engine.RunFrames(1);
-  EXPECT_EQ(trace, (std::vector<std::string>{"outer.begin", "inner.begin", "inner.end",
-                                             "outer.end"}));
+  EXPECT_EQ(trace,
+            (std::vector<std::string>{"outer.begin", "inner.begin", "inner.end", "outer.end"}));
   EXPECT_EQ(host->RunningCoroutineCount(), 0);
 }
 
@@ -236,8 +235,8 @@ TEST_F(CoreTest, TimeScaleZeroFreezesWaitsAndFixedSteps) {
 
 TEST_F(CoreTest, FixedStepsFollowScaledTime) {
   auto* r = GameObject::Create("h")->AddComponent<Recorder>();
-  engine.Step(0.0f);  // Start
-  engine.RunFrames(60);   // one second at 60 fps: 50 steps of 0.02
+  engine.Step(0.0f);     // Start
+  engine.RunFrames(60);  // one second at 60 fps: 50 steps of 0.02
   EXPECT_EQ(r->fixedUpdates, 50);
   Time::SetTimeScale(0.5f);
   engine.RunFrames(60);
@@ -332,6 +331,28 @@ TEST_F(CoreTest, StartOnInactiveObjectIsRefused) {
   EXPECT_TRUE(log.Contains("inactive"));
 }
 
+TEST(LogTest, DebugLinesAndStartUpPhasesShowOnlyWhenAskedFor) {
+  ScopedLogCapture log;
+  Log::Debug("hidden by default");
+  startup::Begin();
+  startup::Mark("quiet phase");
+  EXPECT_TRUE(log.Lines().empty());
+  EXPECT_FALSE(Log::Enabled(LogLevel::Debug));
+  Log::SetMinLevel(LogLevel::Debug);
+  startup::Mark("window open");
+  Log::Debug("shown");
+  Log::SetMinLevel(LogLevel::Info);
+  ASSERT_EQ(log.Lines().size(), 2u);
+  EXPECT_EQ(log.Lines()[0].level, LogLevel::Debug);
+  // "Start-up: window open at 12.3 ms (+4.5 ms)"
+  const std::string& line = log.Lines()[0].text;
+  EXPECT_EQ(line.rfind("Start-up: window open at ", 0), 0u) << line;
+  EXPECT_NE(line.find(" ms (+"), std::string::npos) << line;
+  EXPECT_EQ(line.back(), ')');
+  EXPECT_EQ(log.Lines()[1].text, "shown");
+  EXPECT_STREQ(Log::LevelName(LogLevel::Debug), "debug");
+}
+
 // ---- Transforms
 
 TEST_F(CoreTest, TransformParentingAndConversions) {
@@ -386,7 +407,8 @@ TEST_F(CoreTest, LookRotationTurnsForwardToTarget) {
 
 TEST_F(CoreTest, SingleLoadKeepsOnlySurvivors) {
   SceneManager::Register("A", [] { GameObject::Create("inA"); });
-  SceneManager::Register("B", [] { GameObject::Create("inB")->AddComponent<Recorder>()->tag = "b"; });
+  SceneManager::Register("B",
+                         [] { GameObject::Create("inB")->AddComponent<Recorder>()->tag = "b"; });
   SceneManager::LoadScene("A");
   engine.RunFrames(1);
   auto* keeper = GameObject::Find("inA");

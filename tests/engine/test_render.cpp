@@ -214,4 +214,61 @@ TEST_F(RenderTest, DestroyedRenderersLeaveTheRegistry) {
   EXPECT_TRUE(engine.Registry<MeshRenderer>().empty());
 }
 
+// ---- Textures made on first use
+
+// A 2 x 1 picture: red, then green; counts how often it was made.
+Texture::PixelMaker RedGreen(int& made) {
+  return [&made] {
+    ++made;
+    return std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255};
+  };
+}
+
+TEST_F(RenderTest, ALazyTextureIsMadeOnceWhenItsPixelsAreFirstRead) {
+  int made = 0;
+  auto t = Texture::CreateLazy(2, 1, RedGreen(made), "pair");
+  EXPECT_EQ(t->width(), 2);
+  EXPECT_EQ(t->height(), 1);
+  EXPECT_EQ(t->name(), "pair");
+  EXPECT_EQ(made, 0);  // its size is known without making it
+  EXPECT_EQ(t->GetPixel(1, 0), Color(0, 1, 0, 1));
+  EXPECT_EQ(t->pixels().size(), 8u);
+  EXPECT_EQ(made, 1);
+  EXPECT_FALSE(t->lazy());
+}
+
+TEST_F(RenderTest, ChangingALazyTextureBeforeItIsReadKeepsTheChange) {
+  int made = 0;
+  auto t = Texture::CreateLazy(2, 1, RedGreen(made), "pair");
+  t->SetPixel(0, 0, Color(0, 0, 1, 1));  // made first, then changed
+  EXPECT_EQ(t->GetPixel(0, 0), Color(0, 0, 1, 1));
+  EXPECT_EQ(t->GetPixel(1, 0), Color(0, 1, 0, 1));
+  auto replaced = Texture::CreateLazy(2, 1, RedGreen(made), "pair");
+  ASSERT_TRUE(replaced->SetPixels(1, 1, {1, 2, 3, 4}));  // replaced outright: never made
+  EXPECT_EQ(replaced->pixels(), (std::vector<uint8_t>{1, 2, 3, 4}));
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(RenderTest, ALazyTextureWhoseMakerGetsTheSizeWrongIsClear) {
+  auto t = Texture::CreateLazy(
+      2, 2, [] { return std::vector<uint8_t>(3, 255); }, "short");
+  EXPECT_EQ(t->pixels(), std::vector<uint8_t>(16, 0));
+}
+
+TEST_F(RenderTest, WaitingLazyTexturesAreMadeAfterFramesAndDroppedOnesSkipped) {
+  Texture::MakeWaitingPixels(1e9);  // what other tests left
+  int made = 0, dropped = 0;
+  auto a = Texture::CreateLazy(2, 1, RedGreen(made), "a");
+  Texture::CreateLazy(2, 1, RedGreen(dropped), "gone");  // no one holds it
+  auto b = Texture::CreateLazy(2, 1, RedGreen(made), "b");
+  // One at least per call, however small the budget.
+  EXPECT_EQ(Texture::MakeWaitingPixels(0), 2u);
+  EXPECT_FALSE(a->lazy());
+  EXPECT_TRUE(b->lazy());
+  EXPECT_EQ(Texture::MakeWaitingPixels(1e9), 0u);
+  EXPECT_FALSE(b->lazy());
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(dropped, 0);
+}
+
 }  // namespace

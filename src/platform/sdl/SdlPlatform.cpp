@@ -11,6 +11,8 @@
 
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Render.h"
+#include "engine/Startup.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
@@ -72,6 +74,8 @@ SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {}
 SdlPlatform::~SdlPlatform() = default;
 
 namespace {
+// Time after each frame for making the pixels of textures not drawn yet.
+constexpr double kTextureWarmUpMicroseconds = 3000;
 
 // SDL falls back to a window nobody sees when there is no display; only a caller that asked for
 // it (tests, screenshots) gets one.
@@ -107,6 +111,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  startup::Mark("video started");
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
     if (!InvisibleDriverRequested()) {
       failure.noDisplay = true;
@@ -178,14 +183,17 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   } else {
     SDL_GL_SetSwapInterval(0);
   }
+  startup::Mark("window and GL context");
   std::string rendererError;
   impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());
+  startup::Mark("renderer");
   std::string imguiError;
   impl.imgui = ImGuiLayer::Create(impl.window, impl.context, platform->gles_, &imguiError);
   if (!impl.imgui) Log::Info("No development panel: " + imguiError);
+  startup::Mark("development panel");
   return platform;
 }
 
@@ -262,6 +270,8 @@ void SdlPlatform::Render(Engine& engine) {
   // A pbuffer's swap is no frame boundary for Mesa: without one its software rasteriser keeps
   // every frame's commands and texture copies (4 MB a frame in a round).
   if (impl.invisible) glFinish();
+  // Pictures made on first use are made a few at a time after frames, before they are drawn.
+  Texture::MakeWaitingPixels(kTextureWarmUpMicroseconds);
 }
 
 Vec2 SdlPlatform::ScreenSize() const { return impl_->DrawableSize(); }
