@@ -142,8 +142,7 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   // (The card effects' templates are in CardRoundAssets.)
   engine::Prefab DoubleCoinsAnimPrefab, DoubleXPAnimPrefab, InstantBingoAnimPrefab,
       InstantBlackoutBingoAnimPrefab;
-  std::vector<engine::Prefab> GoldMinePrefabs;
-  engine::Prefab GoldMineCoin;
+  // (GoldMinePrefabs and GoldMineCoin are in CardRoundAssets.)
 
   // The card table on the same object.
   GameCardsView* GetGameCardsView();
