@@ -156,7 +156,7 @@ std::shared_ptr<engine::Texture> RockTexture() {
         Color c = art::Mix(art::Shade(kRock, 0.55f), art::Shade(kRock, 1.35f), n);
         // Cracks, and knobbly stones catching the light from above.
         const float crack = std::abs(ValueNoise(wx * 1.1f + 7.0f, wy * 1.1f) - 0.5f);
-        if (crack < 0.025f) c = art::Shade(c, 0.45f);
+        if (crack < 0.012f) c = art::Shade(c, 0.6f);
         const float lump = Fbm(wx * 2.2f + 3.0f, wy * 2.2f - 5.0f);
         c = art::Shade(c, 0.85f + 0.35f * lump);
         // Veins and flecks of gold.

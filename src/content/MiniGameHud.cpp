@@ -108,6 +108,8 @@ void BuildMiniGameHud(GameController& gc, GameObject& uiCanvas) {
                                 [](const RoundData& r) { return r.BonusRoundCoins; });
   gc.BonusTimeLeft = bonus.root;
   gc.BonusTimeLeftText = bonus.clock;
+  // The "bonus round unlocked" banner stands for the bonus round until it begins.
+  gc.BonusBackground = gc.BonusUnlockOverlay;
 }
 
 }  // namespace tb::content

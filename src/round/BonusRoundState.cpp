@@ -10,6 +10,7 @@
 #include "cards/GameCardsView.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/Log.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
@@ -110,6 +111,7 @@ engine::Coroutine BonusRoundState::EntrySequence() {
 
   GameCardsView* view = GetGameCardsView();
   if (view) view->StartBonusRound();
+  engine::Log::Info("Bonus round: " + std::to_string(Coins.size()) + " coins");
   const GameCard* first = view ? view->GetCard(0) : nullptr;
   float cardScale = first ? first->transform().localScale().x : 0.0f;
   while (view && cardScale > 0.0f) {
