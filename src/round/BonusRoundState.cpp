@@ -8,7 +8,6 @@
 #include "cards/BallController.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -21,7 +20,6 @@
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundStates.h"
-#include "util/RiserController.h"
 
 namespace tb {
 
@@ -220,29 +218,7 @@ std::vector<GameObject*> BonusRoundState::FindCloseCoins(GameObject& tester, int
 }
 
 void BonusRoundState::SpawnCoinRiser(engine::Transform* parent, const Vec3& pos, int count) {
-  GameController* gc = GetGameController();
-  if (!gc) return;
-  if (GameObject* riser = gc->CoinsTextPool.Spawn(parent)) {
-    riser->transform().SetLocalPosition(pos - Vec3(0.0f, -0.5f, 1.0f));
-    riser->transform().SetLocalScale(Vec3(1.0f));
-    riser->transform().SetLocalRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-    riser->SetName("riser");
-    if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) {
-      label->text = "+" + std::to_string(count) + "COINS";
-    }
-    if (auto* rc = riser->GetComponent<RiserController>()) {
-      const engine::Handle<GameController> owner(gc);
-      rc->SetPool([owner](GameObject& o) {
-        if (GameController* g = owner.Get()) {
-          g->CoinsTextPool.Remove(&o);
-        } else {
-          o.SetActive(false);
-        }
-      });
-      rc->SetSpeed(1.0f);
-      rc->Reset();
-    }
-  }
+  if (GameController* gc = GetGameController()) gc->SpawnCoinRiser(parent, pos, count);
   AudioManager::Instance().PlaySound(AudioManager::SFX_COIN_SQUARE_DROP);
 }
 
@@ -261,14 +237,7 @@ void BonusRoundState::UseCoins(GameObject* hit_coin) {
 
 engine::Coroutine BonusRoundState::CollectSequence(std::vector<GO> coins, int count) {
   GameController* gc = GetGameController();
-  Vec3 target(0.0f);
-  engine::Camera* cam = engine::Camera::Main();
-  GameObject* icon = gc ? gc->CoinsIcon.Get() : nullptr;
-  if (cam && icon) {
-    const auto* rect = icon->GetComponent<engine::RectTransform>();
-    const engine::Vec2 screen = rect ? rect->screenPosition() : engine::Vec2(0.0f);
-    target = cam->ScreenToWorldPoint(Vec3(screen, kCoinTargetDepth));
-  }
+  const Vec3 target = gc ? gc->CoinsIconWorldPoint(kCoinTargetDepth) : Vec3(0.0f);
   std::vector<Vec3> start;
   for (const GO& h : coins) start.push_back(h ? h->transform().position() : Vec3(0.0f));
   for (float t = 0.0f; t < kCoinFlyTime; t += engine::Time::deltaTime()) {

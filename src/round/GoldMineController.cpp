@@ -4,21 +4,17 @@
 
 #include "catalogue/PowerupsManager.h"
 #include "engine/Animator.h"
-#include "engine/Camera.h"
 #include "engine/Log.h"
-#include "engine/ObjectPool.h"
 #include "engine/PathFollower.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
-#include "engine/UI.h"
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundStates.h"
-#include "util/RiserController.h"
 
 namespace tb {
 
@@ -173,31 +169,7 @@ void GoldMineController::TipCart(const std::string& name) {
 }
 
 void GoldMineController::SpawnCoinRiser(engine::Transform* parent, const Vec3& pos, int count) {
-  GameController* gc = GetGameController();
-  if (!gc) return;
-  engine::ObjectPool* pool = &gc->CoinsTextPool;
-  GameObject* riser = pool->Spawn(parent);
-  if (riser) {
-    riser->transform().SetLocalPosition(pos - Vec3(0.0f, -0.5f, 1.0f));
-    riser->transform().SetLocalScale(Vec3(1.0f));
-    riser->transform().SetLocalRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
-    riser->SetName("riser");
-    if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) {
-      label->text = "+" + std::to_string(count) + "COINS";
-    }
-    if (auto* rc = riser->GetComponent<RiserController>()) {
-      const engine::Handle<GameController> owner(gc);
-      rc->SetPool([owner](GameObject& o) {
-        if (GameController* g = owner.Get()) {
-          g->CoinsTextPool.Remove(&o);
-        } else {
-          o.SetActive(false);
-        }
-      });
-      rc->SetSpeed(1.0f);
-      rc->Reset();
-    }
-  }
+  if (GameController* gc = GetGameController()) gc->SpawnCoinRiser(parent, pos, count);
   AudioManager::Instance().PlaySound(AudioManager::SFX_GOLD_MINE_COIN_SPILL);
 }
 
@@ -254,15 +226,8 @@ engine::Coroutine GoldMineController::TipCartSequence(std::string name) {
     }
 
     // Home to the coin counter.
-    Vec3 target(0.0f);
     gc = GetGameController();
-    engine::Camera* cam = engine::Camera::Main();
-    GameObject* icon = gc ? gc->CoinsIcon.Get() : nullptr;
-    if (cam && icon) {
-      const auto* rect = icon->GetComponent<engine::RectTransform>();
-      const engine::Vec2 screen = rect ? rect->screenPosition() : engine::Vec2(0.0f);
-      target = cam->ScreenToWorldPoint(Vec3(screen, kCoinTargetDepth));
-    }
+    const Vec3 target = gc ? gc->CoinsIconWorldPoint(kCoinTargetDepth) : Vec3(0.0f);
     std::vector<Vec3> start;
     for (const GO& h : coins) start.push_back(h ? h->transform().position() : Vec3(0.0f));
     for (float d = 0.0f; d < 1.0f; d += engine::Time::deltaTime() / kFlyTime) {
