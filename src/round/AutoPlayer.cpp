@@ -252,18 +252,19 @@ bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
   for (const auto& h : bonus.Coins) {
     if (engine::GameObject* c = h.Get(); c && BonusRoundState::IsHittable(*c)) coins.push_back(c);
   }
-  // The shadow card, once no coin lies over it.
+  // The shadow card, once no coin lies over it; until then the coins over it go first.
   engine::GameObject* card = gc.ShadowCardImage.Get();
   const auto* volume = card ? card->GetComponent<engine::BoxCollider>() : nullptr;
+  std::vector<engine::GameObject*> over;
   if (card && card->activeInHierarchy() && volume && volume->enabled() &&
       Rarevu::Instance().RoundData().BonusCollectionItem != eCollectionItem::MaxCollectionItems) {
     const engine::Vec3 c = card->transform().position();
     const engine::Vec3 half = card->transform().lossyScale() * 0.5f;
-    const bool covered = std::any_of(coins.begin(), coins.end(), [&](engine::GameObject* coin) {
+    for (engine::GameObject* coin : coins) {
       const engine::Vec3 p = coin->transform().position();
-      return std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y;
-    });
-    if (!covered) {
+      if (std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y) over.push_back(coin);
+    }
+    if (over.empty()) {
       Tap(c);
       return true;
     }
@@ -271,7 +272,7 @@ bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
   // The coin with the most others close enough to go with it.
   engine::GameObject* best = nullptr;
   int most = -1;
-  for (engine::GameObject* coin : coins) {
+  for (engine::GameObject* coin : over.empty() ? coins : over) {
     const int n = static_cast<int>(bonus
                                        .FindCloseCoins(*coin, BonusRoundState::kCoinsPerHit,
                                                        BonusRoundState::kCloseSqrDistance)
