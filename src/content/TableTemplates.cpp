@@ -332,10 +332,10 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
 engine::Prefab BonusRoundCoinPrefab() {
   // Drawn smaller than its hit volume: the coins of neighbouring squares stand apart on any
   // table, while a tap between two of them still finds one.
-  auto face = art::Disc(17.0f, 28);
-  auto rim = art::Ring(14.5f, 17.5f, 28);
-  auto boss = art::Disc(10.0f, 24);
-  auto glint = art::Star(6.0f, 1.6f, 4, Color(1, 1, 1, 1), Color(1, 0.95f, 0.7f, 0));
+  auto face = art::Disc(13.5f, 28);
+  auto rim = art::Ring(11.5f, 14.0f, 28);
+  auto boss = art::Disc(8.0f, 24);
+  auto glint = art::Star(5.0f, 1.4f, 4, Color(1, 1, 1, 1), Color(1, 0.95f, 0.7f, 0));
   return engine::Prefab::FromCode("bonus_coin", [=](GameObject& root) {
     GameObject* coin = GameObject::Create("Coin", &root.transform());
     art::MeshChild("Face", &coin->transform(), face, art::Unlit(Color(1.0f, 0.78f, 0.12f, 1.0f)));
@@ -344,7 +344,7 @@ engine::Prefab BonusRoundCoinPrefab() {
     art::MeshChild("Boss", &coin->transform(), boss, art::Unlit(Color(1.0f, 0.9f, 0.42f, 1.0f)),
                    Vec3(0, 0, -0.5f));
     GameObject* shine = art::MeshChild("Glint", &coin->transform(), glint,
-                                       art::Transparent(Color::White()), Vec3(-6, 6, -1.0f));
+                                       art::Transparent(Color::White()), Vec3(-5, 5, -1.0f));
     auto* twinkle = shine->AddComponent<TemplateMotion>();
     twinkle->SpinSpeed = 90.0f;
     twinkle->PulseAmount = 0.35f;
