@@ -47,6 +47,10 @@ struct CardRoundAssets {
   engine::Prefab DaubPrefab, FireDaubAnimPrefab, CoinSpillAnimPrefab, ChestDropAnimPrefab,
       StarDropAnimPrefab, InstantBingoStarPrefab, InstantBlackoutStarPrefab,
       BlackoutBingoAnimPrefab, BuffaloAnimPrefab, BonusRoundCoinPrefab;
+  // The gold mine: one template per card count (entry 0 serves 3 cards, entry 7 ten), and the
+  // coin a tipped cart spills.
+  std::vector<engine::Prefab> GoldMinePrefabs;
+  engine::Prefab GoldMineCoin;
 };
 
 class CardRoundHost {

@@ -7,6 +7,7 @@
 
 #include "cards/BingoNumberGenerator.h"
 #include "cards/CardAtlas.h"
+#include "cards/CardTableMine.h"
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "catalogue/SoundIds.h"
@@ -444,6 +445,53 @@ void GameCardsView::StartBonusRound() {
       }
     }
   }
+}
+
+// ------------------------------------------------------------------------------------------------
+// The gold mine
+// ------------------------------------------------------------------------------------------------
+
+CardTableMine* GameCardsView::GetGoldMineController() const {
+  const GameObject* mine = GoldMine.Get();
+  return mine ? mine->GetComponent<CardTableMine>() : nullptr;
+}
+
+void GameCardsView::SpawnGoldMine() {
+  if (GoldMine) DestroyGoldMine();
+  CardRoundAssets* gc = Assets();
+  const int index = CardCount - 3;
+  if (!gc || index < 0 || index >= static_cast<int>(gc->GoldMinePrefabs.size()) ||
+      !gc->GoldMinePrefabs[static_cast<size_t>(index)]) {
+    engine::Log::Info("Gold mine: no mine template for " + std::to_string(CardCount) + " cards");
+    return;
+  }
+  const float s = CardScale / kGoldMineCardScale;
+  const Vec3 at = CalculateCentre() - Vec3(0.0f, s * kGoldMineDrop, 0.0f);
+  GameObject* mine = gc->GoldMinePrefabs[static_cast<size_t>(index)].Instantiate(nullptr);
+  if (!mine) return;
+  mine->transform().SetPosition(at);
+  mine->transform().SetLocalScale(Vec3(s));
+  mine->SetName("gold_mine");
+  GoldMine = mine;
+  SetCardsAside(true);
+}
+
+void GameCardsView::DestroyGoldMine() {
+  if (CardTableMine* mine = GetGoldMineController()) mine->Stop();
+  GameObject::Destroy(GoldMine.Get());
+  GoldMine.Reset();
+  SetCardsAside(false);
+}
+
+// Moving the holder keeps the cards' world positions and landing positions in step (nothing
+// compares them once the cards have landed) and leaves every card sequence running.
+void GameCardsView::SetCardsAside(bool aside) {
+  if (aside == _CardsAside) return;
+  _CardsAside = aside;
+  GameObject* holder = CardsHolder.Get();
+  if (!holder) return;
+  const Vec3 offset(0.0f, 0.0f, aside ? kCardsAsideDepth : -kCardsAsideDepth);
+  holder->transform().SetLocalPosition(holder->transform().localPosition() + offset);
 }
 
 void GameCardsView::DestroyCards() {

@@ -12,6 +12,7 @@
 //   Daubing     DaubCard, DaubAllNumbers, daub hints
 //   Queries     GetCard, AreAnyCardsLocked, AreAllCardsFinished, CountCardsFinished, ...
 //   Sequences   ReverseBonusLetter, MegaBlackout, UltraBlackout, StartBonusRound, DestroyCards
+//   Gold mine   SpawnGoldMine, DestroyGoldMine: the mine in the cards' place
 //   Run tables  ShadowCardRG / ShadowCardBonusRG: which rounds of a run show a shadow card
 
 #include <array>
@@ -36,7 +37,7 @@ class GameObject;
 namespace tb {
 
 class CardAtlas;
-class GoldMineController;
+class CardTableMine;
 
 class GameCardsView : public engine::Behaviour {
  public:
@@ -80,7 +81,8 @@ class GameCardsView : public engine::Behaviour {
   bool UltraBlackoutActvated = false;
   // The gold mine while it is on the table.
   GO GoldMine;
-  engine::Handle<tb::GoldMineController> GoldMineController;
+  // Its controller (on the mine's root), or null when there is no mine.
+  CardTableMine* GetGoldMineController() const;
 
   // ---- Shared by all tables of one run of the game (they carry on from round to round).
   static constexpr std::array<int, kRunTableSize> kShadowCardRGStart{0, 1, 0, 1, 0, 1, 1, 0, 0,
@@ -172,6 +174,21 @@ class GameCardsView : public engine::Behaviour {
   void StartBonusRound();
   void DestroyCards();
 
+  // ---- The gold mine
+  // The mine templates are laid out for cards of this scale.
+  static constexpr float kGoldMineCardScale = 0.0115f;
+  // The mine stands this far (in its own units) below the centre of the cards.
+  static constexpr float kGoldMineDrop = 0.85714287f;
+  // Where the cards wait while the mine is up: far behind the camera's far plane.
+  static constexpr float kCardsAsideDepth = 1000.0f;
+  // Puts up the mine for the dealt card count (GoldMinePrefabs[CardCount - 3]) in the cards'
+  // place; the cards step aside, out of sight, their own sequences running on. A mine already
+  // up is replaced.
+  void SpawnGoldMine();
+  // Silences the mine and removes it; the cards come back.
+  void DestroyGoldMine();
+  bool AreCardsAside() const { return _CardsAside; }
+
   // ---- Effects on every card at once (powerups; each calls done_callback at its end)
   // total_daubs rounds of one random free daub per card (done_callback also after each daub).
   engine::CoroutineId DaubAllVisibleCards(int total_daubs, Callback done_callback = {});
@@ -239,8 +256,10 @@ class GameCardsView : public engine::Behaviour {
                             float z);
 
   void PlaySound(int clip, int channel = -1, float delay = 0) const;
+  void SetCardsAside(bool aside);
 
   CardHostHandle _Host;
+  bool _CardsAside = false;
 };
 
 }  // namespace tb

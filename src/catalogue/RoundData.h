@@ -37,6 +37,11 @@ struct RoundData {
   bool DoubleTrouble = false;
   bool TripleTrouble = false;
   bool SpeedDemon = false;
+  // Coins the gold mine paid, and the bonus round's (both counted in Coins too); whether the
+  // round went on to a bonus round.
+  int32_t GoldMineCoins = 0;
+  bool BonusRoundPlayed = false;
+  int32_t BonusRoundCoins = 0;
   // The powerups used this round, in order.
   std::vector<ePowerup> PowerupsUsed;
 

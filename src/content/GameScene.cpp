@@ -5,6 +5,8 @@
 
 #include "cards/GameCardsView.h"
 #include "content/GameHud.h"
+#include "content/GoldMineTemplates.h"
+#include "content/MiniGameHud.h"
 #include "content/PowerupMeterHud.h"
 #include "content/PowerupSchedule.h"
 #include "content/PowerupTemplates.h"
@@ -96,6 +98,8 @@ void BuildGameScene() {
   BuildGameHud(*gc);
   BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
   FillPowerupTemplates(*gc);
+  FillGoldMineTemplates(*gc);
+  BuildMiniGameHud(*gc, *gc->UICanvas.Get());
   BuildTsunamiAnim(*gc, *gc->UICanvas.Get());
   BuildPowerupMeter(*gc, *gc->UICanvas.Get());
 

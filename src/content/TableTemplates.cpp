@@ -330,12 +330,25 @@ void BuildTableHud(GameController& gc, GameObject& uiCanvas, const CardSheets& s
 }
 
 engine::Prefab BonusRoundCoinPrefab() {
-  auto disc = art::Disc(25.0f, 28);
-  auto ring = art::Ring(17.0f, 21.0f, 28);
-  return engine::Prefab::FromCode("bonus_coin", [disc, ring](GameObject& root) {
-    art::MeshChild("Coin", &root.transform(), disc, art::Lit(Color(1.0f, 0.8f, 0.15f, 1.0f)));
-    art::MeshChild("Rim", &root.transform(), ring, art::Unlit(Color(0.85f, 0.5f, 0.05f, 1.0f)),
+  // Drawn smaller than its hit volume: the coins of neighbouring squares stand apart on any
+  // table, while a tap between two of them still finds one.
+  auto face = art::Disc(13.5f, 28);
+  auto rim = art::Ring(11.5f, 14.0f, 28);
+  auto boss = art::Disc(8.0f, 24);
+  auto glint = art::Star(5.0f, 1.4f, 4, Color(1, 1, 1, 1), Color(1, 0.95f, 0.7f, 0));
+  return engine::Prefab::FromCode("bonus_coin", [=](GameObject& root) {
+    GameObject* coin = GameObject::Create("Coin", &root.transform());
+    art::MeshChild("Face", &coin->transform(), face, art::Unlit(Color(1.0f, 0.78f, 0.12f, 1.0f)));
+    art::MeshChild("Rim", &coin->transform(), rim, art::Unlit(Color(0.78f, 0.45f, 0.04f, 1.0f)),
                    Vec3(0, 0, -0.5f));
+    art::MeshChild("Boss", &coin->transform(), boss, art::Unlit(Color(1.0f, 0.9f, 0.42f, 1.0f)),
+                   Vec3(0, 0, -0.5f));
+    GameObject* shine = art::MeshChild("Glint", &coin->transform(), glint,
+                                       art::Transparent(Color::White()), Vec3(-5, 5, -1.0f));
+    auto* twinkle = shine->AddComponent<TemplateMotion>();
+    twinkle->SpinSpeed = 90.0f;
+    twinkle->PulseAmount = 0.35f;
+    twinkle->PulseSpeed = 4.0f;
     root.AddComponent<engine::SphereCollider>(25.0f);
   });
 }

@@ -1,6 +1,10 @@
 #include "round/AutoPlayer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include <glm/geometric.hpp>
 
 #include "cards/BallController.h"
 #include "cards/CalledBallController.h"
@@ -9,11 +13,15 @@
 #include "cards/GameCardsView.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
+#include "engine/PathFollower.h"
+#include "engine/Physics.h"
 #include "engine/Random.h"
 #include "engine/Time.h"
 #include "root/Rarevu.h"
+#include "round/BonusRoundState.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
+#include "round/GoldMineController.h"
 #include "round/PowerupMeterController.h"
 #include "round/RoundStates.h"
 
@@ -37,6 +45,14 @@ std::string RoundSummary::ToJson() const {
   json += doubleXP ? "true" : "false";
   json += ",\"doubleCoins\":";
   json += doubleCoins ? "true" : "false";
+  json += ",\"goldMineCoins\":" + std::to_string(goldMineCoins);
+  json += ",\"bonusRound\":";
+  if (bonusRound) {
+    json += "{\"coins\":" + std::to_string(bonusRound->coins) +
+            ",\"itemWon\":" + (bonusRound->itemWon ? "true" : "false") + "}";
+  } else {
+    json += "null";
+  }
   json += "}";
   return json;
 }
@@ -74,6 +90,11 @@ void AutoPlayer::Update() {
     }
     return;
   }
+  if (BonusRoundState* bonus = gc->GetBonusRoundState()) {
+    wait_ -= engine::Time::deltaTime();
+    if (wait_ <= 0 && ActBonus(*gc, *bonus)) wait_ = kThinkTime;
+    return;
+  }
   if (!play || play->IsRoundOver()) return;
   wait_ -= engine::Time::deltaTime();
   if (wait_ > 0) return;
@@ -87,6 +108,7 @@ bool AutoPlayer::Act(GameController& gc, GamePlayState& play) {
   if (CalledBallController* called = gc.CalledBall.Get(); called && !called->Available) {
     return false;
   }
+  if (play.IsGoldMineRunning()) return ShootCart(gc, *view);
   // A powerup on offer is used at once.
   if (PowerupMeterController* meter = gc.PowerupMeterController.Get();
       meter && (!MayUsePowerups || MayUsePowerups())) {
@@ -180,6 +202,91 @@ bool AutoPlayer::AimPendingDaub(GameCardsView& view) {
   return true;
 }
 
+namespace {
+
+// The object a tap at `world` would find, if it is `target`.
+bool InSight(const engine::Camera& cam, const engine::Vec3& world,
+             const engine::GameObject& target) {
+  auto hit =
+      engine::Physics::Raycast(cam.ScreenPointToRay(engine::Vec2(cam.WorldToScreenPoint(world))));
+  return hit && &hit->gameObject() == &target;
+}
+
+}  // namespace
+
+bool AutoPlayer::ShootCart(GameController& gc, GameCardsView& view) {
+  auto* mine = dynamic_cast<GoldMineController*>(view.GetGoldMineController());
+  engine::Camera* cam = engine::Camera::Main();
+  engine::GameObject* cannon = gc.Cannon.Get();
+  if (!mine || !cam || !cannon) return false;
+  const engine::Vec3 from = cannon->transform().position();
+  engine::GameObject* best = nullptr;
+  engine::Vec3 aim{0.0f};
+  float nearest = 0;
+  for (const auto& h : mine->Carts) {
+    engine::GameObject* cart = h.Get();
+    if (!cart || mine->IsTipped(cart->name())) continue;
+    const engine::Transform& t = cart->transform();
+    // The middle of the body, a little ahead of where it is, so that the ball meets it.
+    engine::Vec3 at = t.position() + t.rotation() * engine::Vec3(0, 0.45f, 0) * t.lossyScale().y;
+    if (!InSight(*cam, at, *cart)) continue;
+    if (auto* path = cart->GetComponent<engine::PathFollower>(); path && path->isMoving()) {
+      const engine::Vec3 ahead = at + t.rotation() * engine::Vec3(0, 0, 0.4f);
+      if (InSight(*cam, ahead, *cart)) at = ahead;
+    }
+    const float d = glm::length(at - from);
+    if (!best || d < nearest) {
+      best = cart;
+      nearest = d;
+      aim = at;
+    }
+  }
+  if (!best) return false;
+  Tap(aim);
+  return true;
+}
+
+bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
+  if (BallController* ball = gc.Ball.Get(); ball && ball->Moving) return false;
+  std::vector<engine::GameObject*> coins;
+  for (const auto& h : bonus.Coins) {
+    if (engine::GameObject* c = h.Get(); c && BonusRoundState::IsHittable(*c)) coins.push_back(c);
+  }
+  // The shadow card, once no coin lies over it; until then the coins over it go first.
+  engine::GameObject* card = gc.ShadowCardImage.Get();
+  const auto* volume = card ? card->GetComponent<engine::BoxCollider>() : nullptr;
+  std::vector<engine::GameObject*> over;
+  if (card && card->activeInHierarchy() && volume && volume->enabled() &&
+      Rarevu::Instance().RoundData().BonusCollectionItem != eCollectionItem::MaxCollectionItems) {
+    const engine::Vec3 c = card->transform().position();
+    const engine::Vec3 half = card->transform().lossyScale() * 0.5f;
+    for (engine::GameObject* coin : coins) {
+      const engine::Vec3 p = coin->transform().position();
+      if (std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y) over.push_back(coin);
+    }
+    if (over.empty()) {
+      Tap(c);
+      return true;
+    }
+  }
+  // The coin with the most others close enough to go with it.
+  engine::GameObject* best = nullptr;
+  int most = -1;
+  for (engine::GameObject* coin : over.empty() ? coins : over) {
+    const int n = static_cast<int>(bonus
+                                       .FindCloseCoins(*coin, BonusRoundState::kCoinsPerHit,
+                                                       BonusRoundState::kCloseSqrDistance)
+                                       .size());
+    if (n > most) {
+      most = n;
+      best = coin;
+    }
+  }
+  if (!best) return false;
+  Tap(best->transform().position());
+  return true;
+}
+
 void AutoPlayer::OnDestroy() {
   // Only finished rounds are reported; a game closed mid-round prints nothing.
   if (reported_ || !playStarted_ || playEnd_ < 0 || !OnRoundFinished) return;
@@ -203,6 +310,12 @@ void AutoPlayer::OnDestroy() {
   s.doubleXP = tally.DoubleXPActive;
   s.doubleCoins = tally.DoubleCoinsActive;
   for (ePowerup p : tally.PowerupsUsed) s.powerupsUsed.emplace_back(ToString(p));
+  s.goldMineCoins = tally.GoldMineCoins;
+  if (tally.BonusRoundPlayed) {
+    s.bonusRound = RoundSummary::BonusRound{
+        tally.BonusRoundCoins, tally.BonusShadowCardWon && tally.BonusCollectionItem !=
+                                                               eCollectionItem::MaxCollectionItems};
+  }
   OnRoundFinished(s);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // AutoPlayer: a bot that plays rounds on its own (the --autoplay option, soak tests, demos). It
 // taps the called number's square (now and then a neighbour, so the tap snapping gets used),
-// claims pending bingos and full cards, and skips numbers that are on no card. It plays through
+// claims pending bingos and full cards, and skips numbers that are on no card. In the gold mine
+// it shoots at the nearest cart in sight that is not tipped; in the bonus round at the densest
+// group of coins, and it taps the bonus shadow card once no coin lies over it. It plays through
 // the same input path as a player: taps go through the scripted input driver.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@ class ScriptedInput;
 
 namespace tb {
 
+class BonusRoundState;
 class GameController;
 class GameCardsView;
 class GamePlayState;
@@ -42,6 +46,15 @@ struct RoundSummary {
   bool doubleCoins = false;
   // Code names of the powerups used, in order.
   std::vector<std::string> powerupsUsed;
+  // Coins the gold mine paid.
+  int goldMineCoins = 0;
+  // The bonus round, when the round had one: the coins shot and whether the bonus shadow card's
+  // item was won.
+  struct BonusRound {
+    int coins = 0;
+    bool itemWon = false;
+  };
+  std::optional<BonusRound> bonusRound;
   std::string ToJson() const;
 };
 
@@ -64,6 +77,9 @@ class AutoPlayer : public engine::Behaviour {
 
  private:
   bool Act(GameController& gc, GamePlayState& play);
+  // A shot at a cart of the running mine; false when none is in sight.
+  bool ShootCart(GameController& gc, GameCardsView& view);
+  bool ActBonus(GameController& gc, BonusRoundState& bonus);
   // A waiting bomb or blob goes on the open square with the most open neighbours.
   bool AimPendingDaub(GameCardsView& view);
   // The round's controller, looked up once and kept.

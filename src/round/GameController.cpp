@@ -15,6 +15,7 @@
 #include "round/PowerupMeterController.h"
 #include "round/RoundIntroState.h"
 #include "round/RoundOverState.h"
+#include "util/RiserController.h"
 
 namespace tb {
 
@@ -197,6 +198,38 @@ void GameController::ShowRicochet(const engine::Vec3& position, const engine::Ve
   r->transform().SetLocalPosition(position + engine::Vec3(0, 0.1f, 0));
   r->SetActive(true);
   StartCoroutine(HideObjectAfterTime(Ricochet, 0.2f));
+}
+
+void GameController::SpawnCoinRiser(engine::Transform* parent, const engine::Vec3& pos, int count) {
+  engine::GameObject* riser = CoinsTextPool.Spawn(parent);
+  if (!riser) return;
+  riser->transform().SetLocalPosition(pos - engine::Vec3(0.0f, -0.5f, 1.0f));
+  riser->transform().SetLocalScale(engine::Vec3(1.0f));
+  riser->transform().SetLocalRotation(engine::Quat(1.0f, 0.0f, 0.0f, 0.0f));
+  riser->SetName("riser");
+  if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) {
+    label->text = "+" + std::to_string(count) + "COINS";
+  }
+  if (auto* rc = riser->GetComponent<RiserController>()) {
+    const engine::Handle<GameController> owner(this);
+    rc->SetPool([owner](engine::GameObject& o) {
+      if (GameController* g = owner.Get()) {
+        g->CoinsTextPool.Remove(&o);
+      } else {
+        o.SetActive(false);
+      }
+    });
+    rc->SetSpeed(1.0f);
+    rc->Reset();
+  }
+}
+
+engine::Vec3 GameController::CoinsIconWorldPoint(float depth) const {
+  engine::Camera* cam = engine::Camera::Main();
+  const engine::GameObject* icon = CoinsIcon.Get();
+  const auto* rect = icon ? icon->GetComponent<engine::RectTransform>() : nullptr;
+  if (!cam || !rect) return engine::Vec3(0.0f);
+  return cam->ScreenToWorldPoint(engine::Vec3(rect->screenPosition(), depth));
 }
 
 engine::Coroutine GameController::HideObjectAfterTime(GO obj, float time) {

@@ -93,6 +93,12 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   // Shows (and with `show`, hides again 2 s later) the cover that blocks the skip button.
   void ShowSkipButton(bool show);
   void ShowRicochet(const engine::Vec3& position, const engine::Vec3& scale);
+  // A "+N" "COINS" text from the coin text pool, rising from `pos` - (0, -0.5, 1) (local to
+  // `parent`, or world without one), named "riser".
+  void SpawnCoinRiser(engine::Transform* parent, const engine::Vec3& pos, int count);
+  // The HUD coin icon's screen point as a world point `depth` in front of the main camera (where
+  // collected coins fly); the origin without a camera or icon.
+  engine::Vec3 CoinsIconWorldPoint(float depth) const;
   engine::Coroutine HideObjectAfterTime(GO obj, float time);
   void SpawnUIAnim(const engine::Prefab& prefab, float delay, const engine::Vec3& offset,
                    std::function<void()> done_callback = {});
@@ -142,8 +148,7 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   // (The card effects' templates are in CardRoundAssets.)
   engine::Prefab DoubleCoinsAnimPrefab, DoubleXPAnimPrefab, InstantBingoAnimPrefab,
       InstantBlackoutBingoAnimPrefab;
-  std::vector<engine::Prefab> GoldMinePrefabs;
-  engine::Prefab GoldMineCoin;
+  // (GoldMinePrefabs and GoldMineCoin are in CardRoundAssets.)
 
   // The card table on the same object.
   GameCardsView* GetGameCardsView();

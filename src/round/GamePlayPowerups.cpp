@@ -122,8 +122,8 @@ void GamePlayState::UsePowerup(ePowerup powerup) {
       audio.PlaySound(AudioManager::SFX_STAMPEDE_RUNNING);
       break;
     case ePowerup::GoldMine:
-      // No mine is built on the table yet; the powerup is spent with its sound.
       audio.PlaySound(AudioManager::SFX_OPENING_GOLD_MINE);
+      StartGoldMine();
       break;
     case ePowerup::Daub5:
       audio.PlayVoice(AudioManager::SFX_FREE_DAUB);
@@ -214,6 +214,28 @@ void GamePlayState::StartFireCards() {
     if (GameController* g = GetGameController()) Show(g->PowrupsLockedIcon, false);
     AudioManager::Instance().StopSound(AudioManager::CHANNEL_POWERUP_PULSE);
   });
+}
+
+void GamePlayState::StartGoldMine() {
+  GameController* gc = GetGameController();
+  GameCardsView* view = GetGameCardsView();
+  GoldMineTimeLeft = GOLD_MINE_TIME;
+  TimePaused = true;
+  if (gc) {
+    Show(gc->PowrupsLockedIcon, true);
+    Show(gc->GoldMineTimer, true);
+    if (auto* t = gc->GoldMineTimeLeftText.Get()) {
+      t->text = std::to_string(static_cast<int>(GOLD_MINE_TIME));
+    }
+  }
+  SetPendingPowerup(ePowerup::GoldMine);
+  if (view) view->SpawnGoldMine();
+  if (gc) {
+    if (auto* b = gc->SkipButton.Get()) b->SetInteractable(false);
+  }
+  if (view) view->HideDaubHints();
+  // The mine lets the clock run after its intro; without a mine nothing would.
+  if (!view || !view->GoldMine) TimePaused = false;
 }
 
 void GamePlayState::StartInstantBingo(bool blackout) {

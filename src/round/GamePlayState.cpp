@@ -6,6 +6,7 @@
 #include "cards/BallController.h"
 #include "cards/CalledBallController.h"
 #include "cards/CardChecker.h"
+#include "cards/CardTableMine.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
@@ -13,6 +14,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/PathFollower.h"
 #include "engine/Time.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
@@ -113,13 +115,13 @@ void GamePlayState::Running() {
 }
 
 void GamePlayState::StopGoldMine() {
-  // The mine itself comes with the powerups; its clock and locks end here.
   if (GameController* gc = GetGameController()) {
     if (auto* o = gc->PowrupsLockedIcon.Get()) o->SetActive(false);
     if (auto* o = gc->GoldMineTimer.Get()) o->SetActive(false);
     if (auto* b = gc->SkipButton.Get()) b->SetInteractable(true);
   }
   SetPendingPowerup(ePowerup::None);
+  if (GameCardsView* view = GetGameCardsView()) view->DestroyGoldMine();
 }
 
 // ---- Hints
@@ -221,10 +223,11 @@ void GamePlayState::TakeShot() {
   BallController* ball = gc->Ball.Get();
   engine::GameObject* cannon = gc->Cannon.Get();
 
-  auto fireAt = [&](const engine::Vec3& point) {
+  // The cannon turns toward `aim` (the square, or the object hit) and fires at `point`.
+  auto fireAt = [&](const engine::Vec3& point, const engine::Vec3& aim) {
     if (cannon) {
       engine::Transform& t = cannon->transform();
-      t.SetRotation(engine::LookRotation(point - t.position()));
+      t.SetRotation(engine::LookRotation(aim - t.position()));
       t.Rotate({70, 0, 0});
     }
     if (ball) ball->Shoot(point);
@@ -232,7 +235,8 @@ void GamePlayState::TakeShot() {
   };
 
   if (PendingPowerup == ePowerup::GoldMine) {
-    if (auto hit = FindHitObject(pointer)) fireAt(hit->Hit.point);
+    if (auto hit = FindHitObject(pointer))
+      fireAt(hit->Hit.point, hit->Object->transform().position());
     return;
   }
 
@@ -279,12 +283,20 @@ void GamePlayState::TakeShot() {
     }
     return;
   }
-  fireAt(card->GridToWorld(TargetGridPos));
+  const engine::Vec3 square = card->GridToWorld(TargetGridPos);
+  fireAt(square, square);
 }
 
 bool GamePlayState::BallHitCallback(const engine::Collision& collision) {
-  if (PendingPowerup == ePowerup::GoldMine) return false;
   engine::GameObject* obj = collision.gameObject;
+  if (PendingPowerup == ePowerup::GoldMine) {
+    // Only a cart that runs along its path tips.
+    GameCardsView* view = GetGameCardsView();
+    CardTableMine* mine = view ? view->GetGoldMineController() : nullptr;
+    if (!obj || !mine || !obj->GetComponent<engine::PathFollower>()) return false;
+    mine->TipCart(obj->name());
+    return true;
+  }
   GameCard* card = obj ? obj->GetComponent<GameCard>() : nullptr;
   if (!card) return false;
   if (InReach(*card)) {
@@ -401,6 +413,8 @@ void GamePlayState::RoundOver(bool win) {
 
 engine::Coroutine GamePlayState::CO_RoundOver(bool win) {
   AllowInput = false;
+  // A round ended from outside while the mine is up gets its cards back first.
+  if (PendingPowerup == ePowerup::GoldMine) StopGoldMine();
   co_await engine::WaitForSeconds(2);
   AudioManager& audio = AudioManager::Instance();
   audio.StopAllSound();

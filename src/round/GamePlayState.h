@@ -94,8 +94,16 @@ class GamePlayState : public State {
   void RoundOver(bool win);
   engine::Coroutine CO_RoundOver(bool win);
 
-  // Ends the gold mine when its clock reaches 0: locks off, skip allowed, round clock on again.
+  // Seconds the gold mine lasts.
+  static constexpr float GOLD_MINE_TIME = 20.0f;
+  // The mine takes the cards' place with its own clock; the round clock waits (the mine lets its
+  // clock run once its intro has played), taps shoot at carts, the skip button and the daub
+  // hints are off.
+  void StartGoldMine();
+  // Ends the gold mine when its clock reaches 0: the mine goes, the cards come back, locks off,
+  // skip allowed, round clock on again from the next frame.
   void StopGoldMine();
+  bool IsGoldMineRunning() const { return PendingPowerup == ePowerup::GoldMine; }
 
   // Uses a powerup: starts its effect and sound, takes one from the player's inventory (and the
   // powerup out of the round's set when it is single-use or the last one), saves, and sends the
