@@ -226,8 +226,9 @@ struct Server::Impl {
     }
     if (options.bundlesDir.empty())
       options.bundlesDir = (fs::path(options.dataDir) / "bundles").string();
-    storage = Storage::Open(options.db, static_cast<size_t>(std::max(1, options.dbConnections)),
-                            options.sqliteFullSync);
+    storage = Storage::Open(
+        options.db, static_cast<size_t>(std::max(1, options.dbConnections)),
+        Storage::IsPostgresUrl(options.db) ? options.postgresFullSync : options.sqliteFullSync);
     receiptKey = options.receiptKey.empty() ? storage->Secret("receipt-key", RandomHex(32))
                                             : options.receiptKey;
     LoadPostImages();
