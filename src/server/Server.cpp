@@ -209,7 +209,9 @@ void SecurePageHeaders(Response& res) {
                  "frame-ancestors 'none'; base-uri 'none'");
   res.set_header("X-Frame-Options", "DENY");
   res.set_header("Cache-Control", "no-store");
-  res.set_header("Referrer-Policy", "no-referrer");
+  // Not "no-referrer": under it browsers send "Origin: null" with the form, which the Origin
+  // check must refuse, so no real browser could approve a login.
+  res.set_header("Referrer-Policy", "same-origin");
   res.set_header("X-Content-Type-Options", "nosniff");
 }
 
