@@ -223,7 +223,11 @@ struct Server::Impl {
         tokenLimiter(options.rateLimitPerSecond, options.rateLimitBurst),
         addressLimiter(options.addressRateLimitPerSecond, options.addressRateLimitBurst) {
     if (options.db.empty()) {
-      fs::create_directories(options.dataDir);
+      // It holds the records and the receipt signing key: a directory we make is ours alone.
+      if (!fs::exists(options.dataDir)) {
+        fs::create_directories(options.dataDir);
+        fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
+      }
       options.db = (fs::path(options.dataDir) / "server.sqlite3").string();
     }
     if (options.bundlesDir.empty())
