@@ -36,6 +36,7 @@
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
+#include "screens/FrontEndAutoPlayer.h"
 
 using namespace tb;
 
@@ -315,14 +316,14 @@ TEST_F(RoundTest, ARefusedSkipWithUnderThreeSecondsLeftEndsTheRound) {
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "RoundOver");
 }
 
-TEST_F(RoundTest, ConfirmQuitLeavesForTheMenuAndKeepsTheTally) {
+TEST_F(RoundTest, ConfirmQuitLeavesForTheCardPurchaseAndKeepsTheTally) {
   StartPlay();
   Rarevu::Instance().RoundData().Bingos = 2;
   Controller()->QuitGamePressed();
   Controller()->ConfirmQuitGame();
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   engine.RunFrames(2);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "BuyCards");
   EXPECT_EQ(engine::SceneManager::GetSceneByName("Game"), nullptr);
   EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 2);
 }
@@ -407,6 +408,9 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
       stats.IncreaseOwnedPowerup(info.Powerup, 3);
   }
   RoundIntroState::CardCount = cards;
+  // The bot replays this round from the menu.
+  FrontEndAutoPlayer::PinnedRoom = ToInt(room);
+  FrontEndAutoPlayer::PinnedCards = cards;
   std::vector<std::string> lines;
   std::vector<RoundSummary> summaries;
   content::SetAutoPlay(script, [&](const RoundSummary& s) {
@@ -418,6 +422,7 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
     engine.RunFrames(1);
   }
   content::SetAutoPlay(nullptr, nullptr);
+  FrontEndAutoPlayer::PinnedRoom = FrontEndAutoPlayer::PinnedCards = -1;
   for (const RoundSummary& s : summaries) {
     EXPECT_LE(s.calledBalls, 75);
     EXPECT_LE(s.bingos, 3 * cards);
@@ -490,8 +495,9 @@ TEST(BotRounds, PlaysWithNoServerAndOffline) {
       "bundleUrl":"http://127.0.0.1:9","webUrl":"http://127.0.0.1:9","extra":1})";
   }
   for (const std::string& mode : {"--config " + config, std::string("--offline")}) {
+    // A bundle cached by an earlier run of the game would stand in for the download.
     const std::string cmd =
-        std::string(TB_BINARY_DIR) +
+        "XDG_CACHE_HOME='" + dir + "/cache' " + std::string(TB_BINARY_DIR) +
         "/bin/tollivar-bingo --headless --autoplay --rounds 1 --seed 3 --room 0 "
         "--cards 3 --data-dir " +
         dir + " " + mode + " 2>&1";
