@@ -25,7 +25,9 @@ done
 
 data_home=${XDG_DATA_HOME:-$HOME/.local/share}
 server_dir=$data_home/tollivar-server
+# The server's data holds the players' records and the store's receipt key.
 mkdir -p "$server_dir"
+chmod 700 "$server_dir"
 url_file=$server_dir/play-server.url
 config=$server_dir/play-config.json
 
@@ -44,30 +46,42 @@ stop_server() {
 }
 trap stop_server EXIT
 
-base=
-if [ -f "$url_file" ] && answers "$(cat "$url_file")"; then
-  base=$(cat "$url_file")
-  echo "play: using the running server at $base"
-else
+# Starts a server on port $1 (0: any free one); sets base on success.
+start_server() {
   # The server prints its port as the first line; its log goes to a file beside its data.
+  local fifo port=
   fifo=$(mktemp -u "${TMPDIR:-/tmp}/tollivar-play.XXXXXX")
   mkfifo "$fifo"
-  build/default/bin/tollivar-server --port 0 --host 127.0.0.1 --data-dir "$server_dir" \
+  build/default/bin/tollivar-server --port "$1" --host 127.0.0.1 --data-dir "$server_dir" \
     --bundles-dir "$PWD/build/default/bundles" >"$fifo" 2>>"$server_dir/server.log" &
   server_pid=$!
-  port=
   read -r -t 10 port <"$fifo" || true
   rm -f "$fifo"
   if [ -n "$port" ] && answers "http://127.0.0.1:$port"; then
     base=http://127.0.0.1:$port
-    echo "$base" >"$url_file"
-    echo "play: server at $base (log: $server_dir/server.log); log in at $base/device"
-  else
-    echo "play: the server did not start (see $server_dir/server.log); playing offline" >&2
-    stop_server
-    server_pid=
-    exec build/default/bin/tollivar-bingo --offline "$@"
+    return 0
   fi
+  stop_server
+  server_pid=
+  return 1
+}
+
+base=
+if [ -f "$url_file" ] && answers "$(cat "$url_file")"; then
+  base=$(cat "$url_file")
+  echo "play: using the running server at $base"
+elif answers "http://127.0.0.1:8640"; then
+  base=http://127.0.0.1:8640
+  echo "play: using the running server at $base"
+# The game's default port first: the bundle cache is keyed by the address, so a port that
+# changes every run would download the bundle again each time.
+elif start_server 8640 || start_server 0; then
+  echo "$base" >"$url_file"
+  echo "play: server at $base (log: $server_dir/server.log)"
+  echo "play: to log in, open $base/device in a browser and enter the code the game shows"
+else
+  echo "play: the server did not start (see $server_dir/server.log); playing offline" >&2
+  exec build/default/bin/tollivar-bingo --offline "$@"
 fi
 
 cat >"$config" <<EOF

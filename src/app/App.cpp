@@ -19,6 +19,7 @@
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Random.h"
@@ -174,6 +175,18 @@ void SetUpOnlineServices(engine::Engine& engine, const Options& opt) {
   store.storeUrl = [] { return OnlineSettings::Current().storeUrl; };
   store.token = [] { return engine::Settings::Global().GetString("FacebookToken"); };
   engine.SetStoreSdk(std::make_shared<engine::store::SandboxStoreSdk>(store));
+}
+
+// A save sent in the last frames (a round's settlement right before the game quits) still
+// reaches the server: requests in flight get a few seconds to finish before the engine goes.
+void FinishRequestsInFlight(engine::Engine& engine, double limitSeconds) {
+  engine::HttpClient& http = engine.http();
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+  while (http.InFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    http.Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -443,6 +456,7 @@ int Run(int argc, char** argv) {
     }
     pacer.Wait();
   }
+  FinishRequestsInFlight(engine, 3.0);
   return 0;
 }
 

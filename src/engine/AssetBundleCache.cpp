@@ -52,6 +52,21 @@ std::optional<std::string> ReadFile(const fs::path& p) {
   return bytes;
 }
 
+// A network or HTTP error ends `req` with its kind and text; true when it did.
+bool Failed(AssetBundleRequest& req, const HttpResponse& resp) {
+  if (resp.networkError) {
+    req.isNetworkError = true;
+    req.error = resp.error;
+  } else if (resp.httpError()) {
+    req.isHttpError = true;
+    req.error = "HTTP/1.1 " + std::to_string(resp.status);
+  } else {
+    return false;
+  }
+  req.done = true;
+  return true;
+}
+
 void Finish(AssetBundleRequest& req, const std::string& bytes, std::optional<uint32_t> crc) {
   if (crc && Crc32(bytes) != *crc) {
     req.error = "CRC mismatch: the bundle's CRC-32 is " + HexCrc(Crc32(bytes)) + ", expected " +
@@ -92,18 +107,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundleCache::GetAssetBundle(const std::
   r.totalTimeoutSeconds = kTotalTimeout;
   r.maxBodyBytes = kMaxBundleBytes;
   Http::Send(std::move(r), [req](const HttpResponse& resp) {
-    if (resp.networkError) {
-      req->isNetworkError = true;
-      req->error = resp.error;
-      req->done = true;
-      return;
-    }
-    if (resp.httpError()) {
-      req->isHttpError = true;
-      req->error = "HTTP/1.1 " + std::to_string(resp.status);
-      req->done = true;
-      return;
-    }
+    if (Failed(*req, resp)) return;
     Finish(*req, resp.body, std::nullopt);
   });
   return req;
@@ -137,18 +141,7 @@ std::shared_ptr<AssetBundleRequest> AssetBundleCache::GetAssetBundle(const std::
   // The completion holds no pointer to the cache, which may be replaced meanwhile.
   const fs::path dir = dir_;
   Http::Send(std::move(r), [dir, req, url, version, crc](const HttpResponse& resp) {
-    if (resp.networkError) {
-      req->isNetworkError = true;
-      req->error = resp.error;
-      req->done = true;
-      return;
-    }
-    if (resp.httpError()) {
-      req->isHttpError = true;
-      req->error = "HTTP/1.1 " + std::to_string(resp.status);
-      req->done = true;
-      return;
-    }
+    if (Failed(*req, resp)) return;
     Finish(*req, resp.body, crc);
     if (req->bundle) AssetBundleCache(dir).Store(url, version, resp.body);
   });

@@ -202,32 +202,37 @@ void FacebookManager::LoadPlayerDetails(Callback done_callback) {
   });
 }
 
-void FacebookManager::LoadPlayerName(Callback done_callback) {
+void FacebookManager::GraphCall(const std::string& query, engine::SocialSdk::HttpMethod method,
+                                Callback done, AnswerHandler onAnswer, const char* failLog) {
+  auto fail = [done, failLog] {
+    if (failLog) Log::Info(failLog);
+    Report(done, false);
+  };
   auto* sdk = Sdk();
-  if (!sdk) {
-    Log::Info("Player name load fail");
-    Report(done_callback, false);
-    return;
-  }
+  if (!sdk) return fail();
   std::weak_ptr<FacebookManager*> alive = alive_;
-  sdk->API(FB_GetNameString, Method::Get, [alive, done_callback](const Result& r) {
+  sdk->API(query, method, [alive, fail, onAnswer = std::move(onAnswer)](const Result& r) {
     auto self = alive.lock();
     if (!self) return;
-    FacebookManager& m = **self;
-    if (r.ok()) {
-      const auto it = r.json.is_object() ? r.json.find("name") : r.json.end();
-      if (r.json.is_object() && it != r.json.end() && it->is_string()) {
-        m._PlayerName = it->get<std::string>();
-      } else {
-        m._PlayerName.reset();
-      }
-      Log::Info("Load player name loaded " + m._PlayerName.value_or(""));
-      Report(done_callback, true);
-    } else {
-      Log::Info("Player name load fail");
-      Report(done_callback, false);
-    }
+    if (!r.ok()) return fail();
+    onAnswer(**self, r);
   });
+}
+
+void FacebookManager::LoadPlayerName(Callback done_callback) {
+  GraphCall(
+      FB_GetNameString, Method::Get, done_callback,
+      [done_callback](FacebookManager& m, const Result& r) {
+        const auto it = r.json.is_object() ? r.json.find("name") : r.json.end();
+        if (r.json.is_object() && it != r.json.end() && it->is_string()) {
+          m._PlayerName = it->get<std::string>();
+        } else {
+          m._PlayerName.reset();
+        }
+        Log::Info("Load player name loaded " + m._PlayerName.value_or(""));
+        Report(done_callback, true);
+      },
+      "Player name load fail");
 }
 
 engine::Behaviour* FacebookManager::PictureHost() {
@@ -267,135 +272,103 @@ engine::Coroutine FacebookManager::ProfilePictureDownload(FacebookManager* self,
 }
 
 void FacebookManager::LoadPlayerPic(Callback done_callback) {
-  auto* sdk = Sdk();
-  if (!sdk) {
-    Report(done_callback, false);
-    return;
-  }
-  std::weak_ptr<FacebookManager*> alive = alive_;
-  sdk->API(FB_GetUserPicString, Method::Get, [alive, done_callback](const Result& r) {
-    auto self = alive.lock();
-    if (!self) return;
-    FacebookManager& m = **self;
-    if (!r.ok()) {
-      Report(done_callback, false);
-      return;
-    }
-    std::optional<std::string> url;
-    if (r.json.is_object() && r.json.contains("picture")) {
-      url = DeserializePictureURLObject(r.json["picture"]);
-    }
-    engine::Behaviour* host = m.PictureHost();
-    if (!url || !host) {
-      if (!host) Log::Info("Profile picture: no screen to download it on");
-      Report(done_callback, false);
-      return;
-    }
-    host->StartCoroutine(ProfilePictureDownload(&m, *url, done_callback));
-  });
+  GraphCall(FB_GetUserPicString, Method::Get, done_callback,
+            [done_callback](FacebookManager& m, const Result& r) {
+              std::optional<std::string> url;
+              if (r.json.is_object() && r.json.contains("picture")) {
+                url = DeserializePictureURLObject(r.json["picture"]);
+              }
+              engine::Behaviour* host = m.PictureHost();
+              if (!url || !host) {
+                if (!host) Log::Info("Profile picture: no screen to download it on");
+                Report(done_callback, false);
+                return;
+              }
+              host->StartCoroutine(ProfilePictureDownload(&m, *url, done_callback));
+            });
 }
 
 void FacebookManager::GetAppRequests(Callback done_callback) {
   Log::Info("GetAppRequests()");
-  auto* sdk = Sdk();
-  if (!sdk) {
-    Report(done_callback, false);
-    return;
-  }
-  std::weak_ptr<FacebookManager*> alive = alive_;
-  sdk->API(FB_AppRequests, Method::Get, [alive, done_callback](const Result& r) {
-    auto self = alive.lock();
-    if (!self) return;
-    FacebookManager& m = **self;
-    if (!r.ok()) {
-      Report(done_callback, false);
-      return;
-    }
-    Log::Info("GetAppRequests() 2");
-    if (!r.json.is_object() || !r.json.contains("data")) {
-      Report(done_callback, false);
-      return;
-    }
-    Log::Info("GetAppRequests() 3");
-    const auto& list = r.json["data"];
-    if (!list.is_array()) {
-      Report(done_callback, false);
-      return;
-    }
-    Log::Info("GetAppRequests() 4");
-    m._AppRequests.clear();
-    const uint64_t generation = ++m.appRequestsGeneration_;
-    if (list.empty()) return;
-    // The report follows the answer for the last request that asked for a picture.
-    int last = -1;
-    for (size_t i = 0; i < list.size(); ++i) {
-      if (list[i].is_object() && list[i].contains("from")) last = static_cast<int>(i);
-    }
-    for (size_t i = 0; i < list.size(); ++i) {
-      const auto& e = list[i];
-      AppRequest req;
-      req.ID = Member(e, "id");
-      req.CreatedTime = Member(e, "created_time");
-      req.Data = Member(e, "data");
-      req.Message = Member(e, "message");
-      if (e.is_object() && e.contains("application")) {
-        const auto& app = e["application"];
-        req.AppID = Member(app, "id");
-        req.AppName = Member(app, "name");
-        req.AppLink = Member(app, "link");
-      }
-      m._AppRequests.push_back(req);
-      if (e.is_object() && e.contains("to")) {
-        m._AppRequests.back().To =
-            FriendEntry(Member(e["to"], "id"), Member(e["to"], "name"), std::nullopt);
-      }
-      if (e.is_object() && e.contains("from")) {
-        const std::string fromId = Member(e["from"], "id");
-        m._AppRequests.back().From = FriendEntry(fromId, Member(e["from"], "name"), std::nullopt);
-        m.GetFriendsProfilePicURL(
-            static_cast<int>(i), fromId,
-            [alive, done_callback, generation, last](int index, std::optional<std::string> url) {
-              auto s = alive.lock();
-              if (!s) return;
-              FacebookManager& mm = **s;
-              if (generation != mm.appRequestsGeneration_) return;  // a newer list replaced it
-              const auto at = static_cast<size_t>(index);
-              if (index >= 0 && at < mm._AppRequests.size() && mm._AppRequests[at].From) {
-                mm._AppRequests[at].From->Url = std::move(url);
+  GraphCall(FB_AppRequests, Method::Get, done_callback,
+            [done_callback](FacebookManager& m, const Result& r) {
+              std::weak_ptr<FacebookManager*> alive = m.alive_;
+              Log::Info("GetAppRequests() 2");
+              if (!r.json.is_object() || !r.json.contains("data")) {
+                Report(done_callback, false);
+                return;
               }
-              if (index == last) Report(done_callback, true);
+              Log::Info("GetAppRequests() 3");
+              const auto& list = r.json["data"];
+              if (!list.is_array()) {
+                Report(done_callback, false);
+                return;
+              }
+              Log::Info("GetAppRequests() 4");
+              m._AppRequests.clear();
+              const uint64_t generation = ++m.appRequestsGeneration_;
+              if (list.empty()) return;
+              // The report follows the answer for the last request that asked for a picture.
+              int last = -1;
+              for (size_t i = 0; i < list.size(); ++i) {
+                if (list[i].is_object() && list[i].contains("from")) last = static_cast<int>(i);
+              }
+              for (size_t i = 0; i < list.size(); ++i) {
+                const auto& e = list[i];
+                AppRequest req;
+                req.ID = Member(e, "id");
+                req.CreatedTime = Member(e, "created_time");
+                req.Data = Member(e, "data");
+                req.Message = Member(e, "message");
+                if (e.is_object() && e.contains("application")) {
+                  const auto& app = e["application"];
+                  req.AppID = Member(app, "id");
+                  req.AppName = Member(app, "name");
+                  req.AppLink = Member(app, "link");
+                }
+                m._AppRequests.push_back(req);
+                if (e.is_object() && e.contains("to")) {
+                  m._AppRequests.back().To =
+                      FriendEntry(Member(e["to"], "id"), Member(e["to"], "name"), std::nullopt);
+                }
+                if (e.is_object() && e.contains("from")) {
+                  const std::string fromId = Member(e["from"], "id");
+                  m._AppRequests.back().From =
+                      FriendEntry(fromId, Member(e["from"], "name"), std::nullopt);
+                  m.GetFriendsProfilePicURL(
+                      static_cast<int>(i), fromId,
+                      [alive, done_callback, generation, last](int index,
+                                                               std::optional<std::string> url) {
+                        auto s = alive.lock();
+                        if (!s) return;
+                        FacebookManager& mm = **s;
+                        if (generation != mm.appRequestsGeneration_)
+                          return;  // a newer list replaced it
+                        const auto at = static_cast<size_t>(index);
+                        if (index >= 0 && at < mm._AppRequests.size() && mm._AppRequests[at].From) {
+                          mm._AppRequests[at].From->Url = std::move(url);
+                        }
+                        if (index == last) Report(done_callback, true);
+                      });
+                }
+              }
+              if (last < 0) Report(done_callback, true);
             });
-      }
-    }
-    if (last < 0) Report(done_callback, true);
-  });
 }
 
 void FacebookManager::DeleteAppRequest(const std::string& request_id, Callback done_callback) {
-  auto* sdk = Sdk();
-  if (!sdk) {
-    Report(done_callback, false);
-    return;
-  }
-  std::weak_ptr<FacebookManager*> alive = alive_;
   // The id came from the server: it may not steer the path.
-  sdk->API(engine::Http::UrlEscape(request_id), Method::Delete,
-           [alive, request_id, done_callback](const Result& r) {
-             auto self = alive.lock();
-             if (!self) return;
-             if (!r.ok()) {
-               Report(done_callback, false);
-               return;
-             }
-             auto& list = (*self)->_AppRequests;
-             for (auto it = list.begin(); it != list.end(); ++it) {
-               if (it->ID == request_id) {
-                 list.erase(it);
-                 break;
-               }
-             }
-             Report(done_callback, true);
-           });
+  GraphCall(engine::Http::UrlEscape(request_id), Method::Delete, done_callback,
+            [request_id, done_callback](FacebookManager& m, const Result&) {
+              auto& list = m._AppRequests;
+              for (auto it = list.begin(); it != list.end(); ++it) {
+                if (it->ID == request_id) {
+                  list.erase(it);
+                  break;
+                }
+              }
+              Report(done_callback, true);
+            });
 }
 
 std::vector<FacebookManager::AppRequest> FacebookManager::CloneAppRequests() const {

@@ -107,6 +107,12 @@ class FacebookManager {
 
  private:
   engine::SocialSdk* Sdk() const;
+  using AnswerHandler = std::function<void(FacebookManager&, const engine::SocialSdk::Result&)>;
+  // A Graph request whose answer counts only while this manager lives: no SDK or a failed
+  // answer reports false to `done` (after logging `failLog`, when given); a good one goes to
+  // `onAnswer`, which reports.
+  void GraphCall(const std::string& query, engine::SocialSdk::HttpMethod method, Callback done,
+                 AnswerHandler onAnswer, const char* failLog = nullptr);
   void StartLogin();
   void LoginCallback(const engine::SocialSdk::Result& result);
   void Share(eFBShareType type, int imageIndex, const std::string& title, Callback done);

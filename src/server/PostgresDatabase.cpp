@@ -15,7 +15,7 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 class PgConn final : public SqlConn {
  public:
-  explicit PgConn(const std::string& url) {
+  PgConn(const std::string& url, bool fullSync) : fullSync_(fullSync) {
     conn_ = PQconnectdb(url.c_str());
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK) {
       std::string message = conn_ ? PQerrorMessage(conn_) : "out of memory";
@@ -24,6 +24,7 @@ class PgConn final : public SqlConn {
       // libpq's message names the host and database, never the password.
       throw SqlError("cannot connect to PostgreSQL: " + message);
     }
+    SessionSettings();
   }
   ~PgConn() override { PQfinish(conn_); }
   PgConn(const PgConn&) = delete;
@@ -73,6 +74,15 @@ class PgConn final : public SqlConn {
     if (PQstatus(conn_) != CONNECTION_OK) {
       throw SqlError(std::string("PostgreSQL connection lost: ") + PQerrorMessage(conn_));
     }
+    SessionSettings();
+  }
+
+  // Unless asked to wait for the disk, a commit returns once it is in the database server's
+  // memory (the same promise as SQLite's NORMAL: a killed tollivar-server loses nothing it
+  // acknowledged, a crash of the database machine may lose its last fraction of a second).
+  // Waiting for the WAL flush of every save made the slowest answers wait on the disk.
+  void SessionSettings() {
+    if (!fullSync_) Exec("SET synchronous_commit = off");
   }
 
   Rows Collect(Result result) {
@@ -99,17 +109,18 @@ class PgConn final : public SqlConn {
   }
 
   PGconn* conn_ = nullptr;
+  bool fullSync_;
   std::array<bool, static_cast<size_t>(Stmt::Count_)> prepared_{};
 };
 
 class PostgresDatabase final : public Database {
  public:
-  explicit PostgresDatabase(std::string url) : url_(std::move(url)) {}
-  std::unique_ptr<SqlConn> Connect() override { return std::make_unique<PgConn>(url_); }
+  PostgresDatabase(std::string url, bool fullSync) : url_(std::move(url)), fullSync_(fullSync) {}
+  std::unique_ptr<SqlConn> Connect() override { return std::make_unique<PgConn>(url_, fullSync_); }
   std::string_view EngineName() const override { return "postgresql"; }
 
   void Migrate() override {
-    PgConn conn(url_);
+    PgConn conn(url_, true);
     conn.Exec("SET client_min_messages = warning");
     // One process migrates at a time; the others wait and then find nothing left to do.
     conn.Exec("SELECT pg_advisory_lock(7151917)");
@@ -139,12 +150,13 @@ class PostgresDatabase final : public Database {
 
  private:
   std::string url_;
+  bool fullSync_;
 };
 
 }  // namespace
 
-std::unique_ptr<Database> OpenPostgres(const std::string& url) {
-  return std::make_unique<PostgresDatabase>(url);
+std::unique_ptr<Database> OpenPostgres(const std::string& url, bool fullSync) {
+  return std::make_unique<PostgresDatabase>(url, fullSync);
 }
 
 }  // namespace tb::server

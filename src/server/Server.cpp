@@ -209,7 +209,9 @@ void SecurePageHeaders(Response& res) {
                  "frame-ancestors 'none'; base-uri 'none'");
   res.set_header("X-Frame-Options", "DENY");
   res.set_header("Cache-Control", "no-store");
-  res.set_header("Referrer-Policy", "no-referrer");
+  // Not "no-referrer": under it browsers send "Origin: null" with the form, which the Origin
+  // check must refuse, so no real browser could approve a login.
+  res.set_header("Referrer-Policy", "same-origin");
   res.set_header("X-Content-Type-Options", "nosniff");
 }
 
@@ -221,13 +223,18 @@ struct Server::Impl {
         tokenLimiter(options.rateLimitPerSecond, options.rateLimitBurst),
         addressLimiter(options.addressRateLimitPerSecond, options.addressRateLimitBurst) {
     if (options.db.empty()) {
-      fs::create_directories(options.dataDir);
+      // It holds the records and the receipt signing key: a directory we make is ours alone.
+      if (!fs::exists(options.dataDir)) {
+        fs::create_directories(options.dataDir);
+        fs::permissions(options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
+      }
       options.db = (fs::path(options.dataDir) / "server.sqlite3").string();
     }
     if (options.bundlesDir.empty())
       options.bundlesDir = (fs::path(options.dataDir) / "bundles").string();
-    storage = Storage::Open(options.db, static_cast<size_t>(std::max(1, options.dbConnections)),
-                            options.sqliteFullSync);
+    storage = Storage::Open(
+        options.db, static_cast<size_t>(std::max(1, options.dbConnections)),
+        Storage::IsPostgresUrl(options.db) ? options.postgresFullSync : options.sqliteFullSync);
     receiptKey = options.receiptKey.empty() ? storage->Secret("receipt-key", RandomHex(32))
                                             : options.receiptKey;
     LoadPostImages();

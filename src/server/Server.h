@@ -25,6 +25,9 @@ struct ServerOptions {
   // SQLite waits for the disk on every commit (survives a machine crash, not only a killed
   // server; a few ms per save).
   bool sqliteFullSync = false;
+  // PostgreSQL waits for the WAL flush of every commit (synchronous_commit on); otherwise its
+  // commits are asynchronous, with the same promise as SQLite's default.
+  bool postgresFullSync = false;
   double rateLimitPerSecond = 50;
   double rateLimitBurst = 200;
   // Requests without a token (login, approval page, receipt checks, pictures) per peer address;

@@ -84,8 +84,9 @@ class Database {
 
 // SQLite in WAL mode at `path`; `fullSync` waits for the disk on every commit.
 std::unique_ptr<Database> OpenSqlite(const std::string& path, bool fullSync);
-// PostgreSQL at a libpq connection URL (postgresql://...).
-std::unique_ptr<Database> OpenPostgres(const std::string& url);
+// PostgreSQL at a libpq connection URL (postgresql://...); `fullSync` waits for the WAL flush
+// of every commit (otherwise commits are asynchronous).
+std::unique_ptr<Database> OpenPostgres(const std::string& url, bool fullSync);
 
 // The schema, one entry per version; `sqlite` selects the engine's spelling where they differ.
 std::vector<std::string> Migrations(bool sqlite);

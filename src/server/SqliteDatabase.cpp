@@ -2,7 +2,9 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 #include "server/Sql.h"
@@ -26,7 +28,9 @@ class SqliteConn final : public SqlConn {
  public:
   // `writeLock` is shared by the process's connections: SQLite takes one writer at a time, and
   // queueing writers on a mutex is far cheaper than its busy-wait sleeps.
-  SqliteConn(const std::string& path, std::mutex* writeLock, bool fullSync)
+  // `autoCheckpoint` off: this connection never copies the WAL back into the database itself.
+  SqliteConn(const std::string& path, std::mutex* writeLock, bool fullSync,
+             bool autoCheckpoint = true)
       : writeLock_(writeLock) {
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
@@ -42,6 +46,9 @@ class SqliteConn final : public SqlConn {
     // lose the last commits. FULL also waits for the disk on every commit (a few ms each).
     Exec(fullSync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
     Exec("PRAGMA foreign_keys=ON");
+    if (!autoCheckpoint) Exec("PRAGMA wal_autocheckpoint=0");
+    // The WAL file shrinks back to this after a checkpoint let it start over.
+    Exec("PRAGMA journal_size_limit=8388608");
   }
   ~SqliteConn() override {
     for (sqlite3_stmt* stmt : prepared_) sqlite3_finalize(stmt);
@@ -162,8 +169,12 @@ class SqliteConn final : public SqlConn {
 class SqliteDatabase final : public Database {
  public:
   SqliteDatabase(std::string path, bool fullSync) : path_(std::move(path)), fullSync_(fullSync) {}
+  ~SqliteDatabase() override {
+    checkpointer_.request_stop();
+    wake_.notify_all();
+  }
   std::unique_ptr<SqlConn> Connect() override {
-    return std::make_unique<SqliteConn>(path_, &writeLock_, fullSync_);
+    return std::make_unique<SqliteConn>(path_, &writeLock_, fullSync_, false);
   }
   std::string_view EngineName() const override { return "sqlite"; }
 
@@ -185,12 +196,40 @@ class SqliteDatabase final : public Database {
       conn.Exec("ROLLBACK");
       throw;
     }
+    if (!checkpointer_.joinable()) {
+      checkpointer_ = std::jthread([this](std::stop_token stop) { Checkpoints(stop); });
+    }
   }
 
  private:
+  // A checkpoint waits for the disk (fsync of the WAL and the database). Run by the commit that
+  // filled the WAL, it held every other writer behind the write lock for as long as the disk
+  // took; here it runs beside them (a passive checkpoint never blocks a writer).
+  void Checkpoints(const std::stop_token& stop) {
+    try {
+      SqliteConn conn(path_, nullptr, fullSync_, false);
+      std::mutex m;
+      std::unique_lock lock(m);
+      while (!stop.stop_requested()) {
+        wake_.wait_for(lock, stop, std::chrono::milliseconds(250), [] { return false; });
+        if (stop.stop_requested()) break;
+        try {
+          conn.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+        } catch (const SqlError&) {
+          // Busy or a transient error: the next round tries again.
+        }
+      }
+    } catch (const SqlError&) {
+      // No connection: the WAL is checkpointed when the last connection closes.
+    }
+  }
+
   std::string path_;
   bool fullSync_;
   std::mutex writeLock_;
+  std::condition_variable_any wake_;
+  // Last: stopped and joined before the members it uses go.
+  std::jthread checkpointer_;
 };
 
 }  // namespace

@@ -36,13 +36,12 @@ int64_t NewId() {
   return static_cast<int64_t>(RandomBetween(100'000'000'000'000ULL, 999'999'999'999'999ULL));
 }
 
-std::unique_ptr<Storage> Storage::Open(const std::string& url, size_t connections,
-                                       bool sqliteFullSync) {
+std::unique_ptr<Storage> Storage::Open(const std::string& url, size_t connections, bool fullSync) {
   std::unique_ptr<Database> db;
-  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
-    db = OpenPostgres(url);
+  if (IsPostgresUrl(url)) {
+    db = OpenPostgres(url, fullSync);
   } else {
-    db = OpenSqlite(url, sqliteFullSync);
+    db = OpenSqlite(url, fullSync);
   }
   db->Migrate();
   return std::make_unique<Storage>(std::move(db), connections);

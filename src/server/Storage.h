@@ -52,9 +52,12 @@ struct PurchaseRow {
 class Storage {
  public:
   // Opens the engine chosen by `url` ("postgresql://..." or "postgres://...", otherwise a
-  // SQLite file path) and migrates it. `sqliteFullSync`: see OpenSqlite.
+  // SQLite file path) and migrates it. `fullSync`: see OpenSqlite and OpenPostgres.
+  static bool IsPostgresUrl(const std::string& url) {
+    return url.starts_with("postgresql://") || url.starts_with("postgres://");
+  }
   static std::unique_ptr<Storage> Open(const std::string& url, size_t connections,
-                                       bool sqliteFullSync = false);
+                                       bool fullSync = false);
   explicit Storage(std::unique_ptr<Database> db, size_t connections);
 
   std::string_view EngineName() const { return db_->EngineName(); }

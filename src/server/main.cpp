@@ -40,8 +40,10 @@ Options:
   --threads N       worker threads, one per open connection (default 256)
   --config FILE     a JSON object with any of the keys port, host, dataDir, db, bundlesDir,
                     postImagesDir, publicUrl, receiptKey, threads, dbConnections,
-                    rateLimitPerSecond, rateLimitBurst, accessLog, sqliteFullSync;
-                    command-line options win
+                    rateLimitPerSecond, rateLimitBurst, accessLog, sqliteFullSync and
+                    postgresFullSync (wait for the disk on every commit: survives a crash
+                    of the machine, not only of the server), pollIntervalSeconds (how often a
+                    game polls a device login, 1 to 60, default 5); command-line options win
   --quiet           no access log
   --help            this text
 
@@ -89,6 +91,16 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
     if (json.contains("rateLimitBurst")) o.rateLimitBurst = json.at("rateLimitBurst").get<double>();
     if (json.contains("accessLog")) o.accessLog = json.at("accessLog").get<bool>();
     if (json.contains("sqliteFullSync")) o.sqliteFullSync = json.at("sqliteFullSync").get<bool>();
+    if (json.contains("postgresFullSync"))
+      o.postgresFullSync = json.at("postgresFullSync").get<bool>();
+    if (json.contains("pollIntervalSeconds")) {
+      const int interval = json.at("pollIntervalSeconds").get<int>();
+      if (interval < 1 || interval > 60) {
+        std::cerr << "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n";
+        return false;
+      }
+      o.pollIntervalSeconds = interval;
+    }
   } catch (const std::exception& e) {
     std::cerr << "tollivar-server: config file: " << e.what() << "\n";
     return false;

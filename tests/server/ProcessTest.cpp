@@ -98,6 +98,8 @@ TEST(ServerProcess, PortZeroIsPrintedFirstAndConfigIsRead) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_TRUE(fs::exists(dir / "data" / "server.sqlite3"));
+  EXPECT_EQ(fs::status(dir / "data").permissions() & fs::perms::all, fs::perms::owner_all)
+      << "the data directory holds the receipt key";
   kill(p.pid, SIGTERM);
   EXPECT_EQ(WaitExit(p.pid), 0);
   fs::remove_all(dir);
