@@ -131,12 +131,15 @@ TEST(TableViewFitTest, WidensOnlyAsFarAsTheTableNeeds) {
   const float margin = 1.0f - TableViewFit::kMargin;
   auto deg = [](float t) { return glm::degrees(2.0f * std::atan(t)); };
   const Case cases[] = {
-      // Small table: the design's 60 degrees stay.
-      {{-1, -1}, {1, 1}, 16.0f / 9.0f, 60.0f},
+      // Small table: the design's field of view stays.
+      {{-0.2f, -0.2f}, {0.2f, 0.2f}, 16.0f / 9.0f, TableViewFit::kDesignFieldOfView},
       // Too wide for 4:3: half-width 8 over depth 8 at aspect 4/3.
       {{-8, -1}, {8, 1}, 4.0f / 3.0f, deg(8.0f / (4.0f / 3.0f) / 8.0f / margin)},
-      // Too tall: 6 below the eye over depth 8, whatever the width.
-      {{-1, -6}, {1, 2}, 21.0f / 9.0f, deg(6.0f / 8.0f / margin)},
+      // Too tall: 6 below the eye over depth 8, above the cannon's band, whatever the width.
+      {{-1, -6},
+       {1, 2},
+       21.0f / 9.0f,
+       deg(6.0f / 8.0f / (1.0f - 2.0f * TableViewFit::kBottomBand))},
       // Too high: 5 above the eye must stay under the HUD's band at the top.
       {{-1, -1}, {1, 5}, 16.0f / 9.0f, deg(5.0f / 8.0f / (1.0f - 2.0f * TableViewFit::kTopBand))},
   };
