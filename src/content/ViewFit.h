@@ -52,9 +52,10 @@ class KeepOnScreen : public engine::Behaviour {
   // The allowed part of the view (0..1 viewport units, y up): off the top band, where the clock,
   // the called ball and the corner buttons sit, and off the side edges.
   engine::Vec2 Min{0.06f, 0.06f};
-  engine::Vec2 Max{0.94f, 0.80f};
-  // Half the object's on-screen extent, in viewport units, kept inside the allowed part too.
-  engine::Vec2 HalfExtent{0.05f, 0.025f};
+  engine::Vec2 Max{0.94f, 1.0f - TableViewFit::kTopBand};
+  // Half the object's on-screen extent, in viewport units, kept inside the allowed part too (a
+  // riser's line is about 5 % of the view's height).
+  engine::Vec2 HalfExtent{0.08f, 0.04f};
 
  protected:
   void LateUpdate() override;

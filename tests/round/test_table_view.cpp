@@ -103,6 +103,32 @@ TEST_P(TableViewTest, ARayAtASquaresDrawnCentreHitsThatCard) {
   }
 }
 
+// A riser sent toward a corner (the clock's, the pause button's) or an edge is pulled back below
+// the HUD's band and inside the sides, whole.
+TEST_P(TableViewTest, RisersStayBelowTheHudBandAndInsideTheSides) {
+  engine::Camera* cam = engine::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  auto* gc = cam->gameObject().GetComponent<GameController>();
+  ASSERT_NE(gc, nullptr);
+  const float depth = -cam->transform().position().z;
+  for (const Vec2& corner :
+       {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 0.5f), Vec2(1.0f, 0.0f)}) {
+    engine::GameObject* riser = gc->CoinsPrefab.Instantiate();
+    ASSERT_NE(riser, nullptr);
+    riser->transform().SetPosition(cam->ViewportToWorldPoint(Vec3(corner, depth)));
+    engine.RunFrames(2);
+    const Vec3 v = cam->WorldToViewportPoint(riser->transform().position());
+    SCOPED_TRACE("sent to (" + std::to_string(corner.x) + ", " + std::to_string(corner.y) + ")");
+    // The centre, with half a line above it, stays under the band.
+    EXPECT_LE(v.y + 0.025f, 1.0f - content::TableViewFit::kTopBand);
+    EXPECT_GE(v.y, 0.05f);
+    // "+99COINS" is about a sixth of the view wide: its centre keeps that far from the sides.
+    EXPECT_GE(v.x, 0.06f + 0.07f);
+    EXPECT_LE(v.x, 0.94f - 0.07f);
+    engine::GameObject::Destroy(riser);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, TableViewTest,
                          ::testing::Values(Shape{1024, 768, 3}, Shape{1024, 768, 5},
                                            Shape{1024, 768, 10}, Shape{800, 600, 10},
