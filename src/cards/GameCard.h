@@ -121,6 +121,8 @@ class GameCard : public engine::Behaviour {
   engine::Handle<engine::MeshRenderer> CardEdge;
   engine::Handle<engine::MeshRenderer> FireCardEdge;
   engine::Handle<engine::GameObject> DaubHint;
+  // Says what the shadow card's picture on this card is; shown with it (SpawnShadowCard).
+  engine::Handle<engine::GameObject> ShadowCardCaption;
   engine::Handle<engine::GameObject> NormalCard;
   engine::Handle<engine::GameObject> FireCard;
   // One quad per square, the square's index as id.

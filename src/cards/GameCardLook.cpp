@@ -357,6 +357,7 @@ void GameCard::SpawnShadowCard(engine::GameObject& image) {
   image.transform().SetParent(&transform(), false);
   image.transform().SetLocalPosition(Vec3(0, 0, -18));
   image.transform().SetLocalScale(Vec3(270.0f));
+  ShowObject(ShadowCardCaption, true);
 }
 
 void GameCard::SpawnBonusShadowCard(engine::GameObject& image) {

@@ -50,55 +50,10 @@ float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
 
 // ---- The number sheets
 
-// Makes the number tiles see-through around their digits. Normal sheet: dark digits on a light
-// tile; fire sheet: light digits with a dark outline on a flame tile.
-void FrostNumberTiles(std::vector<uint8_t>& px, int w, int h,
-                      const std::vector<engine::Rect>& tiles, bool fire) {
-  for (const engine::Rect& r : tiles) {
-    const int x0 = std::max(0, static_cast<int>(r.x));
-    const int y0 = std::max(0, static_cast<int>(r.y));
-    const int x1 = std::min(w, static_cast<int>(r.x + r.width));
-    const int y1 = std::min(h, static_cast<int>(r.y + r.height));
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        uint8_t* p =
-            &px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
-        const float rr = p[0] / 255.0f, gg = p[1] / 255.0f, bb = p[2] / 255.0f;
-        const float lum = 0.3f * rr + 0.59f * gg + 0.11f * bb;
-        const float sat = std::max({rr, gg, bb}) - std::min({rr, gg, bb});
-        float keep = 0.0f;  // 1: part of the digit
-        if (fire) {
-          keep = std::max((1.0f - Smooth(0.15f, 0.35f, sat)) * Smooth(0.6f, 0.8f, lum),
-                          1.0f - Smooth(0.18f, 0.3f, lum));
-        } else {
-          keep = 1.0f - Smooth(0.3f, 0.55f, lum);
-        }
-        const float factor = (fire ? 0.45f : 0.3f) + (1.0f - (fire ? 0.45f : 0.3f)) * keep;
-        p[3] = static_cast<uint8_t>(static_cast<float>(p[3]) * factor);
-      }
-    }
-  }
-}
-
-// The number tiles' rectangles on a sheet (none when the sheet has no numbers).
-std::vector<engine::Rect> NumberTiles(const CardAtlas& atlas) {
-  std::vector<engine::Rect> tiles;
-  const int first = atlas.Data.FindIndexOf(StaticNames::BingoNumberSpriteName);
-  if (first < 0) return tiles;
-  const auto& sprites = atlas.Data.Sprites();
-  for (int i = first; i < first + 75 && i < static_cast<int>(sprites.size()); ++i) {
-    tiles.push_back(sprites[static_cast<size_t>(i)].Rect);
-  }
-  return tiles;
-}
-
-std::shared_ptr<CardAtlas> LoadSheet(std::string_view name, bool fire) {
+std::shared_ptr<CardAtlas> LoadSheet(std::string_view name) {
   std::shared_ptr<CardAtlas> atlas = CardAtlas::Load(name);
   const auto path = TexturePackerData::DefaultContentDirectory() / (std::string(name) + ".png");
-  auto frost = [tiles = NumberTiles(*atlas), fire](std::vector<uint8_t>& px, int w, int h) {
-    FrostNumberTiles(px, w, h, tiles, fire);
-  };
-  if (auto texture = LoadPngTexture(path, frost)) atlas->Texture = std::move(texture);
+  if (auto texture = LoadPngTexture(path)) atlas->Texture = std::move(texture);
   return atlas;
 }
 
@@ -122,22 +77,27 @@ struct CardLook {
   std::shared_ptr<engine::Mesh> plate, face, edge, pill, hintRing;
 };
 
-// The grid face: rounded cells tinted by column on a cream ground.
-std::shared_ptr<engine::Texture> FaceTexture(Color ground, Color cellBase, float tint, Color rim,
+// The grid face: one rounded tile per square, tinted by column, on a darker ground; the tiles
+// are the only grid a card shows (the number sprites are digits only).
+std::shared_ptr<engine::Texture> FaceTexture(Color ground, Color tileBase, float tint, Color rim,
                                              const std::string& name) {
+  constexpr float kPixelsPerUnit = 2.0f;  // sharp tile edges on a full-height card
+  const float cellW = kGridWidth / 5.0f, cellH = kGridHeight / 5.0f;
   return art::Paint(
-      300, 270,
+      static_cast<int>(kGridWidth * kPixelsPerUnit), static_cast<int>(kGridHeight * kPixelsPerUnit),
       [=](float u, float v) {
         const int col = std::clamp(static_cast<int>(u * 5.0f), 0, 4);
         const int row = std::clamp(static_cast<int>(v * 5.0f), 0, 4);
-        const Vec2 local((u * 5.0f - static_cast<float>(col) - 0.5f) * 60.0f,
-                         (v * 5.0f - static_cast<float>(row) - 0.5f) * 54.0f);
-        const float d = RoundedBoxDistance(local, Vec2(27.0f, 24.0f), 8.0f);
-        const Color cell = art::Mix(cellBase, kColumnColours[static_cast<size_t>(col)], tint);
-        const Color lit = art::Mix(cell, Color(1, 1, 1, 1), 0.25f * v);
-        const float inCell = 1.0f - Smooth(-1.0f, 0.5f, d);
-        const float rimAmount = Smooth(-4.0f, -2.0f, d) * (1.0f - Smooth(-0.5f, 0.5f, d));
-        Color c = art::Mix(ground, lit, inCell);
+        const float fy = v * 5.0f - static_cast<float>(row);
+        const Vec2 local((u * 5.0f - static_cast<float>(col) - 0.5f) * cellW, (fy - 0.5f) * cellH);
+        const float d =
+            RoundedBoxDistance(local, Vec2(kTileWidth, kTileHeight) * 0.5f, kTileHeight * 0.18f);
+        const Color tile = art::Mix(tileBase, kColumnColours[static_cast<size_t>(col)], tint);
+        const Color lit = art::Mix(art::Shade(tile, 0.93f), art::Mix(tile, Color::White(), 0.3f),
+                                   std::clamp(fy, 0.0f, 1.0f));
+        const float inTile = 1.0f - Smooth(-0.6f, 0.6f, d);
+        const float rimAmount = Smooth(-3.0f, -1.6f, d) * inTile;
+        Color c = art::Mix(ground, lit, inTile);
         c = art::Mix(c, rim, rimAmount);
         c.a = 1.0f;
         return c;
@@ -151,10 +111,10 @@ std::shared_ptr<engine::Texture> BodyTexture(Color bottom, Color top, Color bord
   return art::Paint(
       150, 150,
       [=](float u, float v) {
-        const Vec2 p((u - 0.5f) * 300.0f, (v - 0.5f) * 300.0f);
-        const float d = RoundedBoxDistance(p, Vec2(150.0f), 16.0f);
+        const Vec2 p((u - 0.5f) * kCardWidth, (v - 0.5f) * kCardHeight);
+        const float d = RoundedBoxDistance(p, Vec2(kCardWidth, kCardHeight) * 0.5f, 14.0f);
         Color c = art::Mix(bottom, top, v);
-        if (v > 0.915f) c = art::Shade(c, 1.25f);  // header band
+        if (p.y > kGridCentreY + kGridHeight * 0.5f) c = art::Shade(c, 1.25f);  // header band
         const float b = Smooth(-7.0f, -5.0f, d);
         c = art::Mix(c, border, b);
         c.a = 1.0f;
@@ -194,9 +154,8 @@ std::shared_ptr<CardLook> MakeCardLook(const CardSheets& sheets) {
   look->blackoutText = art::TextMaterial(Color(1.0f, 0.85f, 0.2f, 1.0f));
   look->blackoutWhiteText = art::TextMaterial(Color::White());
 
-  const Color cream{1.0f, 0.97f, 0.90f, 1.0f};
-  look->front = FaceTexture(cream, Color(0.97f, 0.97f, 1.0f, 1.0f), 0.16f,
-                            Color(0.75f, 0.78f, 0.9f, 1.0f), "card_front");
+  look->front = FaceTexture(Color(0.62f, 0.52f, 0.74f, 1.0f), Color(0.99f, 0.98f, 1.0f, 1.0f),
+                            0.18f, Color(0.55f, 0.58f, 0.72f, 1.0f), "card_front");
   look->frontBlackout =
       FaceTexture(Color(0.14f, 0.06f, 0.26f, 1.0f), Color(0.30f, 0.14f, 0.48f, 1.0f), 0.25f, kGold,
                   "card_front_blackout");
@@ -204,40 +163,49 @@ std::shared_ptr<CardLook> MakeCardLook(const CardSheets& sheets) {
                            kGold, "card_back");
   look->backBlackout = BodyTexture(Color(0.08f, 0.04f, 0.18f, 1.0f),
                                    Color(0.25f, 0.08f, 0.36f, 1.0f), kGold, "card_back_blackout");
-  look->fireFront = FaceTexture(Color(0.35f, 0.04f, 0.02f, 1.0f), Color(0.55f, 0.10f, 0.04f, 1.0f),
-                                0.1f, Color(1.0f, 0.6f, 0.1f, 1.0f), "fire_front");
+  look->fireFront = FaceTexture(Color(0.30f, 0.03f, 0.02f, 1.0f), Color(0.80f, 0.16f, 0.04f, 1.0f),
+                                0.1f, Color(1.0f, 0.62f, 0.12f, 1.0f), "fire_front");
   look->fireBack = BodyTexture(Color(0.75f, 0.12f, 0.02f, 1.0f), Color(1.0f, 0.55f, 0.05f, 1.0f),
                                Color(1.0f, 0.9f, 0.4f, 1.0f), "fire_back");
 
-  look->plate = art::RoundedRect(Vec2(kCardWidth - 2.0f, kCardHeight - 2.0f), 16.0f);
-  look->face = engine::Mesh::CreateQuad(Vec2(kGridWidth - 6.0f, kGridHeight - 4.0f));
-  look->edge = art::RoundedFrame(Vec2(kCardWidth + 14.0f, kCardHeight + 14.0f), 20.0f, 10.0f);
+  look->plate = art::RoundedRect(Vec2(kCardWidth, kCardHeight), 14.0f);
+  look->face = engine::Mesh::CreateQuad(Vec2(kGridWidth, kGridHeight));
+  look->edge =
+      art::RoundedFrame(Vec2(kCardWidth + kEdgeWidth, kCardHeight + kEdgeWidth), 18.0f, kEdgeWidth);
   look->pill = art::Disc(10.5f, 24);
-  look->hintRing = art::Ring(25.0f, 32.0f, 40);
+  look->hintRing = art::Ring(kTileHeight * 0.5f, kTileHeight * 0.5f + 5.0f, 40);
   return look;
 }
+
+// The body lies just behind the marks on its squares (daubs and decals at -18, numbers at -21):
+// seen off the view's axis, layers far apart in depth would drift apart on screen.
+constexpr float kBodyZ = -16.5f;
+
+// The middle of the header band above the grid.
+constexpr float kHeaderY = kGridCentreY + kGridHeight * 0.5f + 12.0f;
 
 // One look of the card body (normal or fire) under `parent`.
 void BuildBody(GameObject& parent, const CardLook& look, bool fire, GameCard& card) {
   engine::Transform* t = &parent.transform();
-  GameObject* back =
-      art::MeshChild("CardBack", t, look.plate, art::Unlit(Color::White()), Vec3(0, 0, 3));
+  GameObject* back = art::MeshChild("CardBack", t, look.plate, art::Unlit(Color::White()),
+                                    Vec3(0, 0, kBodyZ + 1.5f));
   back->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireBack
                                                                              : look.back);
   GameObject* face = art::MeshChild("CardFront", t, look.face, art::Unlit(Color::White()),
-                                    Vec3(0, kGridCentreY, 1));
+                                    Vec3(0, kGridCentreY, kBodyZ));
   face->GetComponent<engine::MeshRenderer>()->material().SetMainTexture(fire ? look.fireFront
                                                                              : look.front);
   // The B-I-N-G-O header.
   static constexpr const char* kLetters[] = {"B", "I", "N", "G", "O"};
   for (int i = 0; i < 5; ++i) {
-    const float x = static_cast<float>(i - 2) * 60.0f;
+    const float x = static_cast<float>(i - 2) * kGridWidth / 5.0f;
     const Color colour =
         fire ? Color(1.0f, 0.85f, 0.2f, 1.0f) : kColumnColours[static_cast<size_t>(i)];
     art::MeshChild(std::string("Header") + kLetters[i], t, look.pill, art::Unlit(colour),
-                   Vec3(x, 138.5f, 0.5f));
-    art::WorldText(std::string("HeaderText") + kLetters[i], t, kLetters[i], Vec3(x, 138.0f, 0.0f),
-                   Vec2(30, 24), 18.0f, fire ? Color(0.5f, 0.05f, 0.0f, 1.0f) : Color::White());
+                   Vec3(x, kHeaderY, kBodyZ - 0.2f));
+    art::WorldText(std::string("HeaderText") + kLetters[i], t, kLetters[i],
+                   Vec3(x, kHeaderY, kBodyZ - 0.5f), Vec2(30, 24), 18.0f,
+                   fire ? Color(0.5f, 0.05f, 0.0f, 1.0f) : Color::White());
   }
   if (!fire) {
     card.CardFront = face->GetComponent<engine::MeshRenderer>();
@@ -263,14 +231,16 @@ void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   card->CardFrontTextures = {look->front, look->frontBlackout};
   card->CardBackTextures = {look->back, look->backBlackout};
 
-  GameObject* edge = art::MeshChild("CardEdge", t, look->edge, art::Unlit(kGold), Vec3(0, 0, -1));
-  GameObject* fireEdge = art::MeshChild(
-      "FireCardEdge", t, look->edge, art::Unlit(Color(1.0f, 0.5f, 0.05f, 1.0f)), Vec3(0, 0, -1.5f));
+  GameObject* edge =
+      art::MeshChild("CardEdge", t, look->edge, art::Unlit(kGold), Vec3(0, 0, kBodyZ - 0.6f));
+  GameObject* fireEdge =
+      art::MeshChild("FireCardEdge", t, look->edge, art::Unlit(Color(1.0f, 0.5f, 0.05f, 1.0f)),
+                     Vec3(0, 0, kBodyZ - 0.8f));
   card->CardEdge = edge->GetComponent<engine::MeshRenderer>();
   card->FireCardEdge = fireEdge->GetComponent<engine::MeshRenderer>();
 
   // The free square's label sits over its daub mark.
-  art::WorldText("FreeText", t, "FREE", Vec3(0, kGridCentreY, -23), Vec2(58, 30), 17.0f,
+  art::WorldText("FreeText", t, "FREE", Vec3(0, kGridCentreY, -23), Vec2(kTileWidth, 24), 15.0f,
                  Color::White());
 
   GameObject* numbers = GameObject::Create("NumbersBatch", t);
@@ -282,22 +252,32 @@ void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   decals->transform().SetLocalScale(Vec3(100.0f));
   card->DecalsBatch = decals->AddComponent<QuadBatch>();
 
-  GameObject* bingoText = art::WorldText("BingoReadyText", t, "BINGO!", Vec3(0, -8, -40),
-                                         Vec2(290, 70), 60.0f, Color::White());
+  // The ready texts stand on the header band, over the B-I-N-G-O letters and clear of the
+  // numbers, on dark pills that keep them readable.
+  const Vec3 banner(0, kHeaderY + 2.0f, -40);
+  GameObject* bingoText =
+      art::WorldText("BingoReadyText", t, "BINGO!", banner, Vec2(230, 44), 38.0f, Color::White());
   bingoText->SetActive(false);
   card->BingoReadyText = bingoText->GetComponent<engine::Text>();
-  GameObject* blackoutText = art::WorldText("BlackoutReadyText", t, "BLACKOUT!", Vec3(0, -8, -40),
-                                            Vec2(290, 60), 42.0f, Color::White());
+  GameObject* blackoutText = art::WorldText("BlackoutReadyText", t, "BLACKOUT!", banner,
+                                            Vec2(270, 40), 32.0f, Color::White());
   blackoutText->GetComponent<engine::Text>()->SetMaterial(look->blackoutText);
   blackoutText->SetActive(false);
   card->BlackoutReadyText = blackoutText->GetComponent<engine::Text>();
 
-  // Dark pills behind the two ready texts keep them readable over the numbers.
-  auto backing = art::Transparent(Color(0.08f, 0.02f, 0.18f, 0.78f));
-  art::MeshChild("Backing", &bingoText->transform(), art::RoundedRect(Vec2(272, 70), 32.0f),
+  auto backing = art::Transparent(Color(0.08f, 0.02f, 0.18f, 0.9f));
+  art::MeshChild("Backing", &bingoText->transform(), art::RoundedRect(Vec2(190, 42), 21.0f),
                  backing, Vec3(0, 0, 2));
-  art::MeshChild("Backing", &blackoutText->transform(), art::RoundedRect(Vec2(290, 58), 27.0f),
+  art::MeshChild("Backing", &blackoutText->transform(), art::RoundedRect(Vec2(250, 40), 20.0f),
                  backing, Vec3(0, 0, 2));
+
+  // A card with the shadow card's picture names the prize on its header band.
+  GameObject* caption = art::WorldText("ShadowCardCaption", t, "BLACKOUT TO WIN",
+                                       Vec3(0, kHeaderY, -30), Vec2(250, 24), 17.0f, kGold);
+  art::MeshChild("Backing", &caption->transform(), art::RoundedRect(Vec2(236, 22), 11.0f),
+                 art::Transparent(Color(0.10f, 0.04f, 0.22f, 0.95f)), Vec3(0, 0, 2));
+  caption->SetActive(false);
+  card->ShadowCardCaption = caption;
 
   GameObject* hint = GameObject::Create("DaubHint", t);
   GameObject* ring = art::MeshChild("Ring", &hint->transform(), look->hintRing,
@@ -363,8 +343,8 @@ CardSheets CardSheets::Load() {
   // round's scene load.
   static const CardSheets sheets = [] {
     CardSheets s;
-    s.Normal = LoadSheet("BingoNumbersDetails", false);
-    s.Fire = LoadSheet("FireBingoNumbersDetails", true);
+    s.Normal = LoadSheet("BingoNumbersDetails");
+    s.Fire = LoadSheet("FireBingoNumbersDetails");
     return s;
   }();
   return sheets;
@@ -383,7 +363,8 @@ engine::Prefab CardPrefab(const CardSheets& sheets) {
 }
 
 engine::Prefab DaubPrefab() {
-  auto disc = art::Disc(26.0f, 36);
+  // Inside the tile, behind the digits.
+  auto disc = art::Disc(kTileHeight * 0.48f, 36);
   return engine::Prefab::FromCode("daub", [disc](GameObject& root) {
     // The card paints the first child with the daub material of the moment.
     art::MeshChild("Mark", &root.transform(), disc, nullptr);
@@ -513,7 +494,9 @@ engine::Prefab StarDropAnimPrefab() {
 }
 
 engine::Prefab BlackoutBingoAnimPrefab() {
-  auto veil = art::RoundedRect(Vec2(2.96f, 2.96f), 0.16f);
+  // Over the card and its edge (the template is scaled by 100 on the card).
+  auto veil =
+      art::RoundedRect(Vec2(kCardWidth + kEdgeWidth, kCardHeight + kEdgeWidth) / 100.0f, 0.18f);
   auto burst =
       art::Star(1.1f, 0.55f, 12, Color(1.0f, 0.9f, 0.3f, 0.9f), Color(1.0f, 0.5f, 0.1f, 0.0f));
   return engine::Prefab::FromCode("blackout_anim", [veil, burst](GameObject& root) {

@@ -17,20 +17,26 @@ class GameController;
 
 namespace tb::content {
 
-// The two number sheets with their pictures. The number tiles are made see-through around the
-// digits, so a square's daub mark and prize decal (drawn behind the numbers) show through.
+// The two number sheets with their pictures. A number sprite is its digits with a halo; the card
+// face paints the tiles, so a square's daub mark, prize decal and the shadow card's picture lie
+// between the tile and the digits.
 struct CardSheets {
   std::shared_ptr<CardAtlas> Normal;
   std::shared_ptr<CardAtlas> Fire;
   static CardSheets Load();
 };
 
-// Card geometry the templates and the table agree on.
-inline constexpr float kCardWidth = 300.0f;
-inline constexpr float kCardHeight = 300.0f;
-// The hit area (and so the 5 x 5 grid): cells of 60 x 54 under a 23-unit header.
-inline constexpr float kGridWidth = 300.0f;
-inline constexpr float kGridHeight = 270.0f;
+// Card geometry the templates and the table agree on. Cards are dealt 300 units apart; the body
+// and its edge stay inside 288 x 290, so neighbouring cards keep a gap.
+inline constexpr float kCardWidth = 280.0f;
+inline constexpr float kCardHeight = 282.0f;
+inline constexpr float kEdgeWidth = 8.0f;  // the frame around the body, beyond it by 4
+// The hit area (and so the 5 x 5 grid): cells of 54 x 50 under a 24-unit header.
+inline constexpr float kGridWidth = 270.0f;
+inline constexpr float kGridHeight = 250.0f;
+// A number tile inside its cell; the rest of the cell is the gap between tiles.
+inline constexpr float kTileWidth = 48.0f;
+inline constexpr float kTileHeight = 44.0f;
 // The grid's centre below the card's: the squares are drawn there (GameCard::GridToLocal) and
 // the hit box sits there, so a tap lands on the square it is drawn on.
 inline constexpr float kGridCentreY = -8.0f;

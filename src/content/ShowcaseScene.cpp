@@ -229,11 +229,16 @@ void BuildShowcaseScene() {
   MakeWorldPanel("GridPanel", w, kGridPanelCentre, kGridPanelSize, palette::kTeal);
   Heading("GridHeading", c, "NUMBER SHEET", {kGridPanelCentre.x, 318}, 640);
   QuadBatch* grid = MakeBatch("NumberBatch", w, normal, 25);
+  // The number sprites are digits only; tiles under them, as a card face has.
+  const auto tile = art::RoundedRect(Vec2(showcase::kSquareSize * 0.84f), 18.0f);
+  const auto tileFill = art::Unlit(Color(0.97f, 0.98f, 1.0f, 1.0f));
   for (int row = 0; row < 5; ++row) {
     for (int col = 0; col < 5; ++col) {
+      art::MeshChild("Tile", w, tile, tileFill, Vec3(showcase::GridSquareCentre(col, row), 1.0f));
       const int number = kGridNumbers[static_cast<size_t>(col)][static_cast<size_t>(row)];
+      // The digits fill about half a sprite: drawn larger, they fill the tile as on a card.
       AddSprite(*grid, normal, NumberSprite(normal, number), showcase::GridSquareCentre(col, row),
-                showcase::kSquareSize, col + 5 * row);
+                showcase::kSquareSize * 1.3f, col + 5 * row);
     }
   }
   grid->UpdateMesh();
@@ -263,7 +268,9 @@ void BuildShowcaseScene() {
   QuadBatch* fireRow = MakeBatch("FireBatch", w, fire, 5);
   for (size_t i = 0; i < kFireNumbers.size(); ++i) {
     const float x = kRightColumn + (static_cast<float>(i) - 2.0f) * 130.0f;
-    AddSprite(*fireRow, fire, NumberSprite(fire, kFireNumbers[i]), {x, -5}, kDecalSize,
+    art::MeshChild("FireTile", w, art::RoundedRect(Vec2(kDecalSize * 0.84f), 16.0f),
+                   art::Unlit(Color(0.62f, 0.06f, 0.03f, 1.0f)), Vec3(x, -5.0f, 1.0f));
+    AddSprite(*fireRow, fire, NumberSprite(fire, kFireNumbers[i]), {x, -5}, kDecalSize * 1.3f,
               static_cast<int>(i));
   }
   fireRow->UpdateMesh();

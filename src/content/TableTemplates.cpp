@@ -69,8 +69,8 @@ void SetUpTableCamera(GameObject& cameraObject) {
   auto* cam = cameraObject.GetComponent<engine::Camera>();
   if (!cam) cam = cameraObject.AddComponent<engine::Camera>();
   // Square on to the table; the cards fill the width of the view.
-  cameraObject.transform().SetLocalPosition(Vec3(0.0f, 0.1f, -8.2f));
-  cam->SetFieldOfView(60.0f);
+  cameraObject.transform().SetLocalPosition(Vec3(0.0f, 0.1f, -TableViewFit::kCameraDistance));
+  cam->SetFieldOfView(TableViewFit::kDesignFieldOfView);
   cam->SetNearClipPlane(0.3f);
   cam->SetFarClipPlane(100.0f);
   cam->SetBackgroundColor(Color(0.07f, 0.05f, 0.22f, 1.0f));
@@ -83,7 +83,7 @@ void SetUpTableCamera(GameObject& cameraObject) {
 
 GameObject* BuildCannon(GameController& gc) {
   GameObject* base = GameObject::Create("CannonBase");
-  // Low in front of the bottom row, small enough to leave its numbers readable.
+  // In front of the table; the camera's fit keeps it in the band below the bottom row.
   base->transform().SetLocalPosition(Vec3(0.0f, -2.62f, -3.4f));
   base->transform().SetLocalScale(Vec3(0.45f));
   const Color iron{0.22f, 0.24f, 0.32f, 1.0f};
@@ -379,7 +379,9 @@ void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView&
   view.CardSymbols = sheets.Normal;
   view.FireCardSymbols = sheets.Fire;
 
-  BuildCannon(gc);
+  GameObject* cannon = BuildCannon(gc);
+  if (auto* fit = cameraObject.GetComponent<TableViewFit>(); fit && cannon)
+    fit->BottomPiece = cannon;
   BuildShadowCard(gc);
   BuildTableHud(gc, uiCanvas, sheets);
   BuildCalledBall(gc, uiCanvas);

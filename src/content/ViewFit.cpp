@@ -20,7 +20,7 @@ float TableViewFit::FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::V
   // tan of the half-angle each direction needs: the margin left free at the sides and the
   // bottom, the HUD's band at the top.
   const float sides = dx / aspect / (1.0f - kMargin);
-  const float below = (eye.y - min.y) / (1.0f - kMargin);
+  const float below = (eye.y - min.y) / (1.0f - 2.0f * kBottomBand);
   const float above = (max.y - eye.y) / (1.0f - 2.0f * kTopBand);
   const float need = std::max({sides, below, above}) / depth;
   const float fov = glm::degrees(2.0f * std::atan(need));
@@ -51,6 +51,15 @@ void TableViewFit::Fit() {
   const float fov =
       count > 0 ? FieldOfViewFor(transform().position(), lo, hi, aspect) : kDesignFieldOfView;
   if (cam->fieldOfView() != fov) cam->SetFieldOfView(fov);
+  if (engine::GameObject* piece = BottomPiece.Get()) {
+    engine::Transform& t = piece->transform();
+    const float depth = t.position().z - transform().position().z;
+    if (depth > cam->nearClipPlane()) {
+      const engine::Vec3 at =
+          cam->ViewportToWorldPoint(engine::Vec3(0.5f, kBottomBand * 0.5f, depth));
+      t.SetPosition(engine::Vec3(t.position().x, at.y, t.position().z));
+    }
+  }
 }
 
 void KeepOnScreen::LateUpdate() {

@@ -5,27 +5,39 @@
 // screen's shape only in part (two rows of cards stop growing past a scale cap), so on a narrow
 // screen (4:3) its outer columns would leave the view, and on a wide one (21:9) a single row
 // would grow past the top and bottom. The camera widens its vertical field of view, never below
-// the design's 60 degrees, until the dealt table's bounds, with a margin, are in sight.
+// the design's, until the dealt table's bounds, with a margin, are in sight.
 //
 // KeepOnScreen (on a world object, such as a rising "+50 XP"): after everything has moved it,
 // pulls the object back inside a margin of the main camera's view, so it is never cut at an edge
 // nor hidden under the clock and the corner buttons.
 
 #include "engine/Behaviour.h"
+#include "engine/GameObject.h"
 #include "engine/MathTypes.h"
 
 namespace tb::content {
 
 class TableViewFit : public engine::Behaviour {
  public:
-  static constexpr float kDesignFieldOfView = 60.0f;
+  // The table's camera stands far back with a narrow view: a card's layers lie a few units apart
+  // in depth (tiles, daubs and decals, numbers), and from close up the nearer ones would drift
+  // outward from the ones behind them toward the screen's edges. 21.79 degrees from 24.6 units
+  // frame the table's plane as 60 degrees did from 8.2.
+  static constexpr float kDesignFieldOfView = 21.79f;
+  static constexpr float kCameraDistance = 24.6f;
   // Part of the view's half-width / half-height kept free around the table.
   static constexpr float kMargin = 0.04f;
   // Part of the view's height at the top kept for the HUD (clock, counters, called ball).
   static constexpr float kTopBand = 0.24f;
+  // Part of the view's height at the bottom kept for the cannon, which stands in its middle.
+  static constexpr float kBottomBand = 0.11f;
   // The vertical field of view (degrees) that shows the box `min`..`max` (z 0 plane, world
   // units) from a camera at `eye` looking along +z with `aspect`.
   static float FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max, float aspect);
+
+  // Kept in the middle of the bottom band at its depth (the cannon), so it never stands over the
+  // bottom row's numbers.
+  engine::Handle<engine::GameObject> BottomPiece;
 
  protected:
   void Awake() override;
@@ -40,9 +52,10 @@ class KeepOnScreen : public engine::Behaviour {
   // The allowed part of the view (0..1 viewport units, y up): off the top band, where the clock,
   // the called ball and the corner buttons sit, and off the side edges.
   engine::Vec2 Min{0.06f, 0.06f};
-  engine::Vec2 Max{0.94f, 0.80f};
-  // Half the object's on-screen extent, in viewport units, kept inside the allowed part too.
-  engine::Vec2 HalfExtent{0.05f, 0.025f};
+  engine::Vec2 Max{0.94f, 1.0f - TableViewFit::kTopBand};
+  // Half the object's on-screen extent, in viewport units, kept inside the allowed part too (a
+  // riser's line is about 5 % of the view's height).
+  engine::Vec2 HalfExtent{0.08f, 0.04f};
 
  protected:
   void LateUpdate() override;

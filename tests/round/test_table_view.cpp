@@ -103,6 +103,32 @@ TEST_P(TableViewTest, ARayAtASquaresDrawnCentreHitsThatCard) {
   }
 }
 
+// A riser sent toward a corner (the clock's, the pause button's) or an edge is pulled back below
+// the HUD's band and inside the sides, whole.
+TEST_P(TableViewTest, RisersStayBelowTheHudBandAndInsideTheSides) {
+  engine::Camera* cam = engine::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  auto* gc = cam->gameObject().GetComponent<GameController>();
+  ASSERT_NE(gc, nullptr);
+  const float depth = -cam->transform().position().z;
+  for (const Vec2& corner :
+       {Vec2(0.0f, 1.0f), Vec2(1.0f, 1.0f), Vec2(0.0f, 0.5f), Vec2(1.0f, 0.0f)}) {
+    engine::GameObject* riser = gc->CoinsPrefab.Instantiate();
+    ASSERT_NE(riser, nullptr);
+    riser->transform().SetPosition(cam->ViewportToWorldPoint(Vec3(corner, depth)));
+    engine.RunFrames(2);
+    const Vec3 v = cam->WorldToViewportPoint(riser->transform().position());
+    SCOPED_TRACE("sent to (" + std::to_string(corner.x) + ", " + std::to_string(corner.y) + ")");
+    // The centre, with half a line above it, stays under the band.
+    EXPECT_LE(v.y + 0.025f, 1.0f - content::TableViewFit::kTopBand);
+    EXPECT_GE(v.y, 0.05f);
+    // "+99COINS" is about a sixth of the view wide: its centre keeps that far from the sides.
+    EXPECT_GE(v.x, 0.06f + 0.07f);
+    EXPECT_LE(v.x, 0.94f - 0.07f);
+    engine::GameObject::Destroy(riser);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, TableViewTest,
                          ::testing::Values(Shape{1024, 768, 3}, Shape{1024, 768, 5},
                                            Shape{1024, 768, 10}, Shape{800, 600, 10},
@@ -131,12 +157,15 @@ TEST(TableViewFitTest, WidensOnlyAsFarAsTheTableNeeds) {
   const float margin = 1.0f - TableViewFit::kMargin;
   auto deg = [](float t) { return glm::degrees(2.0f * std::atan(t)); };
   const Case cases[] = {
-      // Small table: the design's 60 degrees stay.
-      {{-1, -1}, {1, 1}, 16.0f / 9.0f, 60.0f},
+      // Small table: the design's field of view stays.
+      {{-0.2f, -0.2f}, {0.2f, 0.2f}, 16.0f / 9.0f, TableViewFit::kDesignFieldOfView},
       // Too wide for 4:3: half-width 8 over depth 8 at aspect 4/3.
       {{-8, -1}, {8, 1}, 4.0f / 3.0f, deg(8.0f / (4.0f / 3.0f) / 8.0f / margin)},
-      // Too tall: 6 below the eye over depth 8, whatever the width.
-      {{-1, -6}, {1, 2}, 21.0f / 9.0f, deg(6.0f / 8.0f / margin)},
+      // Too tall: 6 below the eye over depth 8, above the cannon's band, whatever the width.
+      {{-1, -6},
+       {1, 2},
+       21.0f / 9.0f,
+       deg(6.0f / 8.0f / (1.0f - 2.0f * TableViewFit::kBottomBand))},
       // Too high: 5 above the eye must stay under the HUD's band at the top.
       {{-1, -1}, {1, 5}, 16.0f / 9.0f, deg(5.0f / 8.0f / (1.0f - 2.0f * TableViewFit::kTopBand))},
   };

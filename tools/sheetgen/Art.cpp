@@ -19,27 +19,38 @@ struct Cell {
 
 const RGBA kShadow = Hex(0x000000, 0.35f);
 
+// Draws a cell's art, laid out on the 128-pixel cell, at `scale` of that size into the canvas,
+// keeping the cell's top-left corner: the decals are drawn at their on-card size this way.
+class Surface {
+ public:
+  Surface(Canvas& canvas, const Cell& cell, float scale)
+      : canvas_(canvas), ox_(cell.ox), oy_(cell.oy), scale_(scale) {}
+  void Fill(const Box& clip, const Shape& shape, const Paint& paint, float softness = 1.0f) const {
+    const float ox = ox_, oy = oy_, k = scale_;
+    const auto in = [=](float x, float y) { return P2{ox + (x - ox) / k, oy + (y - oy) / k}; };
+    const Box box{ox + (clip.x0 - ox) * k, oy + (clip.y0 - oy) * k, ox + (clip.x1 - ox) * k,
+                  oy + (clip.y1 - oy) * k};
+    canvas_.Fill(
+        box,
+        [=](float x, float y) {
+          const P2 p = in(x, y);
+          return shape(p.x, p.y) * k;
+        },
+        [=](float x, float y) {
+          const P2 p = in(x, y);
+          return paint(p.x, p.y);
+        },
+        std::max(1.0f, softness * k));
+  }
+
+ private:
+  Canvas& canvas_;
+  float ox_, oy_, scale_;
+};
+
 // A soft shadow under `shape`, dropped by a few pixels.
-void DropShadow(Canvas& c, const Cell& cell, const Shape& shape, RGBA colour = kShadow) {
+void DropShadow(const Surface& c, const Cell& cell, const Shape& shape, RGBA colour = kShadow) {
   c.Fill(cell.box(), Offset(shape, {0, 3}), Solid(colour), 6.0f);
-}
-
-// A flame tongue standing on (x, base) with its tip `height` above.
-Shape Flame(const Cell& cell, float x, float base, float halfWidth, float height) {
-  const Shape bulb = Circle(cell.At(x, base - halfWidth), halfWidth);
-  const Shape tip = Polygon({cell.At(x - halfWidth * 0.9f, base - halfWidth),
-                             cell.At(x + halfWidth * 0.9f, base - halfWidth),
-                             cell.At(x + halfWidth * 0.15f, base - height)});
-  return SmoothUnion(bulb, tip, halfWidth * 0.5f);
-}
-
-Shape FlameRow(const Cell& cell, float base, float scale) {
-  static constexpr float kXs[] = {14, 38, 64, 90, 114};
-  static constexpr float kHeights[] = {62, 88, 100, 84, 60};
-  Shape row = Flame(cell, kXs[0], base, 13 * scale, kHeights[0] * scale);
-  for (int i = 1; i < 5; ++i)
-    row = Union(row, Flame(cell, kXs[i], base, 13 * scale, kHeights[i] * scale));
-  return row;
 }
 
 // Every number of a sheet is drawn at one height: the height at which the widest pair of digits
@@ -49,32 +60,31 @@ float NumberHeight(const Font& font, float maxWidth, float maxHeight) {
   return aspect > 0 ? std::min(maxHeight, maxWidth / aspect) : maxHeight;
 }
 
-void DrawNormalNumber(Canvas& c, const Font& font, const Cell& cell, const std::string& digits) {
-  const Shape tile = RoundedBox(cell.centre(), {54, 54}, 20);
-  DropShadow(c, cell, tile);
-  c.Fill(cell.box(), tile,
-         VerticalGradient(cell.oy + 10, Hex(0xFFFFFF), cell.oy + 118, Hex(0xD9E1EE)));
-  c.Fill(cell.box(), Stroke(Grow(tile, -1.5f), 3), Solid(Hex(0x8593AA)));
-  const Shape text = font.Text(digits, cell.At(64, 65), 90, NumberHeight(font, 90, 56));
+// The card paints the tiles; a number sprite is its digits only, ringed by a halo that keeps them
+// readable over a daub mark, a prize decal or the shadow card's picture behind them.
+constexpr float kDigitsWidth = 66;
+constexpr float kDigitsHeight = 44;
+
+void DrawNormalNumber(const Surface& c, const Font& font, const Cell& cell,
+                      const std::string& digits) {
+  const Shape text = font.Text(digits, cell.At(64, 65), kDigitsWidth,
+                               NumberHeight(font, kDigitsWidth, kDigitsHeight));
+  c.Fill(cell.box(), Grow(text, 6), Solid(Hex(0xFFFFFF, 0.55f)), 3.0f);
+  c.Fill(cell.box(), Grow(text, 3.5f), Solid(Hex(0xFFFFFF)));
   c.Fill(cell.box(), text, Solid(Hex(0x17233F)));
 }
 
-void DrawFireNumber(Canvas& c, const Font& font, const Cell& cell, const std::string& digits) {
-  const Shape tile = RoundedBox(cell.centre(), {54, 54}, 20);
-  DropShadow(c, cell, tile, Hex(0x3A0500, 0.5f));
-  c.Fill(cell.box(), tile,
-         VerticalGradient(cell.oy + 10, Hex(0x9E0C06), cell.oy + 118, Hex(0xFF6A00)));
-  c.Fill(cell.box(), Intersect(tile, FlameRow(cell, 122, 1.0f)), Solid(Hex(0xFF9A1A, 0.9f)), 1.5f);
-  c.Fill(cell.box(), Intersect(tile, FlameRow(cell, 122, 0.62f)), Solid(Hex(0xFFD84A, 0.9f)), 1.5f);
-  c.Fill(cell.box(), Stroke(Grow(tile, -1.5f), 3), Solid(Hex(0x6A0A00)));
-  const Shape text = font.Text(digits, cell.At(64, 65), 86, NumberHeight(font, 86, 54));
-  c.Fill(cell.box(), Offset(Grow(text, 5), {0, 2}), Solid(Hex(0x2A0300, 0.6f)), 4.0f);
+void DrawFireNumber(const Surface& c, const Font& font, const Cell& cell,
+                    const std::string& digits) {
+  const Shape text = font.Text(digits, cell.At(64, 65), kDigitsWidth,
+                               NumberHeight(font, kDigitsWidth, kDigitsHeight));
+  c.Fill(cell.box(), Offset(Grow(text, 5.5f), {0, 2}), Solid(Hex(0x2A0300, 0.7f)), 3.0f);
   c.Fill(cell.box(), Grow(text, 4), Solid(Hex(0x4A0600)));
   c.Fill(cell.box(), text,
-         VerticalGradient(cell.oy + 36, Hex(0xFFFFFF), cell.oy + 94, Hex(0xFFE066)));
+         VerticalGradient(cell.oy + 42, Hex(0xFFFFFF), cell.oy + 88, Hex(0xFFE066)));
 }
 
-void DrawCoin(Canvas& c, const Font& font, const Cell& cell) {
+void DrawCoin(const Surface& c, const Font& font, const Cell& cell) {
   const P2 centre = cell.centre();
   const Shape rim = Circle(centre, 55);
   DropShadow(c, cell, rim);
@@ -96,7 +106,7 @@ void DrawCoin(Canvas& c, const Font& font, const Cell& cell) {
          3.0f);
 }
 
-void DrawChest(Canvas& c, const Cell& cell) {
+void DrawChest(const Surface& c, const Cell& cell) {
   const RGBA outline = Hex(0x3B1E08);
   const RGBA gold = Hex(0xF2C230);
   const RGBA goldDark = Hex(0xA87A10);
@@ -141,7 +151,7 @@ void DrawChest(Canvas& c, const Cell& cell) {
   }
 }
 
-void DrawStar(Canvas& c, const Cell& cell) {
+void DrawStar(const Surface& c, const Cell& cell) {
   const Shape star = Star(cell.At(64, 68), 5, 60, 25);
   const Shape rounded = Grow(Star(cell.At(64, 68), 5, 55, 22), 3);
   DropShadow(c, cell, rounded);
@@ -154,8 +164,8 @@ void DrawStar(Canvas& c, const Cell& cell) {
          Solid(Hex(0xFFFFFF, 0.25f)), 2.0f);
 }
 
-void DrawBonusLetter(Canvas& c, const Font& font, const Cell& cell, char letter, uint32_t colour,
-                     uint32_t dark) {
+void DrawBonusLetter(const Surface& c, const Font& font, const Cell& cell, char letter,
+                     uint32_t colour, uint32_t dark) {
   const Shape disc = Circle(cell.centre(), 56);
   DropShadow(c, cell, disc);
   c.Fill(cell.box(), disc,
@@ -170,7 +180,7 @@ void DrawBonusLetter(Canvas& c, const Font& font, const Cell& cell, char letter,
          3.0f);
 }
 
-void DrawBonusBadge(Canvas& c, const Font& font, const Cell& cell) {
+void DrawBonusBadge(const Surface& c, const Font& font, const Cell& cell) {
   const Shape burst = Star(cell.centre(), 16, 60, 50);
   DropShadow(c, cell, burst);
   c.Fill(cell.box(), Grow(burst, 2), Solid(Hex(0x4A1070)));
@@ -188,35 +198,37 @@ void DrawBonusBadge(Canvas& c, const Font& font, const Cell& cell) {
 
 void DrawNumber(Canvas& canvas, const Font& font, int x, int y, int number, Look look) {
   const Cell cell{static_cast<float>(x), static_cast<float>(y)};
+  const Surface surface(canvas, cell, 1.0f);
   const std::string digits = std::to_string(number);
   if (look == Look::Fire) {
-    DrawFireNumber(canvas, font, cell, digits);
+    DrawFireNumber(surface, font, cell, digits);
   } else {
-    DrawNormalNumber(canvas, font, cell, digits);
+    DrawNormalNumber(surface, font, cell, digits);
   }
 }
 
 bool DrawDecal(Canvas& canvas, const Font& font, int x, int y, const std::string& name) {
   const Cell cell{static_cast<float>(x), static_cast<float>(y)};
+  const Surface surface(canvas, cell, static_cast<float>(kDecalSize) / kCellSize);
   if (name == "----") return true;  // the "no decal" entry stays blank
   if (name == "00_UIDecalBonus") {
-    DrawBonusBadge(canvas, font, cell);
+    DrawBonusBadge(surface, font, cell);
   } else if (name == "00_UIDecalCoin") {
-    DrawCoin(canvas, font, cell);
+    DrawCoin(surface, font, cell);
   } else if (name == "00_UIDecalChest") {
-    DrawChest(canvas, cell);
+    DrawChest(surface, cell);
   } else if (name == "00_UIDecalStar") {
-    DrawStar(canvas, cell);
+    DrawStar(surface, cell);
   } else if (name == "BonusLetterB") {
-    DrawBonusLetter(canvas, font, cell, 'B', 0x2F7BEA, 0x0B3C8C);
+    DrawBonusLetter(surface, font, cell, 'B', 0x2F7BEA, 0x0B3C8C);
   } else if (name == "BonusLetterI") {
-    DrawBonusLetter(canvas, font, cell, 'I', 0xE8343C, 0x8A0E14);
+    DrawBonusLetter(surface, font, cell, 'I', 0xE8343C, 0x8A0E14);
   } else if (name == "BonusLetterN") {
-    DrawBonusLetter(canvas, font, cell, 'N', 0x9A55E0, 0x4A1A86);
+    DrawBonusLetter(surface, font, cell, 'N', 0x9A55E0, 0x4A1A86);
   } else if (name == "BonusLetterG") {
-    DrawBonusLetter(canvas, font, cell, 'G', 0x2DB85A, 0x0C6428);
+    DrawBonusLetter(surface, font, cell, 'G', 0x2DB85A, 0x0C6428);
   } else if (name == "BonusLetterO") {
-    DrawBonusLetter(canvas, font, cell, 'O', 0xF7A21B, 0xA8520A);
+    DrawBonusLetter(surface, font, cell, 'O', 0xF7A21B, 0xA8520A);
   } else {
     return false;
   }

@@ -3,7 +3,7 @@
 //   tb_sheetgen --out DIR [--font FILE]
 //
 // Writes DIR/BingoNumbersDetails.{png,txt} and DIR/FireBingoNumbersDetails.{png,txt}. Each sheet
-// holds the tiles "Lvl01Digit_01".."Lvl01Digit_75" in that order (cards find number n at n - 1
+// holds the numbers "Lvl01Digit_01".."Lvl01Digit_75" in that order (cards find number n at n - 1
 // places after the first) followed by the prize decals. DIR/PowerupIcons.{png,txt} holds the 32
 // powerup icons "PowerupIcon_01".."PowerupIcon_32" in powerup value order. Without --font, DejaVu
 // Sans Bold is looked up through fontconfig.
@@ -120,10 +120,11 @@ bool WriteSheet(const std::filesystem::path& dir, const std::string& name, sheet
       std::cerr << "tb_sheetgen: no picture for " << names[static_cast<size_t>(i)] << "\n";
       return false;
     }
-    const int bottom = height - top - kCellSize;
+    const int size = i < kNumbers ? kCellSize : sheetgen::kDecalSize;
+    const int bottom = height - top - size;
     description += names[static_cast<size_t>(i)] + ";" + std::to_string(left) + ";" +
-                   std::to_string(bottom) + ";" + std::to_string(kCellSize) + ";" +
-                   std::to_string(kCellSize) + ";0.5;0.5\n";
+                   std::to_string(bottom) + ";" + std::to_string(size) + ";" +
+                   std::to_string(size) + ";0.5;0.5\n";
   }
 
   return WriteSheetFiles(dir, name, canvas, description);

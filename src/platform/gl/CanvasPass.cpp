@@ -24,7 +24,7 @@ namespace engine::gl {
 
 void CanvasPass::PushBatch(unsigned int texture, TextureMode mode, const MaterialParams& params,
                            int firstQuad) {
-  const int end = quads_.count();
+  const int end = tools_.quads.count();
   if (end == firstQuad) return;
   if (!batches_.empty()) {
     Batch& last = batches_.back();
@@ -73,7 +73,7 @@ void CanvasPass::AddImage(const Image& image, const Mat4& toScreen, const Rect& 
     const Vec3 corners[4] = {toScreenPoint(fx0, fy0), toScreenPoint(fx0, fy1),
                              toScreenPoint(fx1, fy1), toScreenPoint(fx1, fy0)};
     const Vec2 uvs[4] = {toUV(fx0, fy0), toUV(fx0, fy1), toUV(fx1, fy1), toUV(fx1, fy0)};
-    quads_.Add(corners, uvs, color);
+    tools_.quads.Add(corners, uvs, color);
   };
 
   float amount = image.type() == Image::Type::Filled ? image.fillAmount() : 1.0f;
@@ -131,32 +131,34 @@ void CanvasPass::AddImage(const Image& image, const Mat4& toScreen, const Rect& 
     const Vec3 corners[4] = {centre, toScreenPoint(a.x, a.y), pb, pb};
     const Vec2 ub = toUV(b.x, b.y);
     const Vec2 uvs[4] = {centreUV, toUV(a.x, a.y), ub, ub};
-    quads_.Add(corners, uvs, color);
+    tools_.quads.Add(corners, uvs, color);
   }
 }
 
 unsigned int CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r,
                                  float pixelScale, RenderFrame& frame) {
   // pixelScale: screen pixels per unit of the element's own space.
-  const LaidOutText laid = LayOutText(fonts_, layout_, text, r.width, r.height, pixelScale);
+  const LaidOutText laid =
+      LayOutText(tools_.fonts, tools_.layout, text, r.width, r.height, pixelScale);
   if (!laid.atlas) return 0;
   // Unrotated texts land on whole pixels, which keeps the glyphs as sharp as they were baked.
   const bool axisAligned = std::fabs(toScreen[0][1]) < 1e-4f && std::fabs(toScreen[1][0]) < 1e-4f;
   auto at = [&](float px, float py) {
     return Vec3(toScreen * Vec4(r.x + px / laid.k, r.y + py / laid.k, 0.0f, 1.0f));
   };
-  EmitGlyphs(quads_, layout_, laid, text, at, [&](Vec3 corners[4], float penX, float penY) {
-    if (!axisAligned) return;
-    const Vec3 pen = at(penX, penY);
-    const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
-    for (int c = 0; c < 4; ++c) corners[c] += shift;
-  });
+  EmitGlyphs(tools_.quads, tools_.layout, laid, text, at,
+             [&](Vec3 corners[4], float penX, float penY) {
+               if (!axisAligned) return;
+               const Vec3 pen = at(penX, penY);
+               const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
+               for (int c = 0; c < 4; ++c) corners[c] += shift;
+             });
   ++frame.stats->texts;
-  return cache_.AtlasTexture(*laid.atlas, *frame.stats);
+  return tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
-  quads_.Clear();
+  tools_.quads.Clear();
   batches_.clear();
   engine.ui().GetDrawOrder(drawOrder_);
   for (Graphic* graphic : drawOrder_) {
@@ -170,18 +172,18 @@ void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
     // The canvas is flat: depth offsets of elements must not push them out of the clip volume.
     for (int c = 0; c < 4; ++c) toScreen[c][2] = 0.0f;
     const Rect r = rt->rect();
-    const int first = quads_.count();
+    const int first = tools_.quads.count();
     const MaterialParams params = ReadMaterial(graphic->material().get(), true);
     ++frame.stats->graphics;
     if (const auto* image = dynamic_cast<const Image*>(graphic)) {
       const Sprite* sprite = image->sprite().get();
-      const GLuint texture = cache_.TextureFor(sprite ? &sprite->texture : params.texture,
-                                               frame.currentTarget, *frame.stats);
+      const GLuint texture = tools_.cache.TextureFor(sprite ? &sprite->texture : params.texture,
+                                                     frame.currentTarget, *frame.stats);
       AddImage(*image, toScreen, r);
       PushBatch(texture, TextureMode::Rgba, params, first);
     } else if (const auto* raw = dynamic_cast<const RawImage*>(graphic)) {
-      const GLuint texture = cache_.TextureFor(raw->texture() ? &raw->texture() : params.texture,
-                                               frame.currentTarget, *frame.stats);
+      const GLuint texture = tools_.cache.TextureFor(
+          raw->texture() ? &raw->texture() : params.texture, frame.currentTarget, *frame.stats);
       const Rect uv = raw->uvRect();
       const Vec3 corners[4] = {Vec3(toScreen * Vec4(r.x, r.y, 0, 1)),
                                Vec3(toScreen * Vec4(r.x, r.y + r.height, 0, 1)),
@@ -191,7 +193,7 @@ void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
                            {uv.x, uv.y + uv.height},
                            {uv.x + uv.width, uv.y + uv.height},
                            {uv.x + uv.width, uv.y}};
-      quads_.Add(corners, uvs, raw->drawColor());
+      tools_.quads.Add(corners, uvs, raw->drawColor());
       PushBatch(texture, TextureMode::Rgba, params, first);
     } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
       if (text->worldSpace) continue;
@@ -202,7 +204,7 @@ void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
   // Keep the storage, drop the pointers: any of these may be destroyed before the next frame.
   drawOrder_.clear();
   if (batches_.empty()) return;
-  quads_.Upload();
+  tools_.quads.Upload();
 
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(frame.screenFramebuffer));
   glViewport(0, 0, frame.screenWidth, frame.screenHeight);
@@ -212,13 +214,13 @@ void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
   glEnable(GL_BLEND);
   const Mat4 projection = glm::ortho(0.0f, static_cast<float>(frame.screenWidth), 0.0f,
                                      static_cast<float>(frame.screenHeight), -1.0f, 1.0f);
-  program_.SetMatrices(projection, glm::mat3(1.0f));
-  quads_.Bind();
+  tools_.program.SetMatrices(projection, glm::mat3(1.0f));
+  tools_.quads.Bind();
   for (const Batch& b : batches_) {
     MaterialParams p = b.params;
     p.lit = false;
-    program_.SetMaterial(p, b.texture, b.mode);
-    quads_.Draw(b.firstQuad, b.quadCount);
+    tools_.program.SetMaterial(p, b.texture, b.mode);
+    tools_.quads.Draw(b.firstQuad, b.quadCount);
     ++frame.stats->drawCalls;
   }
   glBindVertexArray(0);

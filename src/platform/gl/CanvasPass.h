@@ -7,6 +7,7 @@
 
 #include "engine/MathTypes.h"
 #include "platform/gl/DrawProgram.h"
+#include "platform/gl/RenderFrame.h"
 
 namespace engine {
 class Engine;
@@ -18,17 +19,9 @@ struct Rect;
 
 namespace engine::gl {
 
-class FontLibrary;
-class GpuResourceCache;
-class QuadStream;
-class TextLayout;
-struct RenderFrame;
-
 class CanvasPass {
  public:
-  CanvasPass(const DrawProgram& program, GpuResourceCache& cache, QuadStream& quads,
-             FontLibrary& fonts, TextLayout& layout)
-      : program_(program), cache_(cache), quads_(quads), fonts_(fonts), layout_(layout) {}
+  explicit CanvasPass(const PassTools& tools) : tools_(tools) {}
 
   void Render(Engine& engine, RenderFrame& frame);
 
@@ -48,11 +41,7 @@ class CanvasPass {
   void PushBatch(unsigned int texture, TextureMode mode, const MaterialParams& params,
                  int firstQuad);
 
-  const DrawProgram& program_;
-  GpuResourceCache& cache_;
-  QuadStream& quads_;
-  FontLibrary& fonts_;
-  TextLayout& layout_;
+  PassTools tools_;
   // Refilled every frame into the same storage.
   std::vector<Batch> batches_;
   std::vector<Graphic*> drawOrder_;

@@ -26,8 +26,8 @@ struct GlRenderer::State {
   QuadStream quads;
   FontLibrary fonts;
   TextLayout layout;
-  WorldPass world{program, cache, quads, fonts, layout};
-  CanvasPass canvas{program, cache, quads, fonts, layout};
+  WorldPass world{PassTools{program, cache, quads, fonts, layout}};
+  CanvasPass canvas{PassTools{program, cache, quads, fonts, layout}};
   // The frame's cameras, refilled every frame into the same storage.
   std::vector<Camera*> cameras;
   RenderStats stats;

@@ -14,6 +14,21 @@ class Texture;
 
 namespace engine::gl {
 
+class DrawProgram;
+class FontLibrary;
+class GpuResourceCache;
+class QuadStream;
+class TextLayout;
+
+// The renderer's pieces a pass draws with, shared by the world and canvas passes.
+struct PassTools {
+  const DrawProgram& program;
+  GpuResourceCache& cache;
+  QuadStream& quads;
+  FontLibrary& fonts;
+  TextLayout& layout;
+};
+
 // Counters of the last frame (and of the renderer's whole life, for the uploads).
 struct RenderStats {
   int cameras = 0;

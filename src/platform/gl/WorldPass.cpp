@@ -40,9 +40,10 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
   // Screen pixels per font unit.
   const float unitPixels = text.worldUnitsPerFontUnit * scale * pixelsPerUnit;
   if (text.fontSize * unitPixels < 1.0f) return;
-  const LaidOutText laid = LayOutText(fonts_, layout_, text, size.x / text.worldUnitsPerFontUnit,
-                                      size.y / text.worldUnitsPerFontUnit, unitPixels);
-  if (!laid.atlas || layout_.glyphs().empty()) return;
+  const LaidOutText laid =
+      LayOutText(tools_.fonts, tools_.layout, text, size.x / text.worldUnitsPerFontUnit,
+                 size.y / text.worldUnitsPerFontUnit, unitPixels);
+  if (!laid.atlas || tools_.layout.glyphs().empty()) return;
   const float toLocal = text.worldUnitsPerFontUnit / laid.k;
 
   DrawItem item;
@@ -51,13 +52,13 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
   item.queue = text.material() ? std::max(text.material()->renderQueue(), 3000)
                                : Material::kQueueTransparent;
   item.distance = camera.SortDistance(centre);
-  item.firstQuad = quads_.count();
-  item.atlas = cache_.AtlasTexture(*laid.atlas, *frame.stats);
+  item.firstQuad = tools_.quads.count();
+  item.atlas = tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
   EmitGlyphs(
-      quads_, layout_, laid, text,
+      tools_.quads, tools_.layout, laid, text,
       [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
       [](Vec3*, float, float) {});
-  item.quadCount = quads_.count() - item.firstQuad;
+  item.quadCount = tools_.quads.count() - item.firstQuad;
   items_.push_back(item);
   ++frame.stats->texts;
 }
@@ -66,7 +67,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
   const std::shared_ptr<Texture>& target = camera.targetTexture();
   GLuint framebuffer = static_cast<GLuint>(frame.screenFramebuffer);
   if (target) {
-    TextureGpu* g = cache_.Prepare(target, *frame.stats);
+    TextureGpu* g = tools_.cache.Prepare(target, *frame.stats);
     if (!g || !target->isRenderTexture() || !g->complete) return;
     framebuffer = g->framebuffer.id();
   }
@@ -100,7 +101,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
   const Mat4 view = camera.worldToCameraMatrix();
   const Mat4 viewProjection = camera.projectionMatrix() * view;
   items_.clear();
-  quads_.Clear();
+  tools_.quads.Clear();
   for (MeshRenderer* renderer : engine.Registry<MeshRenderer>()) {
     if (!renderer->isVisible() || !renderer->mesh()) continue;
     if (!camera.DrawsLayer(renderer->gameObject().layer())) continue;
@@ -123,7 +124,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     CollectText(*text, camera, view, frame);
   }
   if (items_.empty()) return;
-  quads_.Upload();
+  tools_.quads.Upload();
 
   order_.resize(items_.size());
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
@@ -145,7 +146,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  program_.SetLight(frame.lightDirection, frame.lightColor, frame.ambient);
+  tools_.program.SetLight(frame.lightDirection, frame.lightColor, frame.ambient);
   bool blending = false;
   glDisable(GL_BLEND);
   for (size_t index : order_) {
@@ -162,20 +163,21 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     }
     const Mat4 mvp = viewProjection * item.model;
     if (item.renderer) {
-      MeshGpu* mesh = cache_.PrepareMesh(item.renderer->mesh(), *frame.stats);
+      MeshGpu* mesh = tools_.cache.PrepareMesh(item.renderer->mesh(), *frame.stats);
       if (!mesh || mesh->indexCount == 0) continue;
-      program_.SetMatrices(mvp, glm::transpose(glm::inverse(glm::mat3(item.model))));
-      program_.SetMaterial(
-          item.params, cache_.TextureFor(item.params.texture, frame.currentTarget, *frame.stats),
+      tools_.program.SetMatrices(mvp, glm::transpose(glm::inverse(glm::mat3(item.model))));
+      tools_.program.SetMaterial(
+          item.params,
+          tools_.cache.TextureFor(item.params.texture, frame.currentTarget, *frame.stats),
           TextureMode::Rgba);
       glBindVertexArray(mesh->vao.id());
       glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
       ++frame.stats->meshes;
     } else {
-      program_.SetMatrices(mvp, glm::mat3(1.0f));
-      program_.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
-      quads_.Bind();
-      quads_.Draw(item.firstQuad, item.quadCount);
+      tools_.program.SetMatrices(mvp, glm::mat3(1.0f));
+      tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+      tools_.quads.Bind();
+      tools_.quads.Draw(item.firstQuad, item.quadCount);
     }
     ++frame.stats->drawCalls;
   }

@@ -7,6 +7,7 @@
 
 #include "engine/MathTypes.h"
 #include "platform/gl/DrawProgram.h"
+#include "platform/gl/RenderFrame.h"
 
 namespace engine {
 class Camera;
@@ -17,17 +18,9 @@ class Text;
 
 namespace engine::gl {
 
-class FontLibrary;
-class GpuResourceCache;
-class QuadStream;
-class TextLayout;
-struct RenderFrame;
-
 class WorldPass {
  public:
-  WorldPass(const DrawProgram& program, GpuResourceCache& cache, QuadStream& quads,
-            FontLibrary& fonts, TextLayout& layout)
-      : program_(program), cache_(cache), quads_(quads), fonts_(fonts), layout_(layout) {}
+  explicit WorldPass(const PassTools& tools) : tools_(tools) {}
 
   void Render(Camera& camera, Engine& engine, RenderFrame& frame);
 
@@ -47,11 +40,7 @@ class WorldPass {
 
   void CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame);
 
-  const DrawProgram& program_;
-  GpuResourceCache& cache_;
-  QuadStream& quads_;
-  FontLibrary& fonts_;
-  TextLayout& layout_;
+  PassTools tools_;
   // Refilled every camera into the same storage.
   std::vector<DrawItem> items_;
   std::vector<size_t> order_;

@@ -1,0 +1,328 @@
+// The round's table drawn offscreen (Mesa's software OpenGL in CI) once the intro has dealt the
+// cards, the shadow card, the bonus letters and the coin, chest and star squares: every number
+// sits inside its card's frame and stays readable over whatever lies on its square, cards keep a
+// gap, and every HUD text is drawn whole, on one line, inside the screen. With TB_RENDER_SHOTS set
+// the pictures are also written there as PNGs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cards/GameCard.h"
+#include "cards/GameCardsView.h"
+#include "content/Scenes.h"
+#include "engine/Camera.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+#include "engine/Physics.h"
+#include "engine/Random.h"
+#include "engine/Render.h"
+#include "engine/Scene.h"
+#include "engine/UI.h"
+#include "platform/gl/GlRenderer.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sanitizer_options.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "root/Rarevu.h"
+#include "round/GameController.h"
+#include "round/RoundIntroState.h"
+#include "util/QuadBatch.h"
+
+using namespace tb;
+using engine::Rect;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+Rgb PixelAt(const engine::gl::Picture& p, int x, int y) {
+  const uint32_t v = p.At(x, y);
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
+          static_cast<int>((v >> 8) & 0xFF)};
+}
+
+int Luma(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+// The digits' navy.
+bool Ink(Rgb c) { return c.r < 80 && c.g < 80 && c.b < 110 && c.b >= c.r; }
+
+struct Shape {
+  int width, height, cards;
+};
+
+std::string ShapeName(const ::testing::TestParamInfo<Shape>& p) {
+  return std::to_string(p.param.width) + "x" + std::to_string(p.param.height) + "_" +
+         std::to_string(p.param.cards) + "cards";
+}
+
+// Pixel rect (bottom-left origin) of a world box seen by `cam`.
+Rect Projected(const engine::Camera& cam, const engine::Bounds& b) {
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner((i & 1) ? b.max().x : b.min().x, (i & 2) ? b.max().y : b.min().y,
+                      (i & 4) ? b.max().z : b.min().z);
+    const Vec3 s = cam.WorldToScreenPoint(corner);
+    lo = glm::min(lo, Vec2(s.x, s.y));
+    hi = glm::max(hi, Vec2(s.x, s.y));
+  }
+  return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+bool Inside(const Rect& inner, const Rect& outer, float slack = 0.0f) {
+  return inner.x >= outer.x - slack && inner.y >= outer.y - slack &&
+         inner.x + inner.width <= outer.x + outer.width + slack &&
+         inner.y + inner.height <= outer.y + outer.height + slack;
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + std::to_string(static_cast<int>(r.x)) + ", " +
+         std::to_string(static_cast<int>(r.y)) + ", " + std::to_string(static_cast<int>(r.width)) +
+         " x " + std::to_string(static_cast<int>(r.height)) + ")";
+}
+
+class CardTableOffscreen : public ::testing::TestWithParam<Shape> {
+ protected:
+  void SetUp() override {
+    const Shape s = GetParam();
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SdlPlatform::Options options;
+    options.width = s.width;
+    options.height = s.height;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto platform = engine::SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
+    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+    engine::Random::InitState(11);
+    content::RegisterScenes();
+    Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+    Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
+    RoundIntroState::CardCount = s.cards;
+    // This round shows a shadow card, whatever the run has had so far.
+    GameCardsView::ShadowCardRG[static_cast<size_t>(GameCardsView::ShadowCardRGIndex)] = 1;
+    engine::SceneManager::LoadScene("Game");
+    engine.Step(0);
+    // Through the intro's deal and decorations (the stars land at about 12 s) in coarse steps.
+    while (engine.time() < 13.0) engine.Step(0.25f);
+    cam = engine::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    view = cam->gameObject().GetComponent<GameCardsView>();
+    controller = cam->gameObject().GetComponent<GameController>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(view->GetCardCount(), s.cards);
+  }
+
+  engine::gl::Picture Capture(const std::string& name) {
+    engine::gl::Picture picture;
+    EXPECT_TRUE(window->CaptureFrame(engine, picture));
+    EXPECT_EQ(window->renderer().stats().glErrors, 0);
+    if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+      const Shape s = GetParam();
+      window->SaveScreenshot(std::string(dir) + "/table_" + std::to_string(s.width) + "x" +
+                             std::to_string(s.height) + "_" + std::to_string(s.cards) + "_" + name +
+                             ".png");
+    }
+    return picture;
+  }
+
+  // The screen box of a square's cell (the hit grid divided in five).
+  Rect CellBox(GameCard& card, int x, int y) {
+    const engine::Bounds grid = card.GetCollider()->bounds();
+    const Vec3 c = card.GridToWorld(Vec3(static_cast<float>(x), static_cast<float>(y), 0));
+    const Vec3 half(grid.size().x / 10.0f, grid.size().y / 10.0f, 0.0f);
+    engine::Bounds cell;
+    cell.center = Vec3(c.x, c.y, grid.center.z);
+    cell.extents = half;
+    return Projected(*cam, cell);
+  }
+
+  // Every object drawn on a square besides its number: prize decals, the shadow card's picture,
+  // the specials. The daub marks stay; a number must read over them anyway.
+  void ShowDecorations(bool show) {
+    for (int i = 0; i < view->GetCardCount(); ++i) {
+      GameCard* card = view->GetCard(i);
+      if (QuadBatch* decals = card->DecalsBatch.Get()) decals->gameObject().SetActive(show);
+    }
+    if (engine::GameObject* image = controller->ShadowCardImage.Get()) image->SetActive(show);
+  }
+
+  engine::Engine engine;
+  engine::SdlPlatform* window = nullptr;
+  engine::Camera* cam = nullptr;
+  GameCardsView* view = nullptr;
+  GameController* controller = nullptr;
+};
+
+// The cards' frames lie on screen, apart from each other, and every number's digits lie inside
+// their own square and inside the frame.
+TEST_P(CardTableOffscreen, NumbersSitInsideTheirFramesAndCardsKeepAGap) {
+  const Shape s = GetParam();
+  const Rect screen{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+  std::vector<Rect> frames;
+  for (int i = 0; i < s.cards; ++i) {
+    GameCard* card = view->GetCard(i);
+    ASSERT_NE(card->CardEdge.Get(), nullptr);
+    const Rect frame = Projected(*cam, card->CardEdge->bounds());
+    EXPECT_TRUE(Inside(frame, screen)) << "card " << i << " frame " << Describe(frame);
+    for (size_t j = 0; j < frames.size(); ++j) {
+      const Rect& o = frames[j];
+      const float gapX = std::max(o.x - (frame.x + frame.width), frame.x - (o.x + o.width));
+      const float gapY = std::max(o.y - (frame.y + frame.height), frame.y - (o.y + o.height));
+      EXPECT_GE(std::max(gapX, gapY), 2.0f) << "cards " << j << " and " << i << " touch";
+    }
+    frames.push_back(frame);
+  }
+
+  ShowDecorations(false);
+  const engine::gl::Picture plain = Capture("plain");
+  for (int i = 0; i < s.cards; ++i) {
+    GameCard* card = view->GetCard(i);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        if (x == 2 && y == 2) continue;  // the free square
+        SCOPED_TRACE("card " + std::to_string(i) + " square " + std::to_string(x) + ", " +
+                     std::to_string(y) + " number " + std::to_string(card->At(x, y).Number));
+        const Rect cell = CellBox(*card, x, y);
+        // The digits lie inside the cell: ink within it, none on its outline.
+        Vec2 lo(1e9f), hi(-1e9f);
+        int ink = 0, onOutline = 0;
+        const int x0 = static_cast<int>(std::ceil(cell.x)),
+                  y0 = static_cast<int>(std::ceil(cell.y));
+        const int x1 = static_cast<int>(cell.x + cell.width) - 1;
+        const int y1 = static_cast<int>(cell.y + cell.height) - 1;
+        for (int py = y0; py <= y1; ++py) {
+          for (int px = x0; px <= x1; ++px) {
+            if (!Ink(PixelAt(plain, px, py))) continue;
+            if (px == x0 || px == x1 || py == y0 || py == y1) {
+              ++onOutline;
+              continue;
+            }
+            ++ink;
+            const Vec2 at(static_cast<float>(px), static_cast<float>(py));
+            lo = glm::min(lo, at);
+            hi = glm::max(hi, at + Vec2(1));
+          }
+        }
+        EXPECT_EQ(onOutline, 0) << "digits reach the edge of the cell " << Describe(cell);
+        EXPECT_GT(ink, static_cast<int>(cell.width * cell.height) / 40) << Describe(cell);
+        const Rect inkBox{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+        EXPECT_TRUE(Inside(inkBox, frames[static_cast<size_t>(i)])) << Describe(inkBox);
+      }
+    }
+  }
+}
+
+// A number over a coin, chest, star, bonus letter or the shadow card's picture keeps every stroke
+// of its digits and a light rim around them, as it has on a bare square.
+TEST_P(CardTableOffscreen, DecalsAndTheShadowCardLeaveEveryNumberReadable) {
+  const Shape s = GetParam();
+  ShowDecorations(false);
+  const engine::gl::Picture plain = Capture("plain");
+  ShowDecorations(true);
+  const engine::gl::Picture decorated = Capture("decorated");
+
+  int decalSquares = 0;
+  const int shadowCard = Rarevu::Instance().RoundData().ShadowCardIndex;
+  ASSERT_GE(shadowCard, 0) << "the round was to show a shadow card";
+  for (int i = 0; i < s.cards; ++i) {
+    GameCard* card = view->GetCard(i);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        if (x == 2 && y == 2) continue;
+        const bool decal = card->At(x, y).Decal != GameCard::eDecal::None;
+        if (!decal && i != shadowCard) continue;
+        decalSquares += decal ? 1 : 0;
+        SCOPED_TRACE("card " + std::to_string(i) + " square " + std::to_string(x) + ", " +
+                     std::to_string(y) + (decal ? " with a decal" : " on the shadow card"));
+        const Rect cell = CellBox(*card, x, y);
+        int strokes = 0, kept = 0, ring = 0;
+        long inkLuma = 0, ringLuma = 0;
+        for (int py = static_cast<int>(cell.y); py < static_cast<int>(cell.y + cell.height); ++py) {
+          for (int px = static_cast<int>(cell.x); px < static_cast<int>(cell.x + cell.width);
+               ++px) {
+            if (px < 1 || py < 1 || px + 1 >= s.width || py + 1 >= s.height) continue;
+            if (Ink(PixelAt(plain, px, py))) {
+              ++strokes;
+              kept += Ink(PixelAt(decorated, px, py)) ? 1 : 0;
+              inkLuma += Luma(PixelAt(decorated, px, py));
+              continue;
+            }
+            // Next to a stroke: the digits' rim, which must stay light.
+            bool nextToInk = false;
+            for (int dy = -1; dy <= 1 && !nextToInk; ++dy)
+              for (int dx = -1; dx <= 1 && !nextToInk; ++dx)
+                nextToInk = Ink(PixelAt(plain, px + dx, py + dy));
+            if (!nextToInk) continue;
+            ++ring;
+            ringLuma += Luma(PixelAt(decorated, px, py));
+          }
+        }
+        ASSERT_GT(strokes, 0);
+        EXPECT_GE(kept * 10, strokes * 9) << kept << " of " << strokes << " stroke pixels left";
+        // The rim stands out from the strokes, whatever lies behind (a dark chest, the grey
+        // silhouette): on average far lighter.
+        ASSERT_GT(ring, 0);
+        EXPECT_GE(ringLuma / ring, inkLuma / strokes + 70)
+            << "rim " << ringLuma / ring << ", strokes " << inkLuma / strokes;
+      }
+    }
+  }
+  EXPECT_GT(decalSquares, s.cards) << "the intro put too few decals on the cards to judge";
+}
+
+// Every HUD text, with three- to six-digit counters, is drawn whole on one line inside the
+// screen: what it adds to the picture lies inside its box and away from the screen's edges.
+TEST_P(CardTableOffscreen, HudTextsStayWholeOnOneLineInsideTheScreen) {
+  const Shape s = GetParam();
+  controller->SetCoins(123456);
+  controller->SetStars(900);
+  engine.Step(0.1f);
+  std::vector<engine::Text*> texts;
+  for (engine::Text* t : controller->UICanvas->GetComponentsInChildren<engine::Text>(false)) {
+    if (t->isActiveAndEnabled() && !t->text.empty()) texts.push_back(t);
+  }
+  ASSERT_GE(texts.size(), 4u);
+  const engine::gl::Picture all = Capture("hud");
+  for (engine::Text* t : texts) {
+    SCOPED_TRACE("text \"" + t->text + "\"");
+    t->SetEnabled(false);
+    const engine::gl::Picture without = Capture("hud_without");
+    t->SetEnabled(true);
+    Vec2 lo(1e9f), hi(-1e9f);
+    for (int y = 0; y < s.height; ++y) {
+      for (int x = 0; x < s.width; ++x) {
+        if (all.At(x, y) == without.At(x, y)) continue;
+        lo = glm::min(lo, Vec2(static_cast<float>(x), static_cast<float>(y)));
+        hi = glm::max(hi, Vec2(static_cast<float>(x + 1), static_cast<float>(y + 1)));
+      }
+    }
+    ASSERT_LT(lo.x, hi.x) << "the text draws nothing";
+    const Rect ink{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+    const Rect screen{1, 1, static_cast<float>(s.width - 2), static_cast<float>(s.height - 2)};
+    EXPECT_TRUE(Inside(ink, screen)) << Describe(ink);
+    const Rect box = t->rectTransform()->GetScreenRect();
+    // Outlines may reach a little past the box.
+    EXPECT_TRUE(Inside(ink, box, 4.0f)) << "ink " << Describe(ink) << " box " << Describe(box);
+    // One line: no taller than the box's line at the base size.
+    const float pixelsPerUnit = box.height / std::max(t->rectTransform()->size().y, 1.0f);
+    EXPECT_LE(ink.height, t->fontSize * pixelsPerUnit * 1.35f + 4.0f) << Describe(ink);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CardTableOffscreen,
+                         ::testing::Values(Shape{1024, 768, 10}, Shape{1260, 540, 5},
+                                           Shape{800, 600, 3}),
+                         ShapeName);
+
+}  // namespace
