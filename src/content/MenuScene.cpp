@@ -1,6 +1,7 @@
 // The main menu hub. Until the front-end screens arrive it offers a quick round.
 #include "content/CardTableScene.h"
 #include "content/GameScene.h"
+#include "content/HubScenes.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "content/ShowcaseScene.h"
@@ -56,6 +57,7 @@ void RegisterScenes() {
   engine::SceneManager::Register("RoundOver", BuildRoundOverScene);
   RegisterCardTableScenes();
   engine::SceneManager::Register("Showcase", BuildShowcaseScene);
+  RegisterHubScenes();
 }
 
 }  // namespace tb::content
