@@ -19,7 +19,10 @@ void BuyCreditsController::Start() {
   RealMoneyStorePanel::Start();
 }
 
-void BuyCreditsController::Update() { DrawTimer(); }
+void BuyCreditsController::Update() {
+  RealMoneyStorePanel::Update();
+  DrawTimer();
+}
 
 void BuyCreditsController::DrawTimer() {
   Rarevu* root = Rarevu::TryInstance();

@@ -1,5 +1,7 @@
 #include "screens/InventoryController.h"
 
+#include <utility>
+
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Scene.h"
@@ -92,13 +94,19 @@ void InventoryController::Update() {
 
 void InventoryController::BackButtonPressed() {
   AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
-  if (PreviousScreen == "mainmenu") {
-    engine::SceneManager::LoadScene("MainMenu");
-  } else if (PreviousScreen == "stageselect") {
-    engine::SceneManager::LoadScene("StageSelect");
-  } else if (PreviousScreen == "buycards") {
-    engine::SceneManager::LoadScene("BuyCards");
+  // Every screen with the header bar can open the inventory, so each one is a way back; with
+  // none known the hub is.
+  static constexpr std::pair<const char*, const char*> kScenes[] = {
+      {"mainmenu", "MainMenu"},         {"stageselect", "StageSelect"}, {"buycards", "BuyCards"},
+      {"achievements", "Achievements"}, {"collections", "Collections"},
+  };
+  for (const auto& [screen, scene] : kScenes) {
+    if (PreviousScreen == screen && engine::SceneManager::IsRegistered(scene)) {
+      engine::SceneManager::LoadScene(scene);
+      return;
+    }
   }
+  if (engine::SceneManager::IsRegistered("MainMenu")) engine::SceneManager::LoadScene("MainMenu");
 }
 
 void InventoryController::ShowPowerupInfo(int which) {

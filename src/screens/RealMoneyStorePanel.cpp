@@ -15,9 +15,15 @@ void RealMoneyStorePanel::Start() { ShowPrices(); }
 // The store may have told its prices since the panel was last drawn.
 void RealMoneyStorePanel::OnEnable() { ShowPrices(); }
 
+void RealMoneyStorePanel::Update() {
+  if (pricesFromStore_) return;
+  if (Rarevu* root = Rarevu::TryInstance(); root && root->Purchasing().Available()) ShowPrices();
+}
+
 void RealMoneyStorePanel::ShowPrices() {
   Rarevu* root = Rarevu::TryInstance();
   if (!root) return;
+  pricesFromStore_ = root->Purchasing().Available();
   for (int i = 0; i < Packs; ++i) {
     if (engine::Text* t = Costs[i].Get()) t->text = root->Purchasing().GetProductPrice(ProductIndex(i));
   }

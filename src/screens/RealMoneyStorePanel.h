@@ -54,6 +54,8 @@ class RealMoneyStorePanel : public engine::Behaviour {
 
   void Start() override;
   void OnEnable() override;
+  // Redraws the prices once the store has told them.
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -63,6 +65,7 @@ class RealMoneyStorePanel : public engine::Behaviour {
   void ShowFailure();
 
   PurchasedCallback _PurchasedCallback;
+  bool pricesFromStore_ = false;
 };
 
 }  // namespace tb
