@@ -85,6 +85,7 @@ class CollectionsController : public engine::Behaviour {
   // True when the award completed the item's set.
   bool AwardCollectionItem(eCollectionItem item);
   int SelectedItem() const { return _SelectedItem; }
+  int CurrentPage() const { return _CurrentPage; }
   bool InfoShowing() const;
 
  protected:
