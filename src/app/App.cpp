@@ -36,6 +36,7 @@
 #include "root/SaveFiles.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
+#include "screens/FrontEndAutoPlayer.h"
 
 #ifdef TB_HAVE_DESKTOP
 #include "platform/al/OpenALBackend.h"
@@ -343,6 +344,9 @@ int Run(int argc, char** argv) {
   content::CreatePersistentObjects();
   if (opt.room >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(opt.room);
   if (opt.cards >= 0) RoundIntroState::CardCount = opt.cards;
+  // The front end's bot keeps a room or card count chosen on the command line.
+  FrontEndAutoPlayer::PinnedRoom = opt.room;
+  FrontEndAutoPlayer::PinnedCards = opt.cards;
   if (!opt.powerup.empty()) {
     const auto p = content::PowerupSchedule::FromName(opt.powerup);
     if (!p) {
@@ -365,9 +369,12 @@ int Run(int argc, char** argv) {
     // The bot's rounds settle into the player's own record.
     Rarevu::Instance().LoadGame();
   }
-  // The bot plays rounds, so it starts at the table unless told otherwise.
+  // The bot goes through the front end like a player; a room or card count given on the command
+  // line starts its first round at the table straight away.
+  const bool pinnedRound = opt.room >= 0 || opt.cards >= 0;
   const std::string start =
-      !opt.scene.empty() ? opt.scene : (opt.autoplay ? "Game" : content::kStartScene);
+      !opt.scene.empty() ? opt.scene
+                         : (opt.autoplay && pinnedRound ? "Game" : content::kStartScene);
   if (!engine::SceneManager::IsRegistered(start)) {
     std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
     return 2;

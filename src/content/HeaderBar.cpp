@@ -72,12 +72,17 @@ void StripAcross(Transform* band, const std::string& name, float bottom, float h
 
 }  // namespace
 
-FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog) {
+FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog,
+                           GameObject& canvas) {
   FEUICommon::CurrentScreen = screen;
   const auto& art = art::RewardSprites::Get();
-  GameObject* canvas = MakeCanvas("HeaderCanvas", 5);
-  GameObject* bandObj = MakeRect("HeaderBar", &canvas->transform(), Vec2(0, 0),
+  GameObject* bandObj = MakeRect("HeaderBar", &canvas.transform(), Vec2(0, 0),
                                  Vec2(0, kHeaderBarHeight), Anchor::TopCenter());
+  // Just above the backdrop: whatever the screen adds later draws over the bar.
+  int index = 0;
+  const auto& siblings = canvas.transform().children();
+  if (!siblings.empty() && siblings.front()->gameObject().name() == "Backdrop") index = 1;
+  bandObj->transform().SetSiblingIndex(index);
   if (auto* rt = bandObj->GetComponent<engine::RectTransform>()) {
     rt->SetAnchors(Vec2(0, 1), Vec2(1, 1));
     rt->SetPivot(Vec2(0.5f, 1));
@@ -155,14 +160,12 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
     rt->SetAnchors(Vec2(1, 0.5f), Vec2(1, 0.5f));
     rt->SetAnchoredPosition(Vec2(-255, 0));
   }
-  if (settingsDialog) {
-    header->SettingsDialog = settingsDialog;
-    GlossyButton("OptionsButton", band, "OPTIONS", Vec2(0, 0), Vec2(170, 84),
-                 Color(0.25f, 0.45f, 0.85f, 1), [header] { header->SettingsButtonPressed(); });
-    if (auto* rt = band->Find("OptionsButton")->gameObject().GetComponent<engine::RectTransform>()) {
-      rt->SetAnchors(Vec2(1, 0.5f), Vec2(1, 0.5f));
-      rt->SetAnchoredPosition(Vec2(-95, 0));
-    }
+  header->SettingsDialog = settingsDialog;
+  GlossyButton("OptionsButton", band, "OPTIONS", Vec2(0, 0), Vec2(170, 84),
+               Color(0.25f, 0.45f, 0.85f, 1), [header] { header->SettingsButtonPressed(); });
+  if (auto* rt = band->Find("OptionsButton")->gameObject().GetComponent<engine::RectTransform>()) {
+    rt->SetAnchors(Vec2(1, 0.5f), Vec2(1, 0.5f));
+    rt->SetAnchoredPosition(Vec2(-95, 0));
   }
   return header;
 }

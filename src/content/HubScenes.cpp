@@ -8,6 +8,7 @@
 
 #include "catalogue/RoomsManager.h"
 #include "content/CanvasAnchor.h"
+#include "content/FrontEndUI.h"
 #include "content/HeaderBar.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
@@ -29,6 +30,7 @@
 #include "screens/CollectionItemInfoController.h"
 #include "screens/CollectionsController.h"
 #include "screens/FEUICommon.h"
+#include "screens/OptionsMenuController.h"
 
 namespace tb::content {
 
@@ -162,6 +164,12 @@ engine::Text* Total(Transform* parent, const std::string& caption, Vec2 at, floa
                  engine::TextAnchor::MiddleCenter);
 }
 
+// The front end's options panel, last on the screen's canvas (over the slots and the header).
+void WireOptions(FEUICommon& header, GameObject& canvas) {
+  OptionsMenuController* options = BuildOptionsPanel(canvas);
+  header.SettingsDialog = &options->gameObject();
+}
+
 }  // namespace
 
 GameObject* BuildHubCamera() {
@@ -194,8 +202,7 @@ void BuildAchievementsScene() {
   GameObject* canvas = MakeCanvas("AchievementsCanvas", 0);
   Transform* root = &canvas->transform();
   auto* c = canvas->AddComponent<AchievementsController>();
-  GameObject* options = BuildOptionsPanel();
-  FEUICommon* header = BuildHeaderBar("achievements", options);
+  FEUICommon* header = BuildHeaderBar("achievements", nullptr, *canvas);
   c->XPBar = header->XPBar;
   c->XPText = header->XPText;
   c->LevelText = header->LevelText;
@@ -267,6 +274,7 @@ void BuildAchievementsScene() {
                [c] { c->CloseInfoPanel(); });
   m.window->SetActive(false);
   c->AchievementInfoPanel = m.window;
+  WireOptions(*header, *canvas);
 }
 
 void BuildCollectionsScene() {
@@ -277,8 +285,7 @@ void BuildCollectionsScene() {
   GameObject* canvas = MakeCanvas("CollectionsCanvas", 0);
   Transform* root = &canvas->transform();
   auto* c = canvas->AddComponent<CollectionsController>();
-  GameObject* options = BuildOptionsPanel();
-  FEUICommon* header = BuildHeaderBar("collections", options);
+  FEUICommon* header = BuildHeaderBar("collections", nullptr, *canvas);
   c->XPBar = header->XPBar;
   c->XPText = header->XPText;
   c->LevelText = header->LevelText;
@@ -444,6 +451,7 @@ void BuildCollectionsScene() {
                [c] { c->CloseInfoPanel(); });
   m.window->SetActive(false);
   c->ItemInfoPanel = info;
+  WireOptions(*header, *canvas);
 }
 
 void RegisterHubScenes() {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "catalogue/PowerupsManager.h"
+#include "content/FrontEndUI.h"
 #include "content/HeaderBar.h"
 #include "content/HubScenes.h"
 #include "content/Palette.h"
@@ -26,7 +27,7 @@
 #include "screens/PurchaseCompleteController.h"
 #include "screens/PurchaseConfirmController.h"
 #include "screens/PurchaseFailController.h"
-#include "screens/SettingsPanel.h"
+#include "screens/OptionsMenuController.h"
 
 namespace tb::content {
 
@@ -129,31 +130,6 @@ void BuildTiles(InventoryController& inv, Transform* root) {
 
 }  // namespace
 
-GameObject* BuildOptionsPanel() {
-  GameObject* canvas = MakeCanvas("OptionsCanvas", 30);
-  Modal m = MakeModal("OptionsPanel", &canvas->transform(), "OPTIONS", Vec2(1000, 620), kBlueTop,
-                      kBlueBottom, palette::kTeal);
-  auto* panel = m.window->AddComponent<SettingsPanel>();
-  panel->OnColor = palette::kGreen;
-  panel->OffColor = kGrey;
-  auto addSwitch = [&](const char* name, const char* label, float x, SettingsPanel::Switch& sw,
-                       void (SettingsPanel::*pressed)()) {
-    engine::Button* b = MakeButton(
-        name, m.body, label, {x, 40}, {280, 120}, palette::kGreen,
-        [panel, pressed] { (panel->*pressed)(); }, Anchor::Center(), 38);
-    sw.Image = b->gameObject().GetComponent<engine::Image>();
-    sw.Caption = b->gameObject().GetComponentInChildren<engine::Text>(true);
-    sw.Label = label;
-  };
-  addSwitch("FxButton", "SOUND", -310, panel->FxButton, &SettingsPanel::ToggleFXPressed);
-  addSwitch("MusicButton", "MUSIC", 0, panel->MusicButton, &SettingsPanel::ToggleMusicPressed);
-  addSwitch("VoiceButton", "VOICE", 310, panel->VoiceButton, &SettingsPanel::ToggleVoicePressed);
-  GlossyButton("CloseButton", m.body, "DONE", Vec2(0, -190), Vec2(360, 110), palette::kMagenta,
-               [panel] { panel->ClosePressed(); });
-  m.window->SetActive(false);
-  return m.window;
-}
-
 void BuildInventoryScene() {
   CreatePersistentObjects();
   Rarevu::Instance().LoadGame();
@@ -166,10 +142,6 @@ void BuildInventoryScene() {
   bg->SetSprite(art.Backdrop);
   bg->SetRaycastTarget(false);
   auto* inv = canvas->AddComponent<InventoryController>();
-  GameObject* options = BuildOptionsPanel();
-  FEUICommon* header = BuildHeaderBar("inventory", options);
-  header->InventoryController = inv;
-  inv->SettingsPanel = options;
 
   // ---- Title row under the header
   const Anchor topLeft{{0, 1}, {0, 1}, {0.5f, 0.5f}};
@@ -359,6 +331,11 @@ void BuildInventoryScene() {
     m.window->SetActive(false);
     inv->BuyStandardPowerupsController = standard;
   }
+  // The options panel over the screen, and the header under both.
+  OptionsMenuController* options = BuildOptionsPanel(*canvas);
+  FEUICommon* header = BuildHeaderBar("inventory", &options->gameObject(), *canvas);
+  header->InventoryController = inv;
+  inv->SettingsPanel = &options->gameObject();
 }
 
 }  // namespace tb::content

@@ -50,6 +50,13 @@ class Platform {
   virtual void Render(Engine& engine) = 0;
   // Size of the screen (window or offscreen target) in pixels.
   virtual Vec2 ScreenSize() const = 0;
+  // Full-screen mode of the window; a platform without one (hasFullscreen false) ignores it.
+  virtual bool hasFullscreen() const { return false; }
+  virtual bool fullscreen() const { return false; }
+  virtual void SetFullscreen(bool /*on*/) {}
+  // Opens an http(s) or mailto address in the system's browser or mail application. False when
+  // the platform has none or refuses the address.
+  virtual bool OpenURL(const std::string& /*url*/) { return false; }
 };
 
 class Engine {

@@ -46,6 +46,7 @@ std::vector<std::string> OnlineSettings::ApplyConfig(std::string_view jsonText,
       {"saveGameUrl", &OnlineSettings::saveGameUrl}, {"inviteUrl", &OnlineSettings::inviteUrl},
       {"graphUrl", &OnlineSettings::graphUrl},       {"storeUrl", &OnlineSettings::storeUrl},
       {"bundleUrl", &OnlineSettings::bundleUrl},     {"webUrl", &OnlineSettings::webUrl},
+      {"shopUrl", &OnlineSettings::shopUrl},
   };
   for (const auto& [key, value] : json.items()) {
     const Key* known = nullptr;

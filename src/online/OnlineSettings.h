@@ -5,7 +5,8 @@
 //
 //   {"saveGameUrl": "http://127.0.0.1:8640", "inviteUrl": "http://127.0.0.1:8640/",
 //    "graphUrl": "http://127.0.0.1:8640/graph", "storeUrl": "http://127.0.0.1:8640/store",
-//    "bundleUrl": "http://127.0.0.1:8640", "webUrl": "http://127.0.0.1:8640"}
+//    "bundleUrl": "http://127.0.0.1:8640", "webUrl": "http://127.0.0.1:8640",
+//    "shopUrl": "http://127.0.0.1:8640/shop"}
 //
 // A value must be an http or https URL without spaces or control characters; unknown keys and
 // bad values are reported and ignored. The invite base always ends in "/".
@@ -26,6 +27,8 @@ struct OnlineSettings {
   std::string storeUrl = std::string(kDefaultBase) + "/store";
   std::string bundleUrl = kDefaultBase;
   std::string webUrl = kDefaultBase;
+  // The merchandise shop the main menu opens in the system browser.
+  std::string shopUrl = std::string(kDefaultBase) + "/shop";
   // Nothing is sent; every online operation fails at once.
   bool offline = false;
 

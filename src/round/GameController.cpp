@@ -178,9 +178,7 @@ void GameController::ConfirmQuitGame() {
   audio.StopAllSound();
   audio.PlaySound(AudioManager::SFX_BUTTON_PRESS);
   audio.PlayMusic(AudioManager::SFX_MAINMENU_MUSIC, AudioManager::MUSIC_VOLUME);
-  // Until the card shop of the front end exists, quitting goes back to the main menu.
-  engine::SceneManager::LoadScene(engine::SceneManager::IsRegistered("BuyCards") ? "BuyCards"
-                                                                                 : "MainMenu");
+  engine::SceneManager::LoadScene("BuyCards");
 }
 
 // ---- Presentation

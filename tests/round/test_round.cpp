@@ -315,14 +315,14 @@ TEST_F(RoundTest, ARefusedSkipWithUnderThreeSecondsLeftEndsTheRound) {
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "RoundOver");
 }
 
-TEST_F(RoundTest, ConfirmQuitLeavesForTheMenuAndKeepsTheTally) {
+TEST_F(RoundTest, ConfirmQuitLeavesForTheCardPurchaseAndKeepsTheTally) {
   StartPlay();
   Rarevu::Instance().RoundData().Bingos = 2;
   Controller()->QuitGamePressed();
   Controller()->ConfirmQuitGame();
   EXPECT_EQ(engine::Time::timeScale(), 1.0f);
   engine.RunFrames(2);
-  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "BuyCards");
   EXPECT_EQ(engine::SceneManager::GetSceneByName("Game"), nullptr);
   EXPECT_EQ(Rarevu::Instance().RoundData().Bingos, 2);
 }

@@ -271,6 +271,24 @@ void SdlPlatform::SetFullscreen(bool on) {
   }
 }
 
+bool SdlPlatform::OpenURL(const std::string& url) {
+  // Only plain addresses: no other scheme, no spaces or control characters.
+  const bool known = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 ||
+                     url.rfind("mailto:", 0) == 0;
+  const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+    return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
+  });
+  if (!known || !clean) {
+    Log::Warning("Not opening an address that is not http, https or mailto");
+    return false;
+  }
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warning(std::string("Cannot open the address: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 bool SdlPlatform::CaptureFrame(Engine& engine, gl::Picture& out) {
   Impl& impl = *impl_;
   const Vec2 size = impl.DrawableSize();

@@ -63,8 +63,11 @@ class SdlPlatform final : public Platform {
   Vec2 ScreenSize() const override;
 
   // ---- Window
-  bool fullscreen() const;
-  void SetFullscreen(bool on);
+  bool hasFullscreen() const override { return true; }
+  bool fullscreen() const override;
+  void SetFullscreen(bool on) override;
+  // http, https and mailto addresses only, through SDL_OpenURL (never a shell).
+  bool OpenURL(const std::string& url) override;
   void RequestQuit() { quit_ = true; }
 
   // ---- Pictures

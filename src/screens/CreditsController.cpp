@@ -1,0 +1,26 @@
+#include "screens/CreditsController.h"
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Scene.h"
+#include "round/AudioManager.h"
+
+namespace tb {
+
+void CreditsController::LoadCredits() {
+  if (!IsOpen()) engine::SceneManager::LoadScene(kScene, engine::LoadSceneMode::Additive);
+}
+
+bool CreditsController::IsOpen() { return engine::SceneManager::GetSceneByName(kScene) != nullptr; }
+
+void CreditsController::ClosePressed() {
+  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  engine::SceneManager::UnloadScene(kScene);
+  gameObject().SetActive(false);
+}
+
+void CreditsController::Update() {
+  if (engine::Input::GetKeyDown(engine::Key::Escape)) ClosePressed();
+}
+
+}  // namespace tb

@@ -1,0 +1,115 @@
+#include "screens/KeyboardNavigator.h"
+
+#include <cmath>
+#include <limits>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/UI.h"
+
+namespace tb {
+
+namespace {
+// Enable order of the navigators: the latest one is on top.
+uint64_t g_enableCounter = 0;
+}  // namespace
+
+void KeyboardNavigator::OnEnable() { order_ = ++g_enableCounter; }
+
+void KeyboardNavigator::OnDisable() {
+  if (auto* frame = FocusFrame.Get()) frame->gameObject().SetActive(false);
+}
+
+bool KeyboardNavigator::IsCovered(const KeyboardNavigator* other) {
+  for (const KeyboardNavigator* n : engine::FindObjectsOfType<KeyboardNavigator>()) {
+    if (n != other && n->isActiveAndEnabled() && n->order_ > other->order_) return true;
+  }
+  return false;
+}
+
+bool KeyboardNavigator::IsTop() const { return isActiveAndEnabled() && !IsCovered(this); }
+
+bool KeyboardNavigator::Reachable(int index) const {
+  if (index < 0 || index >= static_cast<int>(Buttons.size())) return false;
+  const engine::Button* b = Buttons[static_cast<size_t>(index)].Get();
+  return b && b->IsInteractable();
+}
+
+engine::Button* KeyboardNavigator::Focused() const {
+  return Reachable(focused_) ? Buttons[static_cast<size_t>(focused_)].Get() : nullptr;
+}
+
+void KeyboardNavigator::SetFocus(int index) {
+  if (index < 0 || index >= static_cast<int>(Buttons.size())) return;
+  focused_ = index;
+  shown_ = true;
+}
+
+bool KeyboardNavigator::MoveFocus(engine::Vec2 direction) {
+  const engine::Button* from = Focused();
+  const auto* fromRect = from ? from->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+  if (!fromRect) {
+    // Nothing focused yet: the default (or the first reachable) button.
+    for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
+      const int k = (DefaultFocus + i) % static_cast<int>(Buttons.size());
+      if (Reachable(k)) {
+        SetFocus(k);
+        return true;
+      }
+    }
+    return false;
+  }
+  const engine::Vec2 p = fromRect->screenPosition();
+  int best = -1;
+  float bestScore = std::numeric_limits<float>::max();
+  for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
+    if (i == focused_ || !Reachable(i)) continue;
+    const auto* r = Buttons[static_cast<size_t>(i)].Get()->gameObject().GetComponent<engine::RectTransform>();
+    if (!r) continue;
+    const engine::Vec2 d = r->screenPosition() - p;
+    const float along = d.x * direction.x + d.y * direction.y;
+    if (along <= 1.0f) continue;
+    const float across = std::fabs(d.x * direction.y - d.y * direction.x);
+    // Straight ahead beats a nearer button off to the side.
+    const float score = along + 2.0f * across;
+    if (score < bestScore) {
+      bestScore = score;
+      best = i;
+    }
+  }
+  if (best < 0) return false;
+  SetFocus(best);
+  return true;
+}
+
+void KeyboardNavigator::Update() {
+  if (!IsTop()) return;
+  using engine::Input;
+  using engine::Key;
+  if (Input::GetKeyDown(Key::Left)) MoveFocus({-1, 0});
+  if (Input::GetKeyDown(Key::Right)) MoveFocus({1, 0});
+  if (Input::GetKeyDown(Key::Up)) MoveFocus({0, 1});
+  if (Input::GetKeyDown(Key::Down)) MoveFocus({0, -1});
+  if (Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space)) {
+    if (engine::Button* b = Focused()) {
+      b->Press();
+    } else {
+      MoveFocus({0, 0});
+    }
+  }
+}
+
+void KeyboardNavigator::LateUpdate() {
+  auto* frame = FocusFrame.Get();
+  if (!frame) return;
+  const engine::Button* b = shown_ && IsTop() ? Focused() : nullptr;
+  const auto* target = b ? b->gameObject().GetComponent<engine::RectTransform>() : nullptr;
+  frame->gameObject().SetActive(target != nullptr);
+  if (!target) return;
+  const engine::Rect r = target->GetCanvasRect();
+  const float margin = 14.0f;
+  frame->SetSize({r.width + 2 * margin, r.height + 2 * margin});
+  frame->SetCanvasPosition({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+}
+
+}  // namespace tb

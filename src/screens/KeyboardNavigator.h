@@ -1,0 +1,54 @@
+#pragma once
+// KeyboardNavigator: every button of a screen or panel within reach of the keyboard. The arrow
+// keys move a visible focus frame to the nearest button in that direction, Enter (or Space)
+// presses the focused one. Of several navigators, only the one enabled last (the panel or
+// overlay on top) takes the keys. The focus shows from the first key press on, so a player who
+// only uses the pointer never sees it.
+
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/MathTypes.h"
+#include "engine/Object.h"
+
+namespace engine {
+class Button;
+class RectTransform;
+}  // namespace engine
+
+namespace tb {
+
+class KeyboardNavigator : public engine::Behaviour {
+ public:
+  std::vector<engine::Handle<engine::Button>> Buttons;
+  // The frame drawn around the focused button: an element directly under a root canvas.
+  engine::Handle<engine::RectTransform> FocusFrame;
+  // Button focused by the first arrow key (index into Buttons).
+  int DefaultFocus = 0;
+
+  engine::Button* Focused() const;
+  int FocusedIndex() const { return focused_; }
+  // Focuses Buttons[index] (shown at once); out-of-range indexes are ignored.
+  void SetFocus(int index);
+  // Moves the focus to the nearest reachable button in `direction` (screen axes). False when
+  // there is none.
+  bool MoveFocus(engine::Vec2 direction);
+  // True while this navigator takes the keys (active, and enabled after every other active one).
+  bool IsTop() const;
+  // True when some navigator enabled after `other` is active: an overlay is over it.
+  static bool IsCovered(const KeyboardNavigator* other);
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+  void Update() override;
+  void LateUpdate() override;
+
+ private:
+  bool Reachable(int index) const;
+  int focused_ = -1;
+  bool shown_ = false;
+  uint64_t order_ = 0;
+};
+
+}  // namespace tb

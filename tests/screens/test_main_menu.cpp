@@ -1,0 +1,334 @@
+// The main menu's start: the social-login decision tree, the login bonus, the token check, the
+// first-run tutorial, app requests, the carousel and the hub transitions.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "engine/Camera.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/UI.h"
+#include "root/SaveFiles.h"
+#include "screens/FrontEndFixture.h"
+#include "screens/MainMenuController.h"
+#include "screens/OptionsMenuController.h"
+#include "screens/TutorialController.h"
+
+using namespace tb;
+using tbtest::FrontEndTest;
+
+namespace {
+
+class MainMenuTest : public FrontEndTest {
+ protected:
+  MainMenuController* Menu() const {
+    engine::Camera* cam = engine::Camera::Main();
+    return cam ? cam->gameObject().GetComponent<MainMenuController>() : nullptr;
+  }
+  bool Shown(const engine::Handle<engine::GameObject>& h) const {
+    return h.Get() && h.Get()->activeSelf();
+  }
+  // The player has been through the tutorial before.
+  void TutorialSeen() {
+    Rarevu::Instance().LoadGame();
+    Rarevu::Instance().GameData().SetOption("tutorial", 1);
+  }
+  // The social double reports a login and the manager holds the player's picture.
+  void PictureLoaded() {
+    sdk->loggedIn = true;
+    http->answers["pic.png"] = {200, tbtest::kPicturePng};
+    bool done = false;
+    Rarevu::Instance().FacebookManager().LoadPlayerDetails([&done](bool) { done = true; });
+    for (int i = 0; i < 30 && !done; ++i) engine.RunFrames(1);
+    ASSERT_TRUE(Rarevu::Instance().FacebookManager().GetPlayerProfileSprite());
+  }
+};
+
+enum class Token { Valid, Invalid, Unverifiable, None };
+
+struct StartCase {
+  const char* name;
+  bool loggedIn;
+  bool pictureLoaded;
+  bool initialised;
+  bool loggedInBefore;
+  Token token;
+  // What the menu does
+  int inits;
+  int logins;  // login dialogs the network shows (none while it is logged in already)
+  bool loadsServer;
+  bool checksToken;
+  bool bonusDialog;
+  bool storesToken;
+};
+
+const StartCase kStartCases[] = {
+    // A cold start: not logged in, so straight to the token check.
+    {"cold, valid token", false, false, false, false, Token::Valid, 0, 0, false, true, false,
+     false},
+    {"cold, invalid token", false, false, false, false, Token::Invalid, 0, 0, false, true, true,
+     false},
+    {"cold, server unreachable", false, false, false, false, Token::Unverifiable, 0, 0, false,
+     true, true, false},
+    {"cold, no token", false, false, false, false, Token::None, 0, 0, false, false, true, false},
+    // Logged in before at a cold start: the stored token loads the server copy.
+    {"cold, logged in before", false, false, false, true, Token::Valid, 0, 0, true, true, false,
+     false},
+    // Logged in without the picture: details, token, server copy; no token check.
+    {"logged in, no picture", true, false, true, false, Token::Valid, 0, 0, true, false, false,
+     true},
+    {"logged in, picture, not initialised, before", true, true, false, true, Token::Valid, 1, 0,
+     true, false, false, true},
+    {"logged in, picture, not initialised, first time", true, true, false, false, Token::Invalid,
+     1, 0, false, true, true, false},
+    {"logged in, picture, initialised, before", true, true, true, true, Token::Valid, 0, 0, true,
+     true, false, true},
+    {"logged in, picture, initialised, first time", true, true, true, false, Token::Invalid, 0, 0,
+     false, true, true, false},
+};
+class StartUpTest : public MainMenuTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(StartUpTest, DecisionTree) {
+
+  const StartCase& c = GetParam();
+  {
+    TutorialSeen();
+    Rarevu::Instance().FacebookData().LoggedInBefore = c.loggedInBefore;
+    Rarevu::Instance().SaveFacebookData();
+    if (c.pictureLoaded) PictureLoaded();
+    sdk->loggedIn = c.loggedIn;
+    sdk->initialized = c.initialised;
+    sdk->initCalls = 0;
+    sdk->loginCalls = 0;
+    engine::Settings::Global().DeleteKey("FacebookToken");
+    if (c.token != Token::None) engine::Settings::Global().SetString("FacebookToken", "stored");
+    switch (c.token) {
+      case Token::Valid:
+        http->answers["/isvalid"] = {200, "ok"};
+        break;
+      case Token::Invalid:
+        http->answers["/isvalid"] = {401, "no"};
+        break;
+      default:
+        http->answers["/isvalid"] = {0, "", true};
+        break;
+    }
+    http->answers["/load"] = {404, ""};
+    http->urls.clear();
+    Load("MainMenu", 2);
+    ASSERT_NE(Menu(), nullptr);
+    // The server load is under way in the first frames: the blocker covers the menu.
+    EXPECT_EQ(Shown(Menu()->ServerBlocker), c.loadsServer);
+    engine.RunFrames(10);
+    EXPECT_EQ(sdk->initCalls, c.inits);
+    EXPECT_EQ(sdk->loginCalls, c.logins);
+    EXPECT_EQ(http->Count("/load") > 0, c.loadsServer);
+    EXPECT_EQ(http->Count("/isvalid") > 0, c.checksToken);
+    EXPECT_EQ(Shown(Menu()->LoginBonusDialog), c.bonusDialog);
+    EXPECT_FALSE(Shown(Menu()->ServerBlocker)) << "the blocker goes once the server answers";
+    const std::string stored = engine::Settings::Global().GetString("FacebookToken");
+    if (c.storesToken) {
+      EXPECT_EQ(stored, sdk->token);
+    } else {
+      EXPECT_NE(stored, sdk->token);
+    }
+  }
+}
+
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartUpTest, ::testing::ValuesIn(kStartCases),
+                         [](const ::testing::TestParamInfo<StartCase>& param) {
+                           std::string n = param.param.name;
+                           for (char& ch : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
+
+TEST_F(MainMenuTest, FirstLoginPaysTenCreditsOnceAndACancelPaysNothing) {
+  TutorialSeen();
+  Load("MainMenu");
+  auto& stats = Rarevu::Instance().GameData().Stats;
+  const int credits = stats.Credits, total = stats.TotalCredits;
+
+  sdk->loginSucceeds = false;
+  Menu()->OnLoginPressed();
+  engine.RunFrames(2);
+  EXPECT_EQ(stats.Credits, credits);
+  EXPECT_FALSE(Rarevu::Instance().FacebookData().LoggedInBefore);
+
+  sdk->loginSucceeds = true;
+  Menu()->OnLoginPressed();
+  engine.RunFrames(2);
+  EXPECT_EQ(stats.Credits, credits + 10);
+  EXPECT_EQ(stats.TotalCredits, total + 10);
+  EXPECT_TRUE(Rarevu::Instance().FacebookData().LoggedInBefore);
+  EXPECT_EQ(engine::Settings::Global().GetString("FacebookToken"), sdk->token);
+  EXPECT_FALSE(Shown(Menu()->LoginBonusDialog));
+  EXPECT_EQ(Rarevu::Instance().GameData().GetOption("tutorial"), 1);
+
+  // Logged out of the network and in again: the record remembers, no second bonus.
+  sdk->LogOut();
+  Menu()->OnLoginPressed();
+  engine.RunFrames(2);
+  EXPECT_EQ(stats.Credits, credits + 10);
+
+  // The social record on disk carries the flag to the next run.
+  tb::FacebookData before = Rarevu::Instance().FacebookData();
+  Rarevu::Instance().FacebookData().LoggedInBefore = false;
+  Rarevu::Instance().LoadFacebookData();
+  EXPECT_TRUE(Rarevu::Instance().FacebookData().LoggedInBefore);
+  EXPECT_EQ(before, Rarevu::Instance().FacebookData());
+}
+
+TEST_F(MainMenuTest, GuestButtonHidesTheOffer) {
+  TutorialSeen();
+  Load("MainMenu", 10);
+  ASSERT_TRUE(Shown(Menu()->LoginBonusDialog));  // no token: not valid
+  Menu()->OnPlayAsGuestPressed();
+  EXPECT_FALSE(Shown(Menu()->LoginBonusDialog));
+  EXPECT_FALSE(Shown(Menu()->LoginBonusDialogWeb));
+}
+
+TEST_F(MainMenuTest, FirstRunOpensTheShortTutorialOnceAndSavesThatItDid) {
+  Load("MainMenu");
+  EXPECT_TRUE(Loaded("Tutorial"));
+  EXPECT_EQ(TutorialController::Mini, 1);
+  EXPECT_EQ(Rarevu::Instance().GameData().GetOption("tutorial"), 1);
+  auto* tutorial = engine::FindObjectOfType<TutorialController>();
+  ASSERT_NE(tutorial, nullptr);
+  tutorial->ExitPressed();
+  engine.RunFrames(2);
+  EXPECT_FALSE(Loaded("Tutorial"));
+  // The flag is in the file for the next run, and this run does not open it again.
+  EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.GetOption("tutorial"), 1);
+  Load("MainMenu");
+  EXPECT_FALSE(Loaded("Tutorial"));
+}
+
+TEST_F(MainMenuTest, NoTutorialForALoggedInPlayer) {
+  PictureLoaded();
+  Load("MainMenu");
+  EXPECT_FALSE(Loaded("Tutorial"));
+}
+
+TEST_F(MainMenuTest, PlainInvitationsAreAcceptedAndDeletedAfterTwoSecondsGiftsAreNot) {
+  TutorialSeen();
+  PictureLoaded();
+  sdk->appRequests =
+      R"({"data":[{"id":"r1","from":{"id":"200","name":"Bob"},"message":"join"},
+                  {"id":"r2","from":{"id":"300","name":"Cy"},"data":"gift"},
+                  {"id":"r3","from":{"id":"400","name":"Di"}}]})";
+  http->answers["invited.php?fbidinvited=100&fbidinvitor=200"] = {200, "OK"};
+  http->answers["invited.php?fbidinvited=100&fbidinvitor=400"] = {500, "error"};
+  Load("MainMenu", 60);
+  EXPECT_EQ(sdk->ApiCount("apprequests"), 0) << "not before two seconds";
+  engine.RunFrames(90);
+  EXPECT_EQ(sdk->ApiCount("apprequests"), 1);
+  EXPECT_EQ(http->Count("fbidinvitor=200"), 1);
+  EXPECT_EQ(http->Count("fbidinvitor=300"), 0);
+  EXPECT_EQ(http->Count("fbidinvitor=400"), 1);
+  EXPECT_EQ(sdk->ApiCount("r1"), 1) << "accepted, so deleted";
+  EXPECT_EQ(sdk->ApiCount("r2"), 0) << "a gift is left alone";
+  EXPECT_EQ(sdk->ApiCount("r3"), 0) << "an error leaves it for the next visit";
+}
+
+// ---- The carousel, through the real screen and pointer
+
+TEST_F(MainMenuTest, SwipeMustTravelMoreThanMinSwipe) {
+  TutorialSeen();
+  Load("MainMenu");
+  ASSERT_GE(Menu()->ModeButtons.size(), 3u);
+  const int64_t f = engine.frameCount() + 1;
+  input->Drag(f, {700, 300}, {680, 300}, 2);  // exactly 20 px: no swipe
+  engine.RunFrames(40);
+  EXPECT_EQ(Menu()->SelectedGameMode(), 0);
+  EXPECT_FALSE(Menu()->TouchValid());
+  input->Drag(engine.frameCount() + 1, {700, 300}, {679, 300}, 2);  // 21 px to the left
+  engine.RunFrames(3);
+  EXPECT_TRUE(Menu()->Modes().IsScrolling());
+  // Input during the scroll is ignored.
+  input->Drag(engine.frameCount() + 1, {700, 300}, {500, 300}, 2);
+  engine.RunFrames(40);
+  EXPECT_EQ(Menu()->SelectedGameMode(), 1);
+  EXPECT_FLOAT_EQ(Menu()->ModePanelScroll(), 1000.0f);
+  EXPECT_FLOAT_EQ(Menu()->ModesPanel.Get()->transform().localPosition().x, -1000.0f);
+  EXPECT_TRUE(Shown(Menu()->StageInfoPanel));
+  EXPECT_TRUE(Shown(Menu()->LeftButton));
+}
+
+TEST_F(MainMenuTest, ArrowsScrollAndTheThirdModeIsComingSoon) {
+  TutorialSeen();
+  Load("MainMenu");
+  MainMenuController* m = Menu();
+  EXPECT_FALSE(Shown(m->LeftButton));
+  m->PreviousGameModePressed();  // on mode 0: nothing
+  EXPECT_FALSE(m->Modes().IsScrolling());
+  m->NextGameModePressed();
+  m->NextGameModePressed();  // ignored: a scroll is running
+  engine.RunFrames(30);
+  EXPECT_EQ(m->SelectedGameMode(), 1);
+  m->NextGameModePressed();
+  engine.RunFrames(30);
+  EXPECT_EQ(m->SelectedGameMode(), 2);
+  EXPECT_FALSE(Shown(m->StageInfoPanel));
+  EXPECT_TRUE(Shown(m->ComingSoonPanel));
+  const int last = static_cast<int>(m->ModeButtons.size()) - 1;
+  while (m->SelectedGameMode() < last) {
+    m->NextGameModePressed();
+    engine.RunFrames(30);
+  }
+  EXPECT_FALSE(Shown(m->RightButton));
+  m->NextGameModePressed();
+  EXPECT_FALSE(m->Modes().IsScrolling());
+}
+
+TEST_F(MainMenuTest, PlayLeadsToStageSelect) {
+  TutorialSeen();
+  Load("MainMenu");
+  Menu()->OnStageSelectPressed();
+  engine.RunFrames(2);
+  EXPECT_EQ(Active(), "StageSelect");
+}
+
+TEST_F(MainMenuTest, HubButtonsSweepThenLoadTheirScreenAndAMissingOneIsReported) {
+  TutorialSeen();
+  Load("MainMenu");
+  Menu()->OnTeamPressed();
+  engine.RunFrames(20);
+  EXPECT_EQ(Active(), "MainMenu") << "the sweep takes half a second";
+  engine.RunFrames(20);
+  EXPECT_EQ(Active(), "Team");
+
+  Load("MainMenu");
+  engine::ScopedLogCapture log;
+  engine::GameObject* button = Menu()->AchievementsButton.Get();
+  const float x = button->transform().localPosition().x;
+  Menu()->OnAchievementsPressed();
+  engine.RunFrames(45);
+  EXPECT_EQ(Active(), "MainMenu");
+  EXPECT_TRUE(log.Contains("Cannot open Achievements")) << "no such screen in this build";
+  EXPECT_NEAR(Menu()->AchievementsButton.Get()->transform().localPosition().x, x, 20.0f);
+  Menu()->OnInboxPressed();  // the menu still works
+  engine.RunFrames(45);
+  EXPECT_EQ(Active(), "Inbox");
+}
+
+TEST_F(MainMenuTest, OptionsPanelClosesOnEscapeAndRunsItsCloseActionOnce) {
+  TutorialSeen();
+  Load("MainMenu");
+  OptionsMenuController* panel = Menu()->SettingsPanel.Get();
+  ASSERT_NE(panel, nullptr);
+  int closed = 0;
+  panel->SetCloseCallback([&closed] { ++closed; });
+  Menu()->OnOptionsPressed();
+  EXPECT_TRUE(panel->IsShowing());
+  input->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(panel->IsShowing());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(Active(), "MainMenu");
+}
+
+}  // namespace
