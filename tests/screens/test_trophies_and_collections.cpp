@@ -356,9 +356,13 @@ TEST_F(CollectionTest, InviteChecksForTheSecondFriendItem) {
 
 TEST_F(CollectionTest, NotLoggedInTheInviteCountIsNotAsked) {
   Stats().TotalInvites = 5;
+  engine::SceneManager::LoadScene("Collections");
+  engine.RunFrames(1);  // built; the screen starts on the next frame
+  // Opened after the persistent objects are made: the debug panel's log sink chains to
+  // whatever sink is open when it wakes.
   engine::ScopedLogCapture log;
-  Load("Collections");
   engine.RunFrames(5);
+  ASSERT_NE(FindComponent<CollectionsController>(), nullptr);
   EXPECT_FALSE(log.Contains(">>>> Total invites"));
   EXPECT_EQ(Stats().TotalInvites, 5);
 }
