@@ -45,16 +45,12 @@ engine::Text* Currency(Transform* band, const std::string& name,
   auto* well = MakeRect(name, band, Vec2(x + width / 2, 8), Vec2(width, 78), a);
   engine::Transform* w = &well->transform();
   MakePanel("Well", w, Vec2(14, 0), Vec2(width - 28, 62), kWell)->SetRaycastTarget(false);
-  SpriteImage("Icon", w, std::move(icon), Vec2(-width / 2 + 36, 0), Vec2(72));
-  const float textW = width - 72 - (plus ? 64 : 10) - 10;
+  SpriteImage("Icon", w, std::move(icon), Vec2(-width / 2 + 32, 0), Vec2(64));
+  const float textW = width - 64 - (plus ? 58 : 8) - 12;
   engine::Text* text =
-      Counter("Amount", w, Vec2(-width / 2 + 76 + textW / 2, 0), Vec2(textW, 56), 44,
+      Counter("Amount", w, Vec2(-width / 2 + 68 + textW / 2, 0), Vec2(textW, 56), 44,
               Color::White(), engine::TextAnchor::MiddleRight);
-  if (plus) {
-    engine::Button* b = GlossyButton("Plus", w, "+", Vec2(width / 2 - 32, 0), Vec2(56, 56),
-                                     palette::kGreen, std::move(plus));
-    (void)b;
-  }
+  if (plus) GlossyButton("Plus", w, "+", Vec2(width / 2 - 30, 0), Vec2(52, 52), palette::kGreen, std::move(plus));
   if (low) *low = RunningLow(w, Vec2(-width / 2 + 36, -40), Anchor::Center());
   MakeText("Caption", w, name, Vec2(10, -48), Vec2(width, 26), 20, palette::kCream,
            engine::TextAnchor::MiddleCenter, true)
@@ -117,49 +113,43 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
 
   // ---- Currencies
   GameObject* low = nullptr;
-  header->CreditsText = Currency(band, "CREDITS", art.Credits, 355, 260,
+  header->CreditsText = Currency(band, "CREDITS", art.Credits, 355, 330,
                                  [header] { header->CreditsButtonPressed(); }, &low);
   header->RunningLowCredits = low;
-  header->CoinsText = Currency(band, "COINS", art.Coin, 620, 220, nullptr, nullptr);
-  header->BasicPowerupsText = Currency(band, "POWERUPS", art.Powerups[0], 845, 210,
+  header->CoinsText = Currency(band, "COINS", art.Coin, 690, 300, nullptr, nullptr);
+  header->BasicPowerupsText = Currency(band, "POWERUPS", art.Powerups[0], 995, 230,
                                        [header] { header->StandardPowerupsButtonPressed(); }, &low);
   header->RunningLowStandard = low;
-  header->ElitePowerupsText = Currency(band, "ELITE", art.Powerups[16], 1060, 210,
+  header->ElitePowerupsText = Currency(band, "ELITE", art.Powerups[16], 1230, 230,
                                        [header] { header->ElitePowerupsButtonPressed(); }, &low);
   header->RunningLowElite = low;
 
   // ---- Free credits (right): the timer, or the collect button once the wait is over
   const Anchor r = Right();
-  MakeText("TimerCaption", band, "FREE CREDITS", Vec2(-475, 33), Vec2(270, 28), 22,
+  MakeText("TimerCaption", band, "FREE CREDITS", Vec2(-315, 33), Vec2(250, 28), 22,
            palette::kCream, engine::TextAnchor::MiddleCenter, true, r)
       ->wrap = false;
-  MakePanel("TimerWell", band, Vec2(-475, -2), Vec2(270, 44), kWell, r)->SetRaycastTarget(false);
-  engine::Image* timer = MakePanel("CreditTimerBar", band, Vec2(-608, -2), Vec2(266, 40),
+  MakePanel("TimerWell", band, Vec2(-315, -2), Vec2(250, 44), kWell, r)->SetRaycastTarget(false);
+  engine::Image* timer = MakePanel("CreditTimerBar", band, Vec2(-438, -2), Vec2(246, 40),
                                    palette::kMagenta, {{1, 0.5f}, {1, 0.5f}, {0, 0.5f}});
   timer->SetRaycastTarget(false);
   header->CreditTimerBar = timer->rectTransform();
-  header->CreditTimerText = Counter("CreditTimerText", band, Vec2(-475, -2), Vec2(250, 40), 32,
+  header->CreditTimerText = Counter("CreditTimerText", band, Vec2(-315, -2), Vec2(236, 40), 32,
                                     Color::White(), engine::TextAnchor::MiddleCenter, r);
-  auto* collectHolder = MakeRect("CollectHolder", band, Vec2(-475, 0), Vec2(270, 96), r);
+  auto* collectHolder = MakeRect("CollectHolder", band, Vec2(-315, 0), Vec2(250, 96), r);
   engine::Button* collect =
-      GlossyButton("CollectCreditsButton", &collectHolder->transform(), "", Vec2(0), Vec2(270, 96),
+      GlossyButton("CollectCreditsButton", &collectHolder->transform(), "", Vec2(0), Vec2(250, 96),
                    palette::kGreen, [header] { header->CollectCreditsPressed(); });
-  MakeText("Collect", &collect->transform(), "COLLECT", Vec2(-45, 0), Vec2(160, 60), 32,
+  MakeText("Collect", &collect->transform(), "COLLECT", Vec2(-40, 0), Vec2(150, 60), 30,
            Color::White(), engine::TextAnchor::MiddleCenter, true)
       ->wrap = false;
-  SpriteImage("Icon", &collect->transform(), art.Credits, Vec2(58, 0), Vec2(52));
-  header->CollectionCreditsText = Counter("Bonus", &collect->transform(), Vec2(118, 0), Vec2(64, 50),
+  SpriteImage("Icon", &collect->transform(), art.Credits, Vec2(52, 0), Vec2(48));
+  header->CollectionCreditsText = Counter("Bonus", &collect->transform(), Vec2(106, 0), Vec2(56, 50),
                                           34, palette::kGold, engine::TextAnchor::MiddleLeft);
   collect->gameObject().SetActive(false);
   header->CollectCreditsButton = &collect->gameObject();
 
-  // ---- Store and options
-  GlossyButton("StoreButton", band, "STORE", Vec2(0, 0), Vec2(140, 84), palette::kMagenta,
-               [header] { header->CreditsButtonPressed(); });
-  if (auto* rt = band->Find("StoreButton")->gameObject().GetComponent<engine::RectTransform>()) {
-    rt->SetAnchors(Vec2(1, 0.5f), Vec2(1, 0.5f));
-    rt->SetAnchoredPosition(Vec2(-255, 0));
-  }
+  // ---- Options (each currency's "+" opens its store)
   header->SettingsDialog = settingsDialog;
   GlossyButton("OptionsButton", band, "OPTIONS", Vec2(0, 0), Vec2(170, 84),
                Color(0.25f, 0.45f, 0.85f, 1), [header] { header->SettingsButtonPressed(); });

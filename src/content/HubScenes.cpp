@@ -212,7 +212,7 @@ void BuildAchievementsScene() {
   // Totals on the left.
   GameObject* side = MakeRect("Totals", root, Vec2(-780, -95), Vec2(300, 640));
   Transform* s = &side->transform();
-  Panel("Frame", s, Vec2(0), Vec2(300, 640), 40, 6, kPurpleTop, kPurpleBottom, kRim);
+  Panel("Frame", s, Vec2(0), Vec2(300, 680), 40, 6, kPurpleTop, kPurpleBottom, kRim);
   c->CurrentAchievementsText = Total(s, "TROPHIES", Vec2(0, 235), 260);
   c->MaxAchievementsText = MakeText("MaxAchievementsText", s, "OF 50", Vec2(0, 165), Vec2(260, 30),
                                     24, palette::kCream, engine::TextAnchor::MiddleCenter, true);
@@ -223,7 +223,7 @@ void BuildAchievementsScene() {
 
   // The cabinet: ten slots, each a trophy over a card with its name.
   const Vec2 slot(250, 300);
-  const auto rects = SlotRects(root, Vec2(170, -20), slot, Vec2(24, 30));
+  const auto rects = SlotRects(root, Vec2(170, -45), slot, Vec2(24, 30));
   const engine::Prefab trophy = TrophyModel();
   c->TrophyMaterials[0] = art::Lit(Color(1.0f, 0.8f, 0.2f, 1));
   c->TrophyMaterials[1] = art::Lit(Color(0.22f, 0.22f, 0.3f, 1));

@@ -96,9 +96,9 @@ void BuildTiles(InventoryController& inv, Transform* root) {
   const auto& art = art::RewardSprites::Get();
   for (int p = 1; p <= InventoryController::Tiles; ++p) {
     const int i = p - 1;
-    const Vec2 at(-752.5f + 215.0f * static_cast<float>(i % 8), 205.0f - 190.0f * static_cast<float>(i / 8) - 80.0f);
+    const Vec2 at(-752.5f + 215.0f * static_cast<float>(i % 8), 190.0f - 180.0f * static_cast<float>(i / 8));
     const bool elite = PowerupClass(static_cast<ePowerup>(p)) == ePowerupType::Elite;
-    const Vec2 size(200, 178);
+    const Vec2 size(200, 170);
     auto* tileImg = MakeRect("PowerupTile" + std::to_string(p), root, at, size)
                         ->AddComponent<engine::Image>();
     tileImg->SetSprite(art::PanelSprite(size, 28, 4, elite ? kEliteTop : kCardTop,
@@ -107,15 +107,15 @@ void BuildTiles(InventoryController& inv, Transform* root) {
     button->SetTargetGraphic(tileImg);
     button->onClick.AddListener([&inv, i] { inv.ShowPowerupInfo(i); });
     Transform* t = &tileImg->transform();
-    SpriteImage("Icon", t, art.Powerups[static_cast<size_t>(i)], Vec2(0, 22), Vec2(104));
+    SpriteImage("Icon", t, art.Powerups[static_cast<size_t>(i)], Vec2(0, 20), Vec2(100));
     engine::Text* name = MakeText("Name", t, PowerupsManager::GetPowerupName(static_cast<ePowerup>(p)).value_or(""),
-                                  Vec2(0, -54), Vec2(190, 34), 24, palette::kCream,
+                                  Vec2(0, -52), Vec2(190, 34), 24, palette::kCream,
                                   engine::TextAnchor::MiddleCenter, true);
     name->wrap = false;
     name->shrinkToFit = true;
-    MakePanel("CountBadge", t, Vec2(62, 62), Vec2(84, 46), Color(0.02f, 0.02f, 0.08f, 0.85f))
+    MakePanel("CountBadge", t, Vec2(58, 58), Vec2(84, 46), Color(0.02f, 0.02f, 0.08f, 0.85f))
         ->SetRaycastTarget(false);
-    engine::Text* count = Counter("Text", t, Vec2(62, 62), Vec2(78, 42), 34, palette::kGold,
+    engine::Text* count = Counter("Text", t, Vec2(58, 58), Vec2(78, 42), 34, palette::kGold,
                                   engine::TextAnchor::MiddleCenter);
     (void)count;
     engine::Image* soon = MakePanel("ComingSoon", t, Vec2(0), Vec2(0), Color(0.02f, 0.02f, 0.06f, 0.78f),
