@@ -51,7 +51,7 @@ engine::Text* Currency(Transform* band, const std::string& name,
       Counter("Amount", w, Vec2(-width / 2 + 68 + textW / 2, 0), Vec2(textW, 56), 44,
               Color::White(), engine::TextAnchor::MiddleRight);
   if (plus) GlossyButton("Plus", w, "+", Vec2(width / 2 - 30, 0), Vec2(52, 52), palette::kGreen, std::move(plus));
-  if (low) *low = RunningLow(w, Vec2(-width / 2 + 36, -40), Anchor::Center());
+  if (low) *low = RunningLow(w, Vec2(-width / 2 + 32, 30), Anchor::Center());
   MakeText("Caption", w, name, Vec2(10, -48), Vec2(width, 26), 20, palette::kCream,
            engine::TextAnchor::MiddleCenter, true)
       ->wrap = false;

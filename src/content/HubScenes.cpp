@@ -394,7 +394,7 @@ void BuildCollectionsScene() {
   auto* info = m.window->AddComponent<CollectionItemInfoController>();
   auto picture = engine::Texture::CreateRenderTexture(512, 512);
   picture->SetName("collection_item");
-  info->ShadowCardCam = MakeShadowCardCamera(picture, 55.0f);
+  info->ShadowCardCam = MakeShadowCardCamera(picture, 75.0f);
   info->CollectionItemPrefabs = c->CollectionItems;
   engine::Image* glow = SpriteImage("ItemGlow", m.body, art.Burst, Vec2(-330, 0), Vec2(470));
   glow->SetColor(Color(1, 1, 1, 0.6f));

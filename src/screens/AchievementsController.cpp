@@ -129,6 +129,7 @@ void AchievementsController::OnBackToMainMenu() {
 
 void AchievementsController::CloseInfoPanel() {
   AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  swipe_.IgnoreThisFrame();
   if (engine::GameObject* p = AchievementInfoPanel.Get()) p->SetActive(false);
 }
 

@@ -226,6 +226,7 @@ void CollectionsController::OnBackToMainMenu() {
 
 void CollectionsController::CloseInfoPanel() {
   AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  swipe_.IgnoreThisFrame();
   if (CollectionItemInfoController* p = ItemInfoPanel.Get()) p->gameObject().SetActive(false);
 }
 

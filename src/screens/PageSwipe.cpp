@@ -1,6 +1,7 @@
 #include "screens/PageSwipe.h"
 
 #include "engine/Input.h"
+#include "engine/Time.h"
 
 namespace tb {
 
@@ -9,8 +10,17 @@ PageSwipe::eGesture PageSwipe::Classify(float dx) {
   return dx > 0 ? eGesture::PageBack : eGesture::PageOn;
 }
 
+void PageSwipe::IgnoreThisFrame() {
+  ignoredFrame_ = engine::Time::frameCount();
+  _TouchValid = false;
+}
+
 PageSwipe::eGesture PageSwipe::Poll(bool blocked) {
   using engine::Input;
+  if (engine::Time::frameCount() == ignoredFrame_) {
+    _TouchValid = false;
+    return eGesture::None;
+  }
   bool pressed = false, released = false;
   engine::Vec2 at{0.0f};
   if (Input::touchCount() > 0) {

@@ -5,6 +5,7 @@
 // keyboard moves a focus over the slots (two rows of five): Left and Right step through the
 // slots and on to the next page, Up and Down change row, Enter opens the focused slot.
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/MathTypes.h"
@@ -21,6 +22,9 @@ class PageSwipe {
 
   // Reads this frame's pointer. `blocked`: a panel is over the page, so a press is not taken.
   eGesture Poll(bool blocked);
+  // The pointer's press and release of this frame are not the page's: a panel's button took
+  // them (it may have closed the panel, so the page would otherwise see a tap).
+  void IgnoreThisFrame();
   // Where the tap was released (pixels).
   engine::Vec2 TapPosition() const { return _TapPos; }
   // What a sideways drag of `dx` pixels means.
@@ -40,6 +44,7 @@ class PageSwipe {
   engine::Vec2 _TapPos{0.0f};
   bool _TouchValid = false;
   int _Focus = 0;
+  int64_t ignoredFrame_ = -1;
 };
 
 }  // namespace tb

@@ -205,6 +205,20 @@ TEST_F(CollectionTest, APageShowsItsRoomsItemsOwnedInColourMissingDark) {
   EXPECT_FALSE(Shown(c.CompletedBits));
 }
 
+TEST_F(CollectionTest, ClosingThePanelIsNotAlsoATapOnTheItemBehindIt) {
+  Load("Collections");
+  Tap(0);
+  ASSERT_TRUE(Panel().Showing());
+  engine::Transform* close = FindDeep(Panel().transform(), "CloseButton");
+  ASSERT_NE(close, nullptr);
+  const engine::Vec2 at = close->gameObject().GetComponent<engine::RectTransform>()->screenPosition();
+  ASSERT_TRUE(AchievementsController::FindHitObject(at, "Touchable")) << "an item lies behind";
+  // Pressed and released within one frame, as a quick click can be.
+  script->Tap(engine.frameCount() + 1, at, 0);
+  engine.RunFrames(3);
+  EXPECT_FALSE(Panel().Showing());
+}
+
 TEST_F(CollectionTest, ALockedRoomShowsItsLockAndTheLockedItemPanel) {
   Load("Collections");
   CollectionsController& c = Screen();
