@@ -47,10 +47,11 @@ engine::Text* Currency(Transform* band, const std::string& name,
   MakePanel("Well", w, Vec2(14, 0), Vec2(width - 28, 62), kWell)->SetRaycastTarget(false);
   SpriteImage("Icon", w, std::move(icon), Vec2(-width / 2 + 32, 0), Vec2(64));
   const float textW = width - 64 - (plus ? 58 : 8) - 12;
-  engine::Text* text =
-      Counter("Amount", w, Vec2(-width / 2 + 68 + textW / 2, 0), Vec2(textW, 56), 44,
-              Color::White(), engine::TextAnchor::MiddleRight);
-  if (plus) GlossyButton("Plus", w, "+", Vec2(width / 2 - 30, 0), Vec2(52, 52), palette::kGreen, std::move(plus));
+  engine::Text* text = Counter("Amount", w, Vec2(-width / 2 + 68 + textW / 2, 0), Vec2(textW, 56),
+                               44, Color::White(), engine::TextAnchor::MiddleRight);
+  if (plus)
+    GlossyButton("Plus", w, "+", Vec2(width / 2 - 30, 0), Vec2(52, 52), palette::kGreen,
+                 std::move(plus));
   if (low) *low = RunningLow(w, Vec2(-width / 2 + 32, 30), Anchor::Center());
   MakeText("Caption", w, name, Vec2(10, -48), Vec2(width, 26), 20, palette::kCream,
            engine::TextAnchor::MiddleCenter, true)
@@ -60,8 +61,8 @@ engine::Text* Currency(Transform* band, const std::string& name,
 
 // A strip across the band's whole width, `height` high, its bottom `bottom` above the band's.
 void StripAcross(Transform* band, const std::string& name, float bottom, float height, Color c) {
-  engine::Image* strip = MakePanel(name, band, Vec2(0, bottom), Vec2(0), c,
-                                   {{0, 0}, {1, 0}, {0.5f, 0}});
+  engine::Image* strip =
+      MakePanel(name, band, Vec2(0, bottom), Vec2(0), c, {{0, 0}, {1, 0}, {0.5f, 0}});
   strip->rectTransform()->SetSizeDelta(Vec2(0, height));
   strip->SetRaycastTarget(false);
 }
@@ -96,9 +97,9 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
   SpriteImage("LevelStar", band, art.LevelStar, Vec2(66, 4), Vec2(118))
       ->rectTransform()
       ->SetAnchors(Vec2(0, 0.5f), Vec2(0, 0.5f));
-  engine::Text* level = Counter("LevelText", band, Vec2(66, 0), Vec2(70, 50), 44,
-                                Color(0.3f, 0.08f, 0.4f, 1), engine::TextAnchor::MiddleCenter,
-                                Left());
+  engine::Text* level =
+      Counter("LevelText", band, Vec2(66, 0), Vec2(70, 50), 44, Color(0.3f, 0.08f, 0.4f, 1),
+              engine::TextAnchor::MiddleCenter, Left());
   level->outlineWidth = 0;
   header->LevelText = level;
   MakeText("LevelCaption", band, "LEVEL", Vec2(235, 38), Vec2(220, 30), 24, palette::kCream,
@@ -113,21 +114,23 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
 
   // ---- Currencies
   GameObject* low = nullptr;
-  header->CreditsText = Currency(band, "CREDITS", art.Credits, 355, 330,
-                                 [header] { header->CreditsButtonPressed(); }, &low);
+  header->CreditsText = Currency(
+      band, "CREDITS", art.Credits, 355, 330, [header] { header->CreditsButtonPressed(); }, &low);
   header->RunningLowCredits = low;
   header->CoinsText = Currency(band, "COINS", art.Coin, 690, 300, nullptr, nullptr);
-  header->BasicPowerupsText = Currency(band, "POWERUPS", art.Powerups[0], 995, 230,
-                                       [header] { header->StandardPowerupsButtonPressed(); }, &low);
+  header->BasicPowerupsText = Currency(
+      band, "POWERUPS", art.Powerups[0], 995, 230,
+      [header] { header->StandardPowerupsButtonPressed(); }, &low);
   header->RunningLowStandard = low;
-  header->ElitePowerupsText = Currency(band, "ELITE", art.Powerups[16], 1230, 230,
-                                       [header] { header->ElitePowerupsButtonPressed(); }, &low);
+  header->ElitePowerupsText = Currency(
+      band, "ELITE", art.Powerups[16], 1230, 230,
+      [header] { header->ElitePowerupsButtonPressed(); }, &low);
   header->RunningLowElite = low;
 
   // ---- Free credits (right): the timer, or the collect button once the wait is over
   const Anchor r = Right();
-  MakeText("TimerCaption", band, "FREE CREDITS", Vec2(-315, 33), Vec2(250, 28), 22,
-           palette::kCream, engine::TextAnchor::MiddleCenter, true, r)
+  MakeText("TimerCaption", band, "FREE CREDITS", Vec2(-315, 33), Vec2(250, 28), 22, palette::kCream,
+           engine::TextAnchor::MiddleCenter, true, r)
       ->wrap = false;
   MakePanel("TimerWell", band, Vec2(-315, -2), Vec2(250, 44), kWell, r)->SetRaycastTarget(false);
   engine::Image* timer = MakePanel("CreditTimerBar", band, Vec2(-438, -2), Vec2(246, 40),
@@ -144,8 +147,9 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
            Color::White(), engine::TextAnchor::MiddleCenter, true)
       ->wrap = false;
   SpriteImage("Icon", &collect->transform(), art.Credits, Vec2(52, 0), Vec2(48));
-  header->CollectionCreditsText = Counter("Bonus", &collect->transform(), Vec2(106, 0), Vec2(56, 50),
-                                          34, palette::kGold, engine::TextAnchor::MiddleLeft);
+  header->CollectionCreditsText =
+      Counter("Bonus", &collect->transform(), Vec2(106, 0), Vec2(56, 50), 34, palette::kGold,
+              engine::TextAnchor::MiddleLeft);
   collect->gameObject().SetActive(false);
   header->CollectCreditsButton = &collect->gameObject();
 

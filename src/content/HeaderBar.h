@@ -1,8 +1,8 @@
 #pragma once
 // The header bar of the front-end screens (FEUICommon): a band across the top of the screen,
-// kHeaderBand reference units high, with the level and experience, the currencies and powerup totals
-// (each store opens from its "+"), the free-credit timer with its collect button, and the store
-// and options buttons.
+// kHeaderBand reference units high, with the level and experience, the currencies and powerup
+// totals (each store opens from its "+"), the free-credit timer with its collect button, and the
+// store and options buttons.
 //
 // A screen adds it with one call, on its own canvas: the bar goes in just above the backdrop, so
 // the screen's dialogs and options panel (later children, or higher canvases) cover it:

@@ -51,7 +51,8 @@ constexpr float kSlotDepth = 10.0f;
 
 Color RoomColour(int room) {
   const float hue = static_cast<float>(room) / 16.0f;
-  return Color(0.5f + 0.5f * std::cos(6.2832f * hue), 0.5f + 0.5f * std::cos(6.2832f * (hue - 0.333f)),
+  return Color(0.5f + 0.5f * std::cos(6.2832f * hue),
+               0.5f + 0.5f * std::cos(6.2832f * (hue - 0.333f)),
                0.5f + 0.5f * std::cos(6.2832f * (hue - 0.667f)), 1.0f);
 }
 
@@ -62,9 +63,8 @@ std::array<engine::RectTransform*, 10> SlotRects(Transform* parent, Vec2 centre,
   for (int i = 0; i < 10; ++i) {
     const float x = centre.x + (slot.x + gap.x) * (static_cast<float>(i % 5) - 2.0f);
     const float y = centre.y + (i < 5 ? 1.0f : -1.0f) * (slot.y + gap.y) / 2.0f;
-    out[static_cast<size_t>(i)] =
-        MakeRect("Slot" + std::to_string(i + 1), parent, Vec2(x, y), slot)
-            ->GetComponent<engine::RectTransform>();
+    out[static_cast<size_t>(i)] = MakeRect("Slot" + std::to_string(i + 1), parent, Vec2(x, y), slot)
+                                      ->GetComponent<engine::RectTransform>();
   }
   return out;
 }
@@ -73,8 +73,9 @@ std::array<engine::RectTransform*, 10> SlotRects(Transform* parent, Vec2 centre,
 // `units` of it).
 void Backing(Transform* anchor, Vec2 slot, float units, Color colour) {
   const float h = units, w = units * slot.x / slot.y;
-  GameObject* card = art::MeshChild("Backing", anchor, art::RoundedRect(Vec2(w, h) * 0.96f, h * 0.08f),
-                                    art::Unlit(colour), Vec3(0, 0, units * 0.6f));
+  GameObject* card =
+      art::MeshChild("Backing", anchor, art::RoundedRect(Vec2(w, h) * 0.96f, h * 0.08f),
+                     art::Unlit(colour), Vec3(0, 0, units * 0.6f));
   GameObject* rim = art::MeshChild("BackingRim", &card->transform(),
                                    art::RoundedFrame(Vec2(w, h) * 0.96f, h * 0.08f, h * 0.02f),
                                    art::Unlit(kRim), Vec3(0, 0, -units * 0.01f));
@@ -110,7 +111,8 @@ void Pager(C& c, Transform* root, int pages, Vec2 centre) {
   c.PageIconSprites[1] = art::PanelSprite(Vec2(30, 30), 15, 3, Color(1, 0.9f, 0.4f, 1),
                                           Color(1, 0.7f, 0.1f, 1), Color(1, 1, 1, 1));
   for (int i = 0; i < pages; ++i) {
-    const float x = centre.x + 44.0f * (static_cast<float>(i) - static_cast<float>(pages - 1) / 2.0f);
+    const float x =
+        centre.x + 44.0f * (static_cast<float>(i) - static_cast<float>(pages - 1) / 2.0f);
     auto* dot = MakeRect("PageIcon" + std::to_string(i + 1), root, Vec2(x, centre.y), Vec2(30))
                     ->AddComponent<engine::Image>();
     dot->SetRaycastTarget(false);
@@ -119,14 +121,15 @@ void Pager(C& c, Transform* root, int pages, Vec2 centre) {
   const float half = 44.0f * static_cast<float>(pages) / 2.0f + 90.0f;
   GlossyButton("PreviousPage", root, "<", Vec2(centre.x - half, centre.y), Vec2(110, 90),
                palette::kTeal, [&c] { c.PreviousPage(); });
-  GlossyButton("NextPage", root, ">", Vec2(centre.x + half, centre.y), Vec2(110, 90), palette::kTeal,
-               [&c] { c.NextPage(); });
+  GlossyButton("NextPage", root, ">", Vec2(centre.x + half, centre.y), Vec2(110, 90),
+               palette::kTeal, [&c] { c.NextPage(); });
 }
 
 template <typename C>
 void BackButton(C& c, Transform* root) {
-  engine::Button* back = GlossyButton("BackButton", root, "BACK", Vec2(0), Vec2(220, 90),
-                                      Color(0.25f, 0.45f, 0.85f, 1), [&c] { c.OnBackToMainMenu(); });
+  engine::Button* back =
+      GlossyButton("BackButton", root, "BACK", Vec2(0), Vec2(220, 90),
+                   Color(0.25f, 0.45f, 0.85f, 1), [&c] { c.OnBackToMainMenu(); });
   back->gameObject().GetComponent<engine::RectTransform>()->SetAnchors(Vec2(0, 1), Vec2(0, 1));
   back->transform().SetLocalPosition({140, -kHeaderBarHeight - 70, 0});
 }
@@ -187,11 +190,11 @@ GameObject* BuildHubCamera() {
   light->transform().SetLocalEulerAngles(Vec3(35.0f, -30.0f, 0.0f));
   light->AddComponent<engine::DirectionalLight>()->ambientColor = Color(0.55f, 0.5f, 0.65f, 1.0f);
   // The backdrop, far behind the slots: a gradient from the night blue up to purple.
-  art::MeshChild("Backdrop", nullptr, art::RoundedRect(Vec2(400, 220), 0.1f),
-                 art::Transparent(Color::White(), art::Gradient(palette::kNight,
-                                                                Color(0.28f, 0.1f, 0.45f, 1),
-                                                                "hub_backdrop")),
-                 Vec3(0, 0, 120));
+  art::MeshChild(
+      "Backdrop", nullptr, art::RoundedRect(Vec2(400, 220), 0.1f),
+      art::Transparent(Color::White(), art::Gradient(palette::kNight, Color(0.28f, 0.1f, 0.45f, 1),
+                                                     "hub_backdrop")),
+      Vec3(0, 0, 120));
   return camObject;
 }
 
@@ -240,8 +243,9 @@ void BuildAchievementsScene() {
     auto* spin = t->AddComponent<TemplateMotion>();
     spin->SpinSpeed = 0.0f;
     c->Trophies[i] = t;
-    engine::Text* name = MakeText("TrophyText", &rects[i]->transform(), "", Vec2(0, -112), Vec2(236, 64),
-                                  28, palette::kCream, engine::TextAnchor::MiddleCenter, true);
+    engine::Text* name =
+        MakeText("TrophyText", &rects[i]->transform(), "", Vec2(0, -112), Vec2(236, 64), 28,
+                 palette::kCream, engine::TextAnchor::MiddleCenter, true);
     name->shrinkToFit = true;
     name->outlineWidth = 3;
     name->outlineColor = palette::kOutline;
@@ -259,17 +263,20 @@ void BuildAchievementsScene() {
   Modal m = MakeModal("AchievementInfoPanel", &dialogs->transform(), "ACHIEVEMENT", Vec2(1100, 600),
                       kPurpleTop, kPurpleBottom, Color(0.85f, 0.5f, 0.1f, 1));
   SpriteImage("Trophy", m.body, art::RewardSprites::Get().Trophy, Vec2(-360, 10), Vec2(240));
-  c->AchievementInfoName2 = MakeText("AchievementInfoName2", m.body, "", Vec2(124, 136), Vec2(700, 90), 62,
-                                     Color(0.05f, 0, 0.12f, 0.6f), engine::TextAnchor::MiddleCenter, true);
-  c->AchievementInfoName = MakeText("AchievementInfoName", m.body, "", Vec2(120, 140), Vec2(700, 90), 62,
-                                    palette::kGold, engine::TextAnchor::MiddleCenter, true);
+  c->AchievementInfoName2 =
+      MakeText("AchievementInfoName2", m.body, "", Vec2(124, 136), Vec2(700, 90), 62,
+               Color(0.05f, 0, 0.12f, 0.6f), engine::TextAnchor::MiddleCenter, true);
+  c->AchievementInfoName =
+      MakeText("AchievementInfoName", m.body, "", Vec2(120, 140), Vec2(700, 90), 62, palette::kGold,
+               engine::TextAnchor::MiddleCenter, true);
   c->AchievementInfoName->shrinkToFit = true;
   c->AchievementInfoName2->shrinkToFit = true;
-  c->AchievementInfoDescription = MakeText("AchievementInfoDescription", m.body, "", Vec2(120, 20),
-                                           Vec2(680, 140), 40, palette::kCream,
-                                           engine::TextAnchor::MiddleCenter, true);
-  c->AchievementInfoDate = MakeText("AchievementInfoDate", m.body, "", Vec2(120, -90), Vec2(700, 60), 34,
-                                    Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
+  c->AchievementInfoDescription =
+      MakeText("AchievementInfoDescription", m.body, "", Vec2(120, 20), Vec2(680, 140), 40,
+               palette::kCream, engine::TextAnchor::MiddleCenter, true);
+  c->AchievementInfoDate =
+      MakeText("AchievementInfoDate", m.body, "", Vec2(120, -90), Vec2(700, 60), 34,
+               Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
   GlossyButton("CloseButton", m.body, "CLOSE", Vec2(0, -210), Vec2(320, 110), kGrey,
                [c] { c->CloseInfoPanel(); });
   m.window->SetActive(false);
@@ -321,8 +328,8 @@ void BuildCollectionsScene() {
            engine::TextAnchor::MiddleCenter, true);
   // Not complete: what completing pays; complete: the trophy.
   GameObject* notDone = MakeRect("NotCompletedBits", s, Vec2(20, -85), Vec2(330, 60));
-  MakeText("RewardCaption", &notDone->transform(), "COMPLETE THE SET TO WIN", Vec2(0, 0), Vec2(320, 40),
-           30, palette::kCream, engine::TextAnchor::MiddleCenter, true)
+  MakeText("RewardCaption", &notDone->transform(), "COMPLETE THE SET TO WIN", Vec2(0, 0),
+           Vec2(320, 40), 30, palette::kCream, engine::TextAnchor::MiddleCenter, true)
       ->shrinkToFit = true;
   c->NotCompletedBits = notDone;
   GameObject* done = MakeRect("CompletedBits", s, Vec2(20, -85), Vec2(330, 60));
@@ -373,11 +380,11 @@ void BuildCollectionsScene() {
   }
   c->FocusMarker = FocusMarker(&rects[0]->transform());
   // The lock over a room not yet open.
-  engine::Image* lock = MakePanel("Lock", root, centre, Vec2(5 * 262, 2 * 330),
-                                  Color(0.02f, 0.02f, 0.06f, 0.72f));
+  engine::Image* lock =
+      MakePanel("Lock", root, centre, Vec2(5 * 262, 2 * 330), Color(0.02f, 0.02f, 0.06f, 0.72f));
   lock->SetRaycastTarget(false);
-  Panel("Plate", &lock->transform(), Vec2(0), Vec2(720, 260), 50, 8, Color(0.5f, 0.1f, 0.15f, 0.95f),
-        Color(0.25f, 0.03f, 0.06f, 0.95f), kRim);
+  Panel("Plate", &lock->transform(), Vec2(0), Vec2(720, 260), 50, 8,
+        Color(0.5f, 0.1f, 0.15f, 0.95f), Color(0.25f, 0.03f, 0.06f, 0.95f), kRim);
   Label("Locked", &lock->transform(), "LOCKED", Vec2(0, 50), Vec2(700, 110), 96, Color::White());
   c->LockText = Label("LockText", &lock->transform(), "", Vec2(0, -60), Vec2(700, 70), 48,
                       palette::kGold, false);
@@ -399,18 +406,19 @@ void BuildCollectionsScene() {
   engine::Image* glow = SpriteImage("ItemGlow", m.body, art.Burst, Vec2(-330, 0), Vec2(470));
   glow->SetColor(Color(1, 1, 1, 0.6f));
   glow->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 20.0f;
-  auto* raw = MakeRect("ItemPicture", m.body, Vec2(-330, 0), Vec2(400))->AddComponent<engine::RawImage>();
+  auto* raw =
+      MakeRect("ItemPicture", m.body, Vec2(-330, 0), Vec2(400))->AddComponent<engine::RawImage>();
   raw->SetTexture(picture);
   raw->SetRaycastTarget(false);
-  info->TitleText = Label("TitleText", m.body, "", Vec2(200, 190), Vec2(640, 80), 58, palette::kGold,
-                          false);
+  info->TitleText =
+      Label("TitleText", m.body, "", Vec2(200, 190), Vec2(640, 80), 58, palette::kGold, false);
   info->TitleText->shrinkToFit = true;
   info->DescriptionText = MakeText("DescriptionText", m.body, "", Vec2(200, 70), Vec2(640, 150), 34,
                                    palette::kCream, engine::TextAnchor::MiddleCenter, true);
   auto status = [&](const char* name, const std::string& text, Color colour) {
     GameObject* p = MakeRect(name, m.body, Vec2(200, -90), Vec2(640, 160));
-    engine::Text* t = MakeText("Text", &p->transform(), text, Vec2(0, 30), Vec2(640, 90), 38, colour,
-                               engine::TextAnchor::MiddleCenter, true);
+    engine::Text* t = MakeText("Text", &p->transform(), text, Vec2(0, 30), Vec2(640, 90), 38,
+                               colour, engine::TextAnchor::MiddleCenter, true);
     t->shrinkToFit = true;
     p->SetActive(false);
     return p;
@@ -425,13 +433,15 @@ void BuildCollectionsScene() {
   for (size_t k = 0; k < 3; ++k) {
     const float x = -240.0f + 90.0f * static_cast<float>(k);
     Panel("CheckBox", &invite->transform(), Vec2(x, -40), Vec2(70, 70), 14, 4, kWell, kWell, kRim);
-    engine::Text* tick = MakeText("Check", &invite->transform(), "\u2713", Vec2(x, -40), Vec2(70, 70), 60,
-                                  Color(0.45f, 1.0f, 0.6f, 1), engine::TextAnchor::MiddleCenter, true);
+    engine::Text* tick =
+        MakeText("Check", &invite->transform(), "\u2713", Vec2(x, -40), Vec2(70, 70), 60,
+                 Color(0.45f, 1.0f, 0.6f, 1), engine::TextAnchor::MiddleCenter, true);
     tick->gameObject().SetActive(false);
     info->InviteChecks[k] = &tick->gameObject();
   }
-  GlossyButton("InviteButton", &invite->transform(), "INVITE FRIENDS", Vec2(120, -40), Vec2(340, 90),
-               Color(0.23f, 0.35f, 0.6f, 1), [info] { info->InviteFriendsPressed(); });
+  GlossyButton("InviteButton", &invite->transform(), "INVITE FRIENDS", Vec2(120, -40),
+               Vec2(340, 90), Color(0.23f, 0.35f, 0.6f, 1),
+               [info] { info->InviteFriendsPressed(); });
   info->InviteFriends = invite;
   GameObject* buy = MakeRect("BuyButton", m.body, Vec2(200, -90), Vec2(400, 110));
   auto* buyImg = buy->AddComponent<engine::Image>();

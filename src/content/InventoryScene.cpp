@@ -23,11 +23,11 @@
 #include "screens/BuyStandardPowerupsController.h"
 #include "screens/FEUICommon.h"
 #include "screens/InventoryController.h"
+#include "screens/OptionsMenuController.h"
 #include "screens/PowerupInfoController.h"
 #include "screens/PurchaseCompleteController.h"
 #include "screens/PurchaseConfirmController.h"
 #include "screens/PurchaseFailController.h"
-#include "screens/OptionsMenuController.h"
 
 namespace tb::content {
 
@@ -64,8 +64,8 @@ engine::Text* PackCard(Transform* body, int i, Vec2 at, std::shared_ptr<engine::
   MakeText("Caption", c, caption, Vec2(70, 15), Vec2(240, 40), 28, palette::kCream,
            engine::TextAnchor::MiddleCenter, true)
       ->shrinkToFit = true;
-  engine::Button* b =
-      GlossyButton("BuyButton", c, "", Vec2(0, -80), Vec2(320, 90), palette::kGreen, std::move(buy));
+  engine::Button* b = GlossyButton("BuyButton", c, "", Vec2(0, -80), Vec2(320, 90), palette::kGreen,
+                                   std::move(buy));
   engine::Text* price = Counter("Price", &b->transform(), Vec2(coins ? -25 : 0, 0), Vec2(240, 70),
                                 46, Color::White(), engine::TextAnchor::MiddleCenter);
   if (coins) {
@@ -74,7 +74,9 @@ engine::Text* PackCard(Transform* body, int i, Vec2 at, std::shared_ptr<engine::
   return price;
 }
 
-Vec2 PackPosition(int i) { return Vec2(-440.0f + 440.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -140.0f); }
+Vec2 PackPosition(int i) {
+  return Vec2(-440.0f + 440.0f * static_cast<float>(i % 3), i < 3 ? 150.0f : -140.0f);
+}
 
 template <typename P>
 P* RealMoneyPanel(Transform* canvas, const std::string& name, const std::string& title,
@@ -96,11 +98,12 @@ void BuildTiles(InventoryController& inv, Transform* root) {
   const auto& art = art::RewardSprites::Get();
   for (int p = 1; p <= InventoryController::Tiles; ++p) {
     const int i = p - 1;
-    const Vec2 at(-752.5f + 215.0f * static_cast<float>(i % 8), 190.0f - 180.0f * static_cast<float>(i / 8));
+    const Vec2 at(-752.5f + 215.0f * static_cast<float>(i % 8),
+                  190.0f - 180.0f * static_cast<float>(i / 8));
     const bool elite = PowerupClass(static_cast<ePowerup>(p)) == ePowerupType::Elite;
     const Vec2 size(200, 170);
-    auto* tileImg = MakeRect("PowerupTile" + std::to_string(p), root, at, size)
-                        ->AddComponent<engine::Image>();
+    auto* tileImg =
+        MakeRect("PowerupTile" + std::to_string(p), root, at, size)->AddComponent<engine::Image>();
     tileImg->SetSprite(art::PanelSprite(size, 28, 4, elite ? kEliteTop : kCardTop,
                                         elite ? kEliteBottom : kCardBottom, kRim));
     auto* button = tileImg->gameObject().AddComponent<engine::Button>();
@@ -108,9 +111,9 @@ void BuildTiles(InventoryController& inv, Transform* root) {
     button->onClick.AddListener([&inv, i] { inv.ShowPowerupInfo(i); });
     Transform* t = &tileImg->transform();
     SpriteImage("Icon", t, art.Powerups[static_cast<size_t>(i)], Vec2(0, 20), Vec2(100));
-    engine::Text* name = MakeText("Name", t, PowerupsManager::GetPowerupName(static_cast<ePowerup>(p)).value_or(""),
-                                  Vec2(0, -52), Vec2(190, 34), 24, palette::kCream,
-                                  engine::TextAnchor::MiddleCenter, true);
+    engine::Text* name = MakeText(
+        "Name", t, PowerupsManager::GetPowerupName(static_cast<ePowerup>(p)).value_or(""),
+        Vec2(0, -52), Vec2(190, 34), 24, palette::kCream, engine::TextAnchor::MiddleCenter, true);
     name->wrap = false;
     name->shrinkToFit = true;
     MakePanel("CountBadge", t, Vec2(58, 58), Vec2(84, 46), Color(0.02f, 0.02f, 0.08f, 0.85f))
@@ -118,8 +121,8 @@ void BuildTiles(InventoryController& inv, Transform* root) {
     engine::Text* count = Counter("Text", t, Vec2(58, 58), Vec2(78, 42), 34, palette::kGold,
                                   engine::TextAnchor::MiddleCenter);
     (void)count;
-    engine::Image* soon = MakePanel("ComingSoon", t, Vec2(0), Vec2(0), Color(0.02f, 0.02f, 0.06f, 0.78f),
-                                    Anchor::Stretch());
+    engine::Image* soon = MakePanel("ComingSoon", t, Vec2(0), Vec2(0),
+                                    Color(0.02f, 0.02f, 0.06f, 0.78f), Anchor::Stretch());
     soon->SetRaycastTarget(false);
     MakeText("Text", &soon->transform(), "COMING\nSOON", Vec2(0, 10), Vec2(190, 110), 34,
              palette::kGold, engine::TextAnchor::MiddleCenter, true);
@@ -138,7 +141,8 @@ void BuildInventoryScene() {
 
   GameObject* canvas = MakeCanvas("InventoryCanvas", 0);
   Transform* root = &canvas->transform();
-  auto* bg = MakeRect("Backdrop", root, Vec2(0), Vec2(0), Anchor::Stretch())->AddComponent<engine::Image>();
+  auto* bg = MakeRect("Backdrop", root, Vec2(0), Vec2(0), Anchor::Stretch())
+                 ->AddComponent<engine::Image>();
   bg->SetSprite(art.Backdrop);
   bg->SetRaycastTarget(false);
   auto* inv = canvas->AddComponent<InventoryController>();
@@ -148,12 +152,15 @@ void BuildInventoryScene() {
   const Anchor topRight{{1, 1}, {1, 1}, {0.5f, 0.5f}};
   GameObject* row = MakeRect("TitleRow", root, Vec2(0), Vec2(0), Anchor::Stretch());
   Transform* r = &row->transform();
-  engine::Button* back = GlossyButton("BackButton", r, "BACK", Vec2(0), Vec2(220, 90),
-                                      Color(0.25f, 0.45f, 0.85f, 1), [inv] { inv->BackButtonPressed(); });
+  engine::Button* back =
+      GlossyButton("BackButton", r, "BACK", Vec2(0), Vec2(220, 90), Color(0.25f, 0.45f, 0.85f, 1),
+                   [inv] { inv->BackButtonPressed(); });
   back->gameObject().GetComponent<engine::RectTransform>()->SetAnchors(topLeft.min, topLeft.max);
   back->transform().SetLocalPosition({140, -kHeaderBarHeight - 70, 0});
-  GameObject* titleRow = MakeRect("Title", r, Vec2(560, -kHeaderBarHeight - 70), Vec2(560, 100), topLeft);
-  Label("Title", &titleRow->transform(), "INVENTORY", Vec2(0), Vec2(560, 100), 76, palette::kGold, true);
+  GameObject* titleRow =
+      MakeRect("Title", r, Vec2(560, -kHeaderBarHeight - 70), Vec2(560, 100), topLeft);
+  Label("Title", &titleRow->transform(), "INVENTORY", Vec2(0), Vec2(560, 100), 76, palette::kGold,
+        true);
   struct Store {
     const char* name;
     const char* caption;
@@ -165,11 +172,12 @@ void BuildInventoryScene() {
                           {"BuyEliteButton", "BUY ELITE", "elite", palette::kMagenta}};
   float x = -690;
   for (const Store& s : stores) {
-    engine::Button* b = GlossyButton(s.name, r, s.caption, Vec2(0), Vec2(260, 90), s.colour,
-                                     [inv, which = std::string(s.which)] {
-                                       AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
-                                       inv->ShowDialog(which);
-                                     });
+    engine::Button* b =
+        GlossyButton(s.name, r, s.caption, Vec2(0), Vec2(260, 90), s.colour,
+                     [inv, which = std::string(s.which)] {
+                       AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+                       inv->ShowDialog(which);
+                     });
     b->gameObject().GetComponent<engine::RectTransform>()->SetAnchors(topRight.min, topRight.max);
     b->transform().SetLocalPosition({x, -kHeaderBarHeight - 70, 0});
     x += 280;
@@ -192,8 +200,9 @@ void BuildInventoryScene() {
     info->PowerupIcon = SpriteImage("PowerupIcon", m.body, nullptr, Vec2(-330, 20), Vec2(240));
     info->PowerupNameText = Label("PowerupNameText", m.body, "", Vec2(120, 130), Vec2(640, 90), 60,
                                   palette::kGold, false, engine::TextAnchor::MiddleLeft);
-    engine::Text* desc = MakeText("PowerupDescriptionText", m.body, "", Vec2(120, -20), Vec2(640, 200),
-                                  38, palette::kCream, engine::TextAnchor::UpperLeft);
+    engine::Text* desc =
+        MakeText("PowerupDescriptionText", m.body, "", Vec2(120, -20), Vec2(640, 200), 38,
+                 palette::kCream, engine::TextAnchor::UpperLeft);
     info->PowerupDescriptionText = desc;
     GlossyButton("CloseButton", m.body, "GOT IT", Vec2(0, -210), Vec2(360, 110), palette::kGreen,
                  [info] { info->CloseButtonPressed(); });
@@ -211,16 +220,17 @@ void BuildInventoryScene() {
     const char* captions[] = {"CREDITS", "POWERUPS", "ELITE POWERUPS"};
     std::shared_ptr<engine::Sprite> icons[] = {art.Credits, art.Powerups[0], art.Powerups[16]};
     for (size_t k = 0; k < 3; ++k) {
-      GameObject* p = MakeRect(std::string("Panel") + captions[k], m.body, Vec2(0, 80), Vec2(800, 180));
+      GameObject* p =
+          MakeRect(std::string("Panel") + captions[k], m.body, Vec2(0, 80), Vec2(800, 180));
       SpriteImage("Icon", &p->transform(), icons[k], Vec2(-250, 0), Vec2(160));
-      confirm->AmountText[k] = Counter("AmountText", &p->transform(), Vec2(0, 20), Vec2(300, 120), 110,
-                                       palette::kGold, engine::TextAnchor::MiddleCenter);
+      confirm->AmountText[k] = Counter("AmountText", &p->transform(), Vec2(0, 20), Vec2(300, 120),
+                                       110, palette::kGold, engine::TextAnchor::MiddleCenter);
       MakeText("Caption", &p->transform(), captions[k], Vec2(0, -65), Vec2(500, 50), 36,
                palette::kCream, engine::TextAnchor::MiddleCenter, true);
       confirm->Panels[k] = p;
     }
-    engine::Text* cost = Label("CostText", m.body, "", Vec2(0, -60), Vec2(860, 70), 50,
-                               Color::White(), false);
+    engine::Text* cost =
+        Label("CostText", m.body, "", Vec2(0, -60), Vec2(860, 70), 50, Color::White(), false);
     cost->shrinkToFit = true;
     cost->wrap = false;
     confirm->CostText = cost;
@@ -235,7 +245,8 @@ void BuildInventoryScene() {
   {
     GameObject* c = MakeCanvas("FailCanvas", 13);
     Modal m = MakeModal("PurchaseFailedDialog", &c->transform(), "PURCHASE FAILED", Vec2(1000, 560),
-                        Color(0.6f, 0.12f, 0.2f, 0.98f), Color(0.25f, 0.03f, 0.08f, 0.98f), palette::kRed);
+                        Color(0.6f, 0.12f, 0.2f, 0.98f), Color(0.25f, 0.03f, 0.08f, 0.98f),
+                        palette::kRed);
     fail = m.window->AddComponent<PurchaseFailController>();
     fail->MessageText = MakeText("MessageText", m.body, "", Vec2(0, 20), Vec2(860, 240), 42,
                                  palette::kCream, engine::TextAnchor::MiddleCenter, true);
@@ -255,22 +266,25 @@ void BuildInventoryScene() {
     burst->gameObject().AddComponent<TemplateMotion>()->SpinSpeed = 25.0f;
     GameObject* credits = MakeRect("CreditsPanel", m.body, Vec2(0, 0), Vec2(900, 300));
     SpriteImage("Icon", &credits->transform(), art.Credits, Vec2(-230, 20), Vec2(200));
-    done->CreditsAmount = Counter("CreditsAmount", &credits->transform(), Vec2(110, 40), Vec2(420, 160),
-                                  140, palette::kGold, engine::TextAnchor::MiddleCenter);
+    done->CreditsAmount =
+        Counter("CreditsAmount", &credits->transform(), Vec2(110, 40), Vec2(420, 160), 140,
+                palette::kGold, engine::TextAnchor::MiddleCenter);
     MakeText("Caption", &credits->transform(), "CREDITS ADDED", Vec2(110, -70), Vec2(500, 60), 44,
              palette::kCream, engine::TextAnchor::MiddleCenter, true);
     done->CreditsPanel = credits;
     for (int k = 1; k <= PurchaseCompleteController::MaxSlots; ++k) {
-      GameObject* layout = MakeRect("ElitesPanel" + std::to_string(k), m.body, Vec2(0), Vec2(1200, 360));
+      GameObject* layout =
+          MakeRect("ElitesPanel" + std::to_string(k), m.body, Vec2(0), Vec2(1200, 360));
       for (int j = 0; j < k; ++j) {
         const float sx = 230.0f * (static_cast<float>(j) - static_cast<float>(k - 1) / 2.0f);
-        GameObject* slot = MakeRect("Slot" + std::to_string(j + 1), &layout->transform(), Vec2(sx, 0), Vec2(220, 320));
+        GameObject* slot = MakeRect("Slot" + std::to_string(j + 1), &layout->transform(),
+                                    Vec2(sx, 0), Vec2(220, 320));
         PurchaseCompleteController::RewardSlot s;
         s.Icon = SpriteImage("Icon", &slot->transform(), nullptr, Vec2(0, 60), Vec2(150));
-        s.Amount = Counter("Amount", &slot->transform(), Vec2(0, -50), Vec2(200, 70), 60, palette::kGold,
-                           engine::TextAnchor::MiddleCenter);
-        engine::Text* name = MakeText("Text", &slot->transform(), "", Vec2(0, -115), Vec2(220, 60), 28,
-                                      palette::kCream, engine::TextAnchor::MiddleCenter, true);
+        s.Amount = Counter("Amount", &slot->transform(), Vec2(0, -50), Vec2(200, 70), 60,
+                           palette::kGold, engine::TextAnchor::MiddleCenter);
+        engine::Text* name = MakeText("Text", &slot->transform(), "", Vec2(0, -115), Vec2(220, 60),
+                                      28, palette::kCream, engine::TextAnchor::MiddleCenter, true);
         name->shrinkToFit = true;
         s.Text = name;
         done->EliteLayouts[static_cast<size_t>(k - 1)].Slots.push_back(s);
@@ -298,9 +312,9 @@ void BuildInventoryScene() {
     credits->CreditTimerBar = bar->rectTransform();
     credits->CreditTimerText = Counter("CreditTimerText", body, Vec2(-150, -370), Vec2(840, 50), 34,
                                        Color::White(), engine::TextAnchor::MiddleCenter);
-    engine::Button* collect = GlossyButton("CollectCreditsButton", body, "COLLECT", Vec2(480, -370),
-                                           Vec2(300, 90), palette::kGreen,
-                                           [credits] { credits->CollectCreditsPressed(); });
+    engine::Button* collect =
+        GlossyButton("CollectCreditsButton", body, "COLLECT", Vec2(480, -370), Vec2(300, 90),
+                     palette::kGreen, [credits] { credits->CollectCreditsPressed(); });
     collect->gameObject().SetActive(false);
     credits->CollectCreditsButton = &collect->gameObject();
     credits->gameObject().SetActive(false);
@@ -320,9 +334,10 @@ void BuildInventoryScene() {
     auto* standard = m.window->AddComponent<BuyStandardPowerupsController>();
     for (int i = 0; i < 6; ++i) {
       const auto k = static_cast<size_t>(i);
-      engine::Text* price = PackCard(m.body, i, PackPosition(i) + Vec2(0, size.y / 2 - 430),
-                                     art.Powerups[0], InventoryController::StandardPurchaseAmounts[k],
-                                     "POWERUPS", true, [standard, i] { standard->BuyButtonPressed(i); });
+      engine::Text* price =
+          PackCard(m.body, i, PackPosition(i) + Vec2(0, size.y / 2 - 430), art.Powerups[0],
+                   InventoryController::StandardPurchaseAmounts[k], "POWERUPS", true,
+                   [standard, i] { standard->BuyButtonPressed(i); });
       price->text = std::to_string(InventoryController::StandardPurchaseCosts[k]);
     }
     CloseCross(m.body, size, [standard] { standard->CloseButtonPressed(); });

@@ -58,8 +58,8 @@ engine::Button* GlossyButton(const std::string& name, Transform* parent, const s
   button->SetTargetGraphic(img);
   if (onClick) button->onClick.AddListener(std::move(onClick));
   // Captions stay on one line, smaller when they must.
-  engine::Text* text = Label("Caption", &img->transform(), caption, Vec2(0, 2), size * Vec2(0.9f, 1),
-                             size.y * 0.44f, Color::White());
+  engine::Text* text = Label("Caption", &img->transform(), caption, Vec2(0, 2),
+                             size * Vec2(0.9f, 1), size.y * 0.44f, Color::White());
   for (engine::Transform* child : img->transform().children()) {
     if (auto* t = child->gameObject().GetComponent<engine::Text>()) {
       t->wrap = false;
@@ -80,8 +80,8 @@ Modal MakeModal(const std::string& name, Transform* parent, const std::string& t
   m.body = &MakeRect("Body", &m.window->transform(), Vec2(0, -20), size)->transform();
   Panel("Ribbon", m.body, Vec2(0, size.y / 2 - 6), Vec2(size.x * 0.86f, 120), 56, 7,
         art::Shade(ribbon, 1.25f), art::Shade(ribbon, 0.75f), kGoldRim);
-  engine::Text* t = Label("Title", m.body, title, Vec2(0, size.y / 2 - 2),
-                          Vec2(size.x * 0.8f, 110), 62, Color::White());
+  engine::Text* t = Label("Title", m.body, title, Vec2(0, size.y / 2 - 2), Vec2(size.x * 0.8f, 110),
+                          62, Color::White());
   t->shrinkToFit = true;
   t->wrap = false;
   auto* pop = m.body->gameObject().AddComponent<TemplateMotion>();

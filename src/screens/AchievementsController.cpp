@@ -12,9 +12,9 @@
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "root/Rarevu.h"
-#include "screens/ScreenText.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenText.h"
 
 namespace tb {
 
@@ -22,7 +22,8 @@ namespace {
 
 void SetMaterialRecurse(engine::GameObject& obj, const std::shared_ptr<engine::Material>& m) {
   if (auto* r = obj.GetComponent<engine::MeshRenderer>()) r->SetSharedMaterial(m);
-  for (engine::Transform* child : obj.transform().children()) SetMaterialRecurse(child->gameObject(), m);
+  for (engine::Transform* child : obj.transform().children())
+    SetMaterialRecurse(child->gameObject(), m);
 }
 
 }  // namespace
@@ -33,7 +34,8 @@ void DrawExperience(const engine::Handle<engine::RectTransform>& bar, const engi
   const GameData::GameStats& stats = Rarevu::Instance().GameData().Stats;
   const int32_t need = LevelManager::GetXPToNextLevel(stats.Level);
   const float xp = static_cast<float>(std::clamp(stats.XP, 0, std::max(need, 0)));
-  if (engine::RectTransform* b = bar.Get()) Utils::SetBarRect(xp, static_cast<float>(need), full, *b, true);
+  if (engine::RectTransform* b = bar.Get())
+    Utils::SetBarRect(xp, static_cast<float>(need), full, *b, true);
   screens::SetText(xpText, std::to_string(stats.XP) + "/" + std::to_string(need));
   screens::SetText(levelText, std::to_string(stats.Level));
 }
@@ -181,8 +183,8 @@ bool AchievementsController::ShowInfo(int slot) {
   screens::SetText(AchievementInfoName2, info->Name);
   screens::SetText(AchievementInfoDescription, info->Description);
   const auto date = Rarevu::Instance().GameData().Stats.GetAchievementAwardedDate(a);
-  screens::SetText(AchievementInfoDate,
-          date ? "Achievement won on: " + AwardDateText(*date) : "Achievement not yet earned");
+  screens::SetText(AchievementInfoDate, date ? "Achievement won on: " + AwardDateText(*date)
+                                             : "Achievement not yet earned");
   return true;
 }
 

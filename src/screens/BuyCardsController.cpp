@@ -5,7 +5,6 @@
 #include "catalogue/CardCountManager.h"
 #include "catalogue/RoomsManager.h"
 #include "catalogue/Saturating.h"
-#include "screens/InventoryController.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -14,6 +13,7 @@
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/RoundIntroState.h"
+#include "screens/InventoryController.h"
 #include "screens/TutorialController.h"
 
 namespace tb {

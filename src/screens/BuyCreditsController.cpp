@@ -29,13 +29,14 @@ void BuyCreditsController::DrawTimer() {
   if (!root) return;
   const double elapsed = FEUICommon::FreeCreditsElapsed(root->GameData(), root->Now());
   if (engine::RectTransform* bar = CreditTimerBar.Get()) {
-    Utils::SetBarRect(static_cast<float>(elapsed), static_cast<float>(FEUICommon::FreeCreditsSeconds),
+    Utils::SetBarRect(static_cast<float>(elapsed),
+                      static_cast<float>(FEUICommon::FreeCreditsSeconds),
                       _OriginalCreditTimerBarRect, *bar, true);
   }
   if (engine::Text* t = CreditTimerText.Get()) {
-    t->text = "COLLECT FREE CREDITS IN: " +
-              Utils::TimeToHMSString(static_cast<float>(FEUICommon::FreeCreditsSeconds - elapsed),
-                                     true);
+    t->text =
+        "COLLECT FREE CREDITS IN: " +
+        Utils::TimeToHMSString(static_cast<float>(FEUICommon::FreeCreditsSeconds - elapsed), true);
   }
   if (elapsed >= FEUICommon::FreeCreditsSeconds) {
     if (engine::GameObject* b = CollectCreditsButton.Get()) b->SetActive(true);

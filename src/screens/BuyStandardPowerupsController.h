@@ -21,7 +21,9 @@ class BuyStandardPowerupsController : public engine::Behaviour {
   engine::Handle<PurchaseConfirmController> PurchaseConfirmDialog;
   engine::Handle<PurchaseFailController> PurchaseFailDialog;
 
-  void SetPurchasedCallback(PurchasedCallback callback) { _PurchasedCallback = std::move(callback); }
+  void SetPurchasedCallback(PurchasedCallback callback) {
+    _PurchasedCallback = std::move(callback);
+  }
   void Show() { gameObject().SetActive(true); }
   bool Showing() const { return gameObject().activeSelf(); }
 

@@ -10,10 +10,10 @@
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "root/Rarevu.h"
-#include "screens/ScreenText.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "screens/FEUICommon.h"
+#include "screens/ScreenText.h"
 
 namespace tb {
 
@@ -74,7 +74,8 @@ void CollectionItemInfoController::Init() {
         case eItemAcquisitionMethod::FriendInvite: {
           screens::ShowObject(InviteFriends, true);
           const int checks = InviteChecksShown(FriendItemPosition(item), stats.TotalInvites);
-          for (int c = 0; c < static_cast<int>(InviteChecks.size()); ++c) screens::ShowObject(InviteChecks[c], c < checks);
+          for (int c = 0; c < static_cast<int>(InviteChecks.size()); ++c)
+            screens::ShowObject(InviteChecks[c], c < checks);
           break;
         }
         default:
@@ -111,8 +112,9 @@ void CollectionItemInfoController::Update() {
   // The model turns while the panel is up.
   if (engine::GameObject* model = _CollectionItemObject.Get()) {
     engine::Transform& t = model->transform();
-    t.SetLocalRotation(engine::QuatFromEuler(engine::Vec3(0, 40.0f * engine::Time::deltaTime(), 0)) *
-                       t.localRotation());
+    t.SetLocalRotation(
+        engine::QuatFromEuler(engine::Vec3(0, 40.0f * engine::Time::deltaTime(), 0)) *
+        t.localRotation());
   }
 }
 

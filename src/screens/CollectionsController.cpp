@@ -17,12 +17,12 @@
 #include "online/Backend.h"
 #include "online/BundleService.h"
 #include "root/Rarevu.h"
-#include "screens/ScreenText.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "screens/AchievementsController.h"
 #include "screens/CollectionItemInfoController.h"
 #include "screens/FEUICommon.h"
+#include "screens/ScreenText.h"
 
 namespace tb {
 
@@ -131,12 +131,15 @@ void CollectionsController::UpdateUI() {
   const int32_t n = stats.CountOwnedPowerupsForRoom(room);
   screens::SetText(CollectedItemsInSet, std::to_string(n));
   if (engine::RectTransform* bar = CollectionItemCountBar.Get()) {
-    Utils::SetBarRect(static_cast<float>(n), static_cast<float>(CollectionItemsManager::CollectionItemsPerRoom),
+    Utils::SetBarRect(static_cast<float>(n),
+                      static_cast<float>(CollectionItemsManager::CollectionItemsPerRoom),
                       _OriginalCICBarRect, *bar, false);
   }
   const auto r = static_cast<size_t>(_CurrentPage);
-  if (engine::Image* icon = StageIcon.Get(); icon && r < StageSprites.size()) icon->SetSprite(StageSprites[r]);
-  const CollectionItemsManager::CollectionItemSetInfo& set = CollectionItemsManager::GetCollectionItemSet(room);
+  if (engine::Image* icon = StageIcon.Get(); icon && r < StageSprites.size())
+    icon->SetSprite(StageSprites[r]);
+  const CollectionItemsManager::CollectionItemSetInfo& set =
+      CollectionItemsManager::GetCollectionItemSet(room);
   screens::SetText(RewardCredits, std::to_string(set.Credits));
   screens::SetText(RewardStandards, std::to_string(set.Standards));
   screens::SetText(RewardElites, std::to_string(set.Elites));
@@ -149,7 +152,8 @@ void CollectionsController::UpdateUI() {
   screens::SetText(ItemsCollected, std::to_string(stats.CountTotalCollectedCollectionItems()));
   screens::SetText(TotalItems, "160");
   screens::ShowObject(Lock, !RoomsManager::IsRoomUnlocked(room, stats));
-  screens::SetText(LockText, "level " + std::to_string(RoomsManager::GetRoomUnlockLevel(room)) + " unlocks");
+  screens::SetText(LockText,
+                   "level " + std::to_string(RoomsManager::GetRoomUnlockLevel(room)) + " unlocks");
 }
 
 bool CollectionsController::InfoShowing() const {
@@ -281,8 +285,8 @@ bool CollectionsController::AwardCollectionItem(eCollectionItem item) {
   if (stats.GetOwnedCollectionItemCount(item) > 0) return false;
   const bool completes = stats.WillCompleteCollectionItemSet(item);
   if (completes)
-    CollectionItemsManager::AwardCollectionItemSetReward(CollectionItemsManager::GetCollectionItemRoom(item),
-                                                         stats);
+    CollectionItemsManager::AwardCollectionItemSetReward(
+        CollectionItemsManager::GetCollectionItemRoom(item), stats);
   stats.IncreaseOwnedCollectionItem(item, 1);
   root.SaveGame(true);
   FEUICommon::Dirty = true;

@@ -8,11 +8,11 @@
 #include "engine/Scene.h"
 #include "engine/UI.h"
 #include "root/Rarevu.h"
-#include "screens/ScreenText.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "round/PausePanel.h"
 #include "screens/InventoryController.h"
+#include "screens/ScreenText.h"
 
 namespace tb {
 
@@ -32,8 +32,9 @@ void FEUICommon::Start() {
   DrawLevel();
   DrawCurrencies();
   DrawTimer();
-  screens::SetText(CollectionCreditsText, std::to_string(CurrencyManager::GetCreditBonus(
-                                     Rarevu::Instance().GameData().Stats)));
+  screens::SetText(
+      CollectionCreditsText,
+      std::to_string(CurrencyManager::GetCreditBonus(Rarevu::Instance().GameData().Stats)));
 }
 
 void FEUICommon::Update() {

@@ -9,8 +9,8 @@
 
 #include "catalogue/PowerupsManager.h"
 #include "engine/Behaviour.h"
-#include "engine/GameObject.h"
 #include "engine/Coroutine.h"
+#include "engine/GameObject.h"
 #include "engine/Object.h"
 
 namespace engine {

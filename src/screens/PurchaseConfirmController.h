@@ -26,7 +26,9 @@ class PurchaseConfirmController : public engine::Behaviour {
 
   // `type` "credits", "elite", anything else: standard (priced in coins).
   void Init(const std::string& type, int32_t amount, const std::string& cost);
-  void SetConfirmCallback(std::function<void()> callback) { _ConfirmCallback = std::move(callback); }
+  void SetConfirmCallback(std::function<void()> callback) {
+    _ConfirmCallback = std::move(callback);
+  }
   void SetDenyCallback(std::function<void()> callback) { _DenyCallback = std::move(callback); }
   void Show() { gameObject().SetActive(true); }
   bool Showing() const { return gameObject().activeSelf(); }

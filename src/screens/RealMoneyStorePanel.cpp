@@ -25,7 +25,8 @@ void RealMoneyStorePanel::ShowPrices() {
   if (!root) return;
   pricesFromStore_ = root->Purchasing().Available();
   for (int i = 0; i < Packs; ++i) {
-    if (engine::Text* t = Costs[i].Get()) t->text = root->Purchasing().GetProductPrice(ProductIndex(i));
+    if (engine::Text* t = Costs[i].Get())
+      t->text = root->Purchasing().GetProductPrice(ProductIndex(i));
   }
 }
 

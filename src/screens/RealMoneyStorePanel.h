@@ -35,7 +35,9 @@ class RealMoneyStorePanel : public engine::Behaviour {
   engine::Handle<PurchaseConfirmController> PurchaseConfirmDialog;
   engine::Handle<PurchaseFailController> PurchaseFailedDialog;
 
-  void SetPurchasedCallback(PurchasedCallback callback) { _PurchasedCallback = std::move(callback); }
+  void SetPurchasedCallback(PurchasedCallback callback) {
+    _PurchasedCallback = std::move(callback);
+  }
   void Show() { gameObject().SetActive(true); }
   bool Showing() const { return gameObject().activeSelf(); }
 

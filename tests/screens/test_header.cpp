@@ -85,9 +85,10 @@ TEST_F(HeaderTest, TimerAtItsEdges) {
   };
   Load("Inventory");
   const float full = 246.0f;  // the bar's width in the header's layout
-  for (const Case c : {Case{0, "03:00:00", false, 0.0f}, Case{1, "02:59:59", false, 1.0f / 10800},
-                       Case{5400, "01:30:00", false, 0.5f}, Case{10799, "00:00:01", false, 10799.0f / 10800},
-                       Case{10800, "00:00:00", true, 1.0f}, Case{10800 * 40, "00:00:00", true, 1.0f}}) {
+  for (const Case c :
+       {Case{0, "03:00:00", false, 0.0f}, Case{1, "02:59:59", false, 1.0f / 10800},
+        Case{5400, "01:30:00", false, 0.5f}, Case{10799, "00:00:01", false, 10799.0f / 10800},
+        Case{10800, "00:00:00", true, 1.0f}, Case{10800 * 40, "00:00:00", true, 1.0f}}) {
     Data().LastFreeCreditsTime = now.AddSeconds(-c.secondsAgo);
     if (auto* b = Header().CollectCreditsButton.Get()) b->SetActive(false);
     engine.RunFrames(1);

@@ -110,9 +110,12 @@ TEST_F(StoreTest, EveryStoreFailureIsToldInWordsAndGrantsNothing) {
     const char* words;  // part of what the player reads
   };
   const Case cases[] = {
-      {Reason::PurchasingUnavailable, "switched off"}, {Reason::ExistingPurchasePending, "still going through"},
-      {Reason::ProductUnavailable, "not on sale"},     {Reason::SignatureInvalid, "could not be checked"},
-      {Reason::UserCancelled, "cancelled"},            {Reason::PaymentDeclined, "declined"},
+      {Reason::PurchasingUnavailable, "switched off"},
+      {Reason::ExistingPurchasePending, "still going through"},
+      {Reason::ProductUnavailable, "not on sale"},
+      {Reason::SignatureInvalid, "could not be checked"},
+      {Reason::UserCancelled, "cancelled"},
+      {Reason::PaymentDeclined, "declined"},
       {Reason::Unknown, "went wrong"},
   };
   Open("credits");

@@ -22,7 +22,10 @@ class TrophyTest : public HubTest {
   AchievementsController& Screen() { return *FindComponent<AchievementsController>(); }
   // Where slot `i` (0-based) is on the screen.
   engine::Vec2 SlotPixel(AchievementsController& c, int i) {
-    return c.FocusSlots[static_cast<size_t>(i)].Get()->GetComponent<engine::RectTransform>()->screenPosition();
+    return c.FocusSlots[static_cast<size_t>(i)]
+        .Get()
+        ->GetComponent<engine::RectTransform>()
+        ->screenPosition();
   }
   const engine::Material* MaterialOf(engine::GameObject* trophy) {
     auto* r = trophy->GetComponentInChildren<engine::MeshRenderer>();
@@ -145,7 +148,8 @@ TEST_F(TrophyTest, KeyboardMovesTheFocusAcrossPagesAndOpensTheTrophy) {
   EXPECT_EQ(c.FocusMarker.Get()->transform().parent(), &c.FocusSlots[0].Get()->transform());
   key(engine::Key::Return);
   ASSERT_TRUE(c.InfoShowing());
-  EXPECT_EQ(TextOf(c.AchievementInfoName), AchievementsManager::GetAchievement(static_cast<eAchievement>(10))->Name);
+  EXPECT_EQ(TextOf(c.AchievementInfoName),
+            AchievementsManager::GetAchievement(static_cast<eAchievement>(10))->Name);
   key(engine::Key::Escape);
   EXPECT_FALSE(c.InfoShowing());
   key(engine::Key::Escape);
@@ -161,7 +165,11 @@ class CollectionTest : public HubTest {
   CollectionsController& Screen() { return *FindComponent<CollectionsController>(); }
   CollectionItemInfoController& Panel() { return *Screen().ItemInfoPanel.Get(); }
   engine::Vec2 SlotPixel(int i) {
-    return Screen().FocusSlots[static_cast<size_t>(i)].Get()->GetComponent<engine::RectTransform>()->screenPosition();
+    return Screen()
+        .FocusSlots[static_cast<size_t>(i)]
+        .Get()
+        ->GetComponent<engine::RectTransform>()
+        ->screenPosition();
   }
   void Tap(int slot) {
     script->Tap(engine.frameCount() + 1, SlotPixel(slot));
@@ -211,7 +219,8 @@ TEST_F(CollectionTest, ClosingThePanelIsNotAlsoATapOnTheItemBehindIt) {
   ASSERT_TRUE(Panel().Showing());
   engine::Transform* close = FindDeep(Panel().transform(), "CloseButton");
   ASSERT_NE(close, nullptr);
-  const engine::Vec2 at = close->gameObject().GetComponent<engine::RectTransform>()->screenPosition();
+  const engine::Vec2 at =
+      close->gameObject().GetComponent<engine::RectTransform>()->screenPosition();
   ASSERT_TRUE(AchievementsController::FindHitObject(at, "Touchable")) << "an item lies behind";
   // Pressed and released within one frame, as a quick click can be.
   script->Tap(engine.frameCount() + 1, at, 0);
@@ -263,8 +272,8 @@ TEST_F(CollectionTest, TheItemPanelTellsHowEachItemIsFound) {
   Load("Collections");
   CollectionItemInfoController& p = Panel();
   const std::pair<const char*, engine::Handle<engine::GameObject>*> statuses[] = {
-      {"owned", &p.Owned},           {"buy", &p.BuyButton},       {"bonus", &p.BonusRound},
-      {"shadow", &p.ShadowCards},    {"chest", &p.ChestOnly},     {"invite", &p.InviteFriends},
+      {"owned", &p.Owned},        {"buy", &p.BuyButton},   {"bonus", &p.BonusRound},
+      {"shadow", &p.ShadowCards}, {"chest", &p.ChestOnly}, {"invite", &p.InviteFriends},
       {"locked", &p.Locked}};
   // Flip Flops (bonus round), Sand Pail (3000 coins), Umbrella (owned), Roller Blades (chest).
   for (const Case k : {Case{0, "bonus"}, Case{1, "buy"}, Case{3, "owned"}, Case{6, "chest"}}) {
@@ -338,13 +347,17 @@ TEST_F(CollectionTest, FriendItemsFromAnInviteCount) {
     c.AwardFriendItems(k.invites);
     int owned = 0;
     for (int i = 0; i < 6; ++i)
-      owned += Stats().GetOwnedCollectionItemCount(CollectionItemsManager::GetFriendCollectionItem(i)) > 0;
+      owned += Stats().GetOwnedCollectionItemCount(
+                   CollectionItemsManager::GetFriendCollectionItem(i)) > 0;
     EXPECT_EQ(owned, k.earned) << k.invites;
   }
-  EXPECT_EQ(Saved().Stats.GetOwnedCollectionItemCount(CollectionItemsManager::GetFriendCollectionItem(5)), 1);
+  EXPECT_EQ(
+      Saved().Stats.GetOwnedCollectionItemCount(CollectionItemsManager::GetFriendCollectionItem(5)),
+      1);
   EXPECT_FALSE(c.AwardCollectionItem(CollectionItemsManager::GetFriendCollectionItem(0)))
       << "an owned item is not awarded again";
-  EXPECT_EQ(Stats().GetOwnedCollectionItemCount(CollectionItemsManager::GetFriendCollectionItem(0)), 1);
+  EXPECT_EQ(Stats().GetOwnedCollectionItemCount(CollectionItemsManager::GetFriendCollectionItem(0)),
+            1);
 }
 
 TEST_F(CollectionTest, InviteChecksForTheSecondFriendItem) {
