@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Builds the game and its server (installing what is missing) and starts the game; extra
-# arguments go to the game. Until the front-end screens arrive the game starts straight in a
-# round ("--scene Game"), with or without other arguments, unless they choose a start of their
-# own (--scene, --autoplay, --headless, --help); the card count is the game's own default unless
-# --cards says otherwise.
+# Builds the game and its server (installing what is missing) and starts the game at its boot
+# screen; extra arguments go to the game (--scene NAME starts elsewhere, --autoplay lets the bot
+# play through the menus).
 #
 # The game's online features talk to tollivar-server. When none answers at the address of an
 # earlier play.sh, one is started on a free loopback port for this run, with its SQLite data in
@@ -14,16 +12,6 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 bash scripts/deps.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target tollivar-bingo tollivar-server
-
-own_start=0
-for arg in "$@"; do
-  case "$arg" in
-    --scene | --scene=* | --autoplay | --headless | --help | -h) own_start=1 ;;
-  esac
-done
-if [ "$own_start" -eq 0 ]; then
-  set -- --scene Game "$@"
-fi
 
 # A game without online settings has nothing to say to a server.
 if ! build/default/bin/tollivar-bingo --help 2>/dev/null | grep -q -- '--config'; then

@@ -372,9 +372,9 @@ int Run(int argc, char** argv) {
   // The bot goes through the front end like a player; a room or card count given on the command
   // line starts its first round at the table straight away.
   const bool pinnedRound = opt.room >= 0 || opt.cards >= 0;
-  const std::string start =
-      !opt.scene.empty() ? opt.scene
-                         : (opt.autoplay && pinnedRound ? "Game" : content::kStartScene);
+  const std::string start = !opt.scene.empty()
+                                ? opt.scene
+                                : (opt.autoplay && pinnedRound ? "Game" : content::kStartScene);
   if (!engine::SceneManager::IsRegistered(start)) {
     std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
     return 2;

@@ -70,7 +70,6 @@ engine::MeshRenderer* BuildStageQuad(const Stages& stages) {
                                                   stages.StageMaterials[0]);
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -93,9 +92,8 @@ void BuildStageSelectScene() {
   for (int i = 0; i < static_cast<int>(rooms.size()); ++i) {
     const Vec2 size{640, 330};
     engine::Button* b = MakeBigButton(
-        "Stage" + std::to_string(i), &strip->transform(), "",
-        {1000.0f * static_cast<float>(i), 0}, size, RoomColour(i),
-        [select, i] { select->StartStagePressed(i); }, nav, Anchor::Center());
+        "Stage" + std::to_string(i), &strip->transform(), "", {1000.0f * static_cast<float>(i), 0},
+        size, RoomColour(i), [select, i] { select->StartStagePressed(i); }, nav, Anchor::Center());
     engine::Transform* bt = &b->transform();
     MakeLabel("Name", bt, rooms[static_cast<size_t>(i)].Name, {0, 110}, {580, 80}, 60,
               palette::kCream);
@@ -128,11 +126,11 @@ void BuildStageSelectScene() {
                              ->gameObject();
 
   // ---- The player's collection in the room in view
-  engine::Image* coll = MakeRoundedPanel("CollectionPanel", c, {-40, 120}, {330, 330},
+  engine::Image* coll = MakeRoundedPanel("CollectionPanel", c, {-40, 160}, {330, 330},
                                          palette::kPanel, {{1, 0.5f}, {1, 0.5f}, {1, 0.5f}}, 30);
   engine::Transform* ct = &coll->transform();
-  select->CollectionItemText =
-      MakeLabel("CollectionItemText", ct, "COLLECTION ITEMS", {0, 125}, {300, 50}, 30, palette::kGold);
+  select->CollectionItemText = MakeLabel("CollectionItemText", ct, "COLLECTION ITEMS", {0, 125},
+                                         {300, 50}, 30, palette::kGold);
   MakePanel("BarFrame", ct, {-90, -30}, {44, 210}, palette::kShadow);
   engine::Image* bar = MakePanel("CollectionItemCountBar", ct, {-90, -133}, {36, 200},
                                  palette::kGreen, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.0f}});
@@ -140,9 +138,9 @@ void BuildStageSelectScene() {
   select->CollectionItemCountText =
       MakeLabel("CollectionItemCountText", ct, "0", {50, -10}, {200, 120}, 110, palette::kCream);
   MakeLabel("OfTen", ct, "OF 10", {50, -95}, {200, 50}, 34, palette::kCream);
-  select->CollectionItemTick =
-      Hidden(&MakeLabel("CollectionItemTick", ct, "DONE!", {50, -10}, {220, 120}, 80, palette::kGreen)
-                  ->gameObject());
+  select->CollectionItemTick = Hidden(
+      &MakeLabel("CollectionItemTick", ct, "DONE!", {50, -10}, {220, 120}, 80, palette::kGreen)
+           ->gameObject());
 
   engine::Button* back = MakeBackButton(c, nav, [select] { select->BackButtonPressed(); });
   (void)back;
@@ -193,9 +191,9 @@ void BuildBuyCardsScene() {
     const float x = -652.5f + 145.0f * static_cast<float>(i);
     engine::Image* slot = MakeRoundedPanel("Slot" + std::to_string(i), b, {x, 70}, {125, 160},
                                            palette::kShadow, Anchor::Center(), 18);
-    engine::Image* card = MakeRoundedPanel("Card", &slot->transform(), {0, 0}, {125, 160},
-                                           palette::kColumns[static_cast<size_t>(i) % 5],
-                                           Anchor::Center(), 18);
+    engine::Image* card =
+        MakeRoundedPanel("Card", &slot->transform(), {0, 0}, {125, 160},
+                         palette::kColumns[static_cast<size_t>(i) % 5], Anchor::Center(), 18);
     MakeLabel("Number", &card->transform(), std::to_string(i + 1), {0, 0}, {110, 90}, 64,
               palette::kCream);
     if (i < 3) continue;
@@ -212,7 +210,8 @@ void BuildBuyCardsScene() {
   engine::Button* down = MakeBigButton(
       "DownButton", b, "-", {-300, -110}, {150, 150}, palette::kMagenta,
       [buy] { buy->DownButtonPressed(); }, nav, Anchor::Center(), 110);
-  buy->CardCountText = MakeLabel("CardCountText", b, "3", {0, -95}, {300, 150}, 130, palette::kCream);
+  buy->CardCountText =
+      MakeLabel("CardCountText", b, "3", {0, -95}, {300, 150}, 130, palette::kCream);
   MakeLabel("CardsLabel", b, "CARDS", {0, -175}, {300, 50}, 36, palette::kCream);
   engine::Button* up = MakeBigButton(
       "UpButton", b, "+", {300, -110}, {150, 150}, palette::kMagenta,
@@ -220,7 +219,8 @@ void BuildBuyCardsScene() {
   buy->CardCostText =
       MakeLabel("CardCostText", b, "card cost 1", {-480, -110}, {340, 60}, 40, palette::kCream);
   MakeLabel("TotalLabel", b, "TOTAL", {480, -80}, {300, 50}, 36, palette::kCream);
-  buy->TotalCostText = MakeLabel("TotalCostText", b, "3", {480, -140}, {300, 80}, 72, palette::kGold);
+  buy->TotalCostText =
+      MakeLabel("TotalCostText", b, "3", {480, -140}, {300, 80}, 72, palette::kGold);
   engine::Button* start = MakeBigButton(
       "StartButton", b, "START", {0, -300}, {520, 150}, palette::kGreen,
       [buy] { buy->StartGamePressed(); }, nav, Anchor::Center(), 90);
@@ -265,22 +265,27 @@ engine::Prefab TutorialPage(PageText page, int index) {
 }
 
 const PageText kMiniPages[] = {
-    {"PICK A ROOM", "Choose one of sixteen rooms and buy 3 or more cards with your credits. "
-                    "New rooms and more cards open as you level up."},
-    {"DAUB THE CALLS", "Tap a called number on your cards: the cannon fires and the ball daubs "
-                       "it. Coins, chests and stars on squares are yours when daubed."},
-    {"SHOUT BINGO", "A full row, column, diagonal or the four corners makes a bingo. Tap the "
-                    "card to claim it before the clock runs out."},
+    {"PICK A ROOM",
+     "Choose one of sixteen rooms and buy 3 or more cards with your credits. "
+     "New rooms and more cards open as you level up."},
+    {"DAUB THE CALLS",
+     "Tap a called number on your cards: the cannon fires and the ball daubs "
+     "it. Coins, chests and stars on squares are yours when daubed."},
+    {"SHOUT BINGO",
+     "A full row, column, diagonal or the four corners makes a bingo. Tap the "
+     "card to claim it before the clock runs out."},
 };
 
 const PageText kFullPages[] = {
     kMiniPages[0],
     kMiniPages[1],
     kMiniPages[2],
-    {"POWERUPS", "Daubing fills the powerup meter. When it is full, tap the powerup button for "
-                 "extra daubs, time, fire, ice and more."},
-    {"BONUS LETTERS", "Collect all five letters B-I-N-G-O during a round to open the bonus "
-                      "round."},
+    {"POWERUPS",
+     "Daubing fills the powerup meter. When it is full, tap the powerup button for "
+     "extra daubs, time, fire, ice and more."},
+    {"BONUS LETTERS",
+     "Collect all five letters B-I-N-G-O during a round to open the bonus "
+     "round."},
     {"COLLECTIONS", "Rooms hide ten collection items each. Complete a room's set for a reward."},
 };
 
@@ -298,8 +303,8 @@ void BuildTutorialScene() {
       MakeRoundedPanel("Background1", c, {0, -40}, {1300, 700}, palette::kPanelSolid);
   MakeLabel("Title", &intro->transform(), "WELCOME TO TOLLIVAR BINGO", {0, 220}, {1200, 110}, 80,
             palette::kGold);
-  MakeText("Text", &intro->transform(), "A quick look at how a round works.", {0, 60},
-           {1100, 100}, 48, palette::kCream);
+  MakeText("Text", &intro->transform(), "A quick look at how a round works.", {0, 60}, {1100, 100},
+           48, palette::kCream);
   engine::Image* page =
       MakeRoundedPanel("Background2", c, {0, -40}, {1300, 700}, palette::kPanelSolid);
   GameObject* pageCanvas = MakeRect("Canvas", &page->transform(), {0, 60}, {1200, 500});
@@ -318,10 +323,11 @@ void BuildTutorialScene() {
       "ExitButton", c, "SKIP", {540, 250}, {200, 90}, palette::kPanel,
       [tutorial] { tutorial->ExitPressed(); }, nav, Anchor::Center(), 40);
   // Pointers of the first page: where the credits show, and where the bonus round starts.
-  tutorial->CreditsArrow = Hidden(&MakeLabel("CreditsArrow", c, "^ YOUR CREDITS ARE UP HERE ^",
-                                             {0, -150}, {900, 60}, 40, palette::kGold, Anchor::TopCenter())
-                                        ->gameObject());
-  tutorial->Bonus = Hidden(&MakeLabel("Bonus", c, "New players start with 60 credits", {0, 360},
+  tutorial->CreditsArrow =
+      Hidden(&MakeLabel("CreditsArrow", c, "^ YOUR CREDITS ARE UP HERE ^", {0, -150}, {900, 60}, 40,
+                        palette::kGold, Anchor::TopCenter())
+                  ->gameObject());
+  tutorial->Bonus = Hidden(&MakeLabel("Bonus", c, "New players start with 60 credits", {0, -190},
                                       {900, 60}, 38, palette::kGreen)
                                 ->gameObject());
   for (int i = 0; i < 3; ++i) tutorial->MiniPagePrefabs.push_back(TutorialPage(kMiniPages[i], i));
@@ -340,16 +346,17 @@ void BuildCreditsScene() {
   MakeLabel("Title", b, "CREDITS", {0, 360}, {1000, 100}, 80, palette::kGold);
   MakeText("Team", b, "Tollivar Bingo: made by the Tollivar Bingo team, 2026.", {0, 285},
            {1500, 50}, 38, palette::kCream);
-  MakeText("Libraries", b,
-           "Built with\n"
-           "SDL2 (zlib licence)   OpenAL Soft (LGPL 2.1)   libepoxy (MIT)   GLM (MIT)\n"
-           "stb (public domain / MIT)   nlohmann/json (MIT)   libcurl (curl licence)\n"
-           "cpp-httplib (MIT)   zlib (zlib licence)   SQLite (public domain)   fmt (MIT)\n"
-           "CLI11 (BSD 3-clause)   Dear ImGui (MIT)   fontconfig (MIT)   libqrencode (LGPL 2.1)\n"
-           "libvorbis and libogg (BSD 3-clause)   libpq (PostgreSQL licence)   OpenSSL (Apache 2.0)\n"
-           "DejaVu fonts (Bitstream Vera licence)\n"
-           "Voices made with eSpeak NG (GPL 3); tests with GoogleTest and Google Benchmark.",
-           {0, -20}, {1500, 520}, 34, palette::kCream, engine::TextAnchor::UpperCenter);
+  MakeText(
+      "Libraries", b,
+      "Built with\n"
+      "SDL2 (zlib licence)   OpenAL Soft (LGPL 2.1)   libepoxy (MIT)   GLM (MIT)\n"
+      "stb (public domain / MIT)   nlohmann/json (MIT)   libcurl (curl licence)\n"
+      "cpp-httplib (MIT)   zlib (zlib licence)   SQLite (public domain)   fmt (MIT)\n"
+      "CLI11 (BSD 3-clause)   Dear ImGui (MIT)   fontconfig (MIT)   libqrencode (LGPL 2.1)\n"
+      "libvorbis and libogg (BSD 3-clause)   libpq (PostgreSQL licence)   OpenSSL (Apache 2.0)\n"
+      "DejaVu fonts (Bitstream Vera licence)\n"
+      "Voices made with eSpeak NG (GPL 3); tests with GoogleTest and Google Benchmark.",
+      {0, -20}, {1500, 520}, 34, palette::kCream, engine::TextAnchor::UpperCenter);
   MakeBigButton(
       "CloseButton", b, "CLOSE", {0, -340}, {420, 120}, palette::kMagenta,
       [credits] { credits->ClosePressed(); }, nav, Anchor::Center(), 52);
@@ -379,13 +386,15 @@ void BuildPlaceholderScreen(const char* title, const char* text) {
 }  // namespace
 
 void BuildInboxScene() {
-  BuildPlaceholderScreen<InboxController>("INBOX", "Gifts and messages from your friends will "
-                                                   "arrive here. Nothing yet!");
+  BuildPlaceholderScreen<InboxController>("INBOX",
+                                          "Gifts and messages from your friends will "
+                                          "arrive here. Nothing yet!");
 }
 
 void BuildTeamScene() {
-  BuildPlaceholderScreen<TeamController>("TEAM", "Team play is coming soon. Invite your friends "
-                                                 "and be ready!");
+  BuildPlaceholderScreen<TeamController>("TEAM",
+                                         "Team play is coming soon. Invite your friends "
+                                         "and be ready!");
 }
 
 }  // namespace tb::content

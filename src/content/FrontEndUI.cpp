@@ -95,8 +95,8 @@ engine::Button* MakeBigButton(const std::string& name, engine::Transform* parent
                               const std::string& caption, Vec2 position, Vec2 size, Color color,
                               std::function<void()> onClick, KeyboardNavigator* nav, Anchor anchor,
                               float fontSize) {
-  engine::Button* b = MakeButton(name, parent, "", position, size, color, std::move(onClick),
-                                 anchor, fontSize);
+  engine::Button* b =
+      MakeButton(name, parent, "", position, size, color, std::move(onClick), anchor, fontSize);
   auto* img = b->gameObject().GetComponent<engine::Image>();
   img->SetSprite(RoundedSprite(size, std::min(size.y * 0.4f, 48.0f), true));
   b->pressedColor = Color{0.72f, 0.72f, 0.72f, 1.0f};
@@ -196,8 +196,7 @@ OptionsMenuController* BuildOptionsPanel(GameObject& canvas) {
   MakeBigButton(
       "CloseButton", b, "CLOSE", {0, -290}, {480, 120}, palette::kMagenta,
       [panel] { panel->ClosePressed(); }, nav, Anchor::Center(), 48);
-  MakeText("Keys", b, "Esc: close    F11: full screen", {0, -375}, {900, 40}, 28,
-           palette::kCream);
+  MakeText("Keys", b, "Esc: close    F11: full screen", {0, -375}, {900, 40}, 28, palette::kCream);
   nav->DefaultFocus = 0;
   dim->gameObject().SetActive(false);
   return panel;

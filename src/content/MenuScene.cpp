@@ -7,8 +7,8 @@
 #include "content/GameScene.h"
 #include "content/HeaderBar.h"
 #include "content/HubScenes.h"
-#include "content/Scenes.h"
 #include "content/Palette.h"
+#include "content/Scenes.h"
 #include "content/ShowcaseScene.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
@@ -34,7 +34,7 @@ void BuildMainMenuScene() {
   engine::BuildScope scope;
   GameObject* camera = MakeScreenCamera("Main Camera");
   auto* menu = camera->AddComponent<MainMenuController>();
-  menu->ShopUrl = OnlineSettings::Current().shopUrl;
+  menu->ShopUrl = OnlineSettings::Current().merchandiseUrl;
 
   GameObject* canvas = MakeScreenCanvas("MenuCanvas");
   engine::Transform* c = &canvas->transform();
@@ -65,8 +65,8 @@ void BuildMainMenuScene() {
                            "RightButton", c, ">", {440, 90}, {120, 120}, palette::kMagenta,
                            [menu] { menu->NextGameModePressed(); }, nav, Anchor::Center(), 70)
                            ->gameObject();
-  engine::Image* info = MakeRoundedPanel("StageInfoPanel", c, {0, -100}, {560, 90},
-                                         palette::kPanel, Anchor::Center(), 30);
+  engine::Image* info = MakeRoundedPanel("StageInfoPanel", c, {0, -100}, {560, 90}, palette::kPanel,
+                                         Anchor::Center(), 30);
   MakeLabel("Caption", &info->transform(), "ROOMS OPEN", {-80, 0}, {320, 70}, 40, palette::kCream);
   engine::Text* stages =
       MakeLabel("StagesText", &info->transform(), "1/16", {170, 0}, {180, 70}, 48, palette::kGold);
@@ -87,21 +87,21 @@ void BuildMainMenuScene() {
   // way round.
   auto hub = [&](const char* name, const char* caption, bool left, float y, Color colour,
                  void (MainMenuController::*pressed)()) {
-    const Anchor edge = left ? Anchor{{0, 0.5f}, {0, 0.5f}, {0, 0.5f}}
-                             : Anchor{{1, 0.5f}, {1, 0.5f}, {1, 0.5f}};
+    const Anchor edge =
+        left ? Anchor{{0, 0.5f}, {0, 0.5f}, {0, 0.5f}} : Anchor{{1, 0.5f}, {1, 0.5f}, {1, 0.5f}};
     return &MakeBigButton(
                 name, c, caption, {left ? 40.0f : -40.0f, y}, {330, 140}, colour,
                 [menu, pressed] { (menu->*pressed)(); }, nav, edge, 40)
                 ->gameObject();
   };
-  menu->AchievementsButton = hub("AchievementsButton", "ACHIEVEMENTS", true, 130, palette::kColumns[0],
-                                 &MainMenuController::OnAchievementsPressed);
+  menu->AchievementsButton = hub("AchievementsButton", "ACHIEVEMENTS", true, 130,
+                                 palette::kColumns[0], &MainMenuController::OnAchievementsPressed);
   menu->InboxButton = hub("InboxButton", "INBOX", true, -60, palette::kColumns[3],
                           &MainMenuController::OnInboxPressed);
-  menu->TeamButton =
-      hub("TeamButton", "TEAM", false, 130, palette::kColumns[4], &MainMenuController::OnTeamPressed);
-  menu->CollectionsButton = hub("CollectionsButton", "COLLECTIONS", false, -60, palette::kColumns[1],
-                                &MainMenuController::OnCollectionsPressed);
+  menu->TeamButton = hub("TeamButton", "TEAM", false, 130, palette::kColumns[4],
+                         &MainMenuController::OnTeamPressed);
+  menu->CollectionsButton = hub("CollectionsButton", "COLLECTIONS", false, -60,
+                                palette::kColumns[1], &MainMenuController::OnCollectionsPressed);
   MakeBigButton(
       "ShopButton", c, "T-SHIRT SHOP", {40, 40}, {360, 120}, palette::kTeal,
       [menu] { menu->OnTShirtButtonPressed(); }, nav, Anchor::BottomLeft(), 40);
@@ -121,7 +121,8 @@ void BuildMainMenuScene() {
   }
 
   // ---- Dialogs
-  engine::Image* bonus = MakePanel("LoginBonusDialog", c, Vec2(0), Vec2(0), kDim, Anchor::Stretch());
+  engine::Image* bonus =
+      MakePanel("LoginBonusDialog", c, Vec2(0), Vec2(0), kDim, Anchor::Stretch());
   engine::Image* bbox =
       MakeRoundedPanel("Box", &bonus->transform(), {0, -40}, {1000, 560}, palette::kPanelSolid);
   MakeLabel("Title", &bbox->transform(), "10 FREE CREDITS", {0, 180}, {900, 120}, 90,
@@ -135,8 +136,8 @@ void BuildMainMenuScene() {
       "LoginButton", &bbox->transform(), "LOG IN", {-230, -170}, {400, 130}, palette::kGreen,
       [menu] { menu->OnLoginPressed(); }, bonusNav, Anchor::Center(), 52);
   engine::Button* guest = MakeBigButton(
-      "GuestButton", &bbox->transform(), "PLAY AS GUEST", {230, -170}, {400, 130},
-      palette::kPanel, [menu] { menu->OnPlayAsGuestPressed(); }, bonusNav, Anchor::Center(), 40);
+      "GuestButton", &bbox->transform(), "PLAY AS GUEST", {230, -170}, {400, 130}, palette::kPanel,
+      [menu] { menu->OnPlayAsGuestPressed(); }, bonusNav, Anchor::Center(), 40);
   menu->LoginBonusDialog = Hidden(&bonus->gameObject());
   // The second variant of the offer (a web build's) is not used on the desktop.
   menu->LoginBonusDialogWeb = Hidden(MakeRect("LoginBonusDialogWeb", c, Vec2(0), Vec2(0)));

@@ -43,10 +43,13 @@ std::vector<std::string> OnlineSettings::ApplyConfig(std::string_view jsonText,
     std::string OnlineSettings::*field;
   };
   static constexpr Key kKeys[] = {
-      {"saveGameUrl", &OnlineSettings::saveGameUrl}, {"inviteUrl", &OnlineSettings::inviteUrl},
-      {"graphUrl", &OnlineSettings::graphUrl},       {"storeUrl", &OnlineSettings::storeUrl},
-      {"bundleUrl", &OnlineSettings::bundleUrl},     {"webUrl", &OnlineSettings::webUrl},
-      {"shopUrl", &OnlineSettings::shopUrl},
+      {"saveGameUrl", &OnlineSettings::saveGameUrl},
+      {"inviteUrl", &OnlineSettings::inviteUrl},
+      {"graphUrl", &OnlineSettings::graphUrl},
+      {"storeUrl", &OnlineSettings::storeUrl},
+      {"bundleUrl", &OnlineSettings::bundleUrl},
+      {"webUrl", &OnlineSettings::webUrl},
+      {"merchandiseUrl", &OnlineSettings::merchandiseUrl},
   };
   for (const auto& [key, value] : json.items()) {
     const Key* known = nullptr;

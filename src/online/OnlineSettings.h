@@ -6,7 +6,7 @@
 //   {"saveGameUrl": "http://127.0.0.1:8640", "inviteUrl": "http://127.0.0.1:8640/",
 //    "graphUrl": "http://127.0.0.1:8640/graph", "storeUrl": "http://127.0.0.1:8640/store",
 //    "bundleUrl": "http://127.0.0.1:8640", "webUrl": "http://127.0.0.1:8640",
-//    "shopUrl": "http://127.0.0.1:8640/shop"}
+//    "merchandiseUrl": "http://127.0.0.1:8640/shop"}
 //
 // A value must be an http or https URL without spaces or control characters; unknown keys and
 // bad values are reported and ignored. The invite base always ends in "/".
@@ -28,7 +28,7 @@ struct OnlineSettings {
   std::string bundleUrl = kDefaultBase;
   std::string webUrl = kDefaultBase;
   // The merchandise shop the main menu opens in the system browser.
-  std::string shopUrl = std::string(kDefaultBase) + "/shop";
+  std::string merchandiseUrl = std::string(kDefaultBase) + "/shop";
   // Nothing is sent; every online operation fails at once.
   bool offline = false;
 

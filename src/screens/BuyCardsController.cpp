@@ -31,7 +31,8 @@ void BuyCardsController::Start() {
   preview_ = Stages.InstantiatePreview(Rarevu::Instance().CurrentRoom);
   // A count chosen at a higher level (or a record replaced since) is brought into range.
   const int most = CardCountManager::GetMaxUnlockedCards(Rarevu::Instance().GameData().Stats);
-  _CardsCount = std::clamp(_CardsCount, RoomsManager::MinCards, std::max(most, RoomsManager::MinCards));
+  _CardsCount =
+      std::clamp(_CardsCount, RoomsManager::MinCards, std::max(most, RoomsManager::MinCards));
   FillScreen();
   SetActive(XPBackground, false);
   SetActive(CreditMeter, false);
@@ -54,7 +55,8 @@ void BuyCardsController::FillScreen() {
     const auto k = static_cast<size_t>(i);
     SetActive(Cards[k], i + 3 < _CardsCount);
     SetActive(CardsLocks[k], i + 3 >= most);
-    if (auto* t = CardsText[k].Get()) t->text = std::to_string(CardCountManager::GetUnlockLevel(i + 3));
+    if (auto* t = CardsText[k].Get())
+      t->text = std::to_string(CardCountManager::GetUnlockLevel(i + 3));
   }
   const int cost = CardCost();
   if (auto* t = CardCountText.Get()) t->text = std::to_string(_CardsCount);

@@ -69,8 +69,7 @@ float CarouselScroll::PointerTravel() const {
 bool CarouselScroll::Advance(float dt) {
   if (!IsScrolling()) return false;
   Scroll += dt * Speed * Direction;
-  const bool arrived =
-      (Direction < 0 && Target >= Scroll) || (Direction > 0 && Target <= Scroll);
+  const bool arrived = (Direction < 0 && Target >= Scroll) || (Direction > 0 && Target <= Scroll);
   if (!arrived) return false;
   Scroll = Target;
   Selected = std::clamp(Selected + (Direction > 0 ? 1 : -1), 0, std::max(Count, 1) - 1);

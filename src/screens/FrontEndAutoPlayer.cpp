@@ -7,9 +7,11 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/Scene.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
 #include "root/Rarevu.h"
+#include "round/RoundIntroState.h"
 #include "screens/BuyCardsController.h"
 #include "screens/StageSelectController.h"
 #include "screens/TutorialController.h"
@@ -67,6 +69,14 @@ void FrontEndAutoPlayer::Update() {
     return;
   }
   if (PlayButton.Get()) {
+    if (PinnedRoom >= 0 || PinnedCards > 0) {
+      // A pinned round is played again and again as it was asked for, whatever the level
+      // allows or the credits pay.
+      if (PinnedRoom >= 0) Rarevu::Instance().CurrentRoom = static_cast<eRoom>(PinnedRoom);
+      if (PinnedCards > 0) RoundIntroState::CardCount = PinnedCards;
+      engine::SceneManager::LoadScene("Game");
+      return;
+    }
     Tap(PlayButton);
     return;
   }

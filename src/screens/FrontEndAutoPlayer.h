@@ -3,7 +3,8 @@
 // as a player would, through the scripted input driver: past the tutorial and the login offer,
 // PLAY on the main menu, the highest unlocked room it can pay three cards for on the stage
 // select (scrolling there with the arrows), the most cards it can afford on the card purchase,
-// then START. A room or card count pinned on the command line is kept.
+// then START. With a room or card count pinned on the command line it replays that round from
+// the main menu straight away instead.
 
 #include <memory>
 #include <vector>

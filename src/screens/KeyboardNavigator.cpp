@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/UI.h"
@@ -32,7 +33,13 @@ bool KeyboardNavigator::IsTop() const { return isActiveAndEnabled() && !IsCovere
 bool KeyboardNavigator::Reachable(int index) const {
   if (index < 0 || index >= static_cast<int>(Buttons.size())) return false;
   const engine::Button* b = Buttons[static_cast<size_t>(index)].Get();
-  return b && b->IsInteractable();
+  if (!b || !b->IsInteractable()) return false;
+  // A button scrolled out of view (the far rooms of a strip) waits until it is in view.
+  const auto* rect = b->gameObject().GetComponent<engine::RectTransform>();
+  if (!rect) return true;
+  const engine::Vec2 p = rect->screenPosition();
+  const engine::Vec2 screen = engine::Engine::Current().ScreenSize();
+  return p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y;
 }
 
 engine::Button* KeyboardNavigator::Focused() const {
@@ -64,7 +71,8 @@ bool KeyboardNavigator::MoveFocus(engine::Vec2 direction) {
   float bestScore = std::numeric_limits<float>::max();
   for (int i = 0; i < static_cast<int>(Buttons.size()); ++i) {
     if (i == focused_ || !Reachable(i)) continue;
-    const auto* r = Buttons[static_cast<size_t>(i)].Get()->gameObject().GetComponent<engine::RectTransform>();
+    const auto* r =
+        Buttons[static_cast<size_t>(i)].Get()->gameObject().GetComponent<engine::RectTransform>();
     if (!r) continue;
     const engine::Vec2 d = r->screenPosition() - p;
     const float along = d.x * direction.x + d.y * direction.y;

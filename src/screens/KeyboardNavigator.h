@@ -30,8 +30,8 @@ class KeyboardNavigator : public engine::Behaviour {
   int FocusedIndex() const { return focused_; }
   // Focuses Buttons[index] (shown at once); out-of-range indexes are ignored.
   void SetFocus(int index);
-  // Moves the focus to the nearest reachable button in `direction` (screen axes). False when
-  // there is none.
+  // Moves the focus to the nearest reachable button (interactable, its centre on screen) in
+  // `direction` (screen axes). False when there is none.
   bool MoveFocus(engine::Vec2 direction);
   // True while this navigator takes the keys (active, and enabled after every other active one).
   bool IsTop() const;

@@ -37,8 +37,7 @@ class MainMenuController : public engine::Behaviour {
   static constexpr int kLoginBonus = 10;
   static constexpr float kAcceptRequestsAfter = 2.0f;
 
-  engine::Handle<engine::GameObject> AchievementsButton, CollectionsButton, TeamButton,
-      InboxButton;
+  engine::Handle<engine::GameObject> AchievementsButton, CollectionsButton, TeamButton, InboxButton;
   engine::Handle<SwipeController> LeftSwipeController, RightSwipeController;
   engine::Handle<engine::Text> StagesText;
   engine::Handle<engine::GameObject> StageInfoPanel, ComingSoonPanel;

@@ -108,7 +108,8 @@ void StageSelectController::FillCollectionPanel() {
     Utils::SetBarRect(static_cast<float>(n), kItemsPerRoom, _OriginalCICBarRect, *bar, false);
   }
   const bool complete = n == kItemsPerRoom;
-  if (auto* t = CollectionItemText.Get()) t->text = complete ? "COLLECTION COMPLETE" : "COLLECTION ITEMS";
+  if (auto* t = CollectionItemText.Get())
+    t->text = complete ? "COLLECTION COMPLETE" : "COLLECTION ITEMS";
   if (auto* t = CollectionItemCountText.Get()) t->gameObject().SetActive(!complete);
   SetActive(CollectionItemTick.Get(), complete);
 }

@@ -25,7 +25,9 @@ void TutorialController::LoadTutorial(int mini) {
   root.SaveGame(false);
 }
 
-bool TutorialController::IsOpen() { return engine::SceneManager::GetSceneByName(kScene) != nullptr; }
+bool TutorialController::IsOpen() {
+  return engine::SceneManager::GetSceneByName(kScene) != nullptr;
+}
 
 void TutorialController::OnEnable() { Show(); }
 
@@ -53,7 +55,8 @@ void TutorialController::MoveToStage() {
   SetActive(Background2, !intro);
   SetActive(OkButton, !intro);
   if (!intro) {
-    if (auto* parent = Canvas.Get()) Page = pages[static_cast<size_t>(TutorialStage - 1)].Instantiate(parent);
+    if (auto* parent = Canvas.Get())
+      Page = pages[static_cast<size_t>(TutorialStage - 1)].Instantiate(parent);
   }
   SetActive(CreditsArrow, TutorialStage == 1);
   SetActive(Bonus, TutorialStage == 1);

@@ -23,8 +23,8 @@ class TutorialController : public engine::Behaviour {
   // 1: the short tutorial; 0: the full one. Set by LoadTutorial.
   static int Mini;
 
-  engine::Handle<engine::GameObject> Background1, Background2, StartButton, OkButton,
-      CreditsArrow, Bonus;
+  engine::Handle<engine::GameObject> Background1, Background2, StartButton, OkButton, CreditsArrow,
+      Bonus;
   // Parent of the page shown.
   engine::Handle<engine::Transform> Canvas;
   std::vector<engine::Prefab> PagePrefabs, MiniPagePrefabs;

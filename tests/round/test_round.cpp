@@ -36,6 +36,7 @@
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
+#include "screens/FrontEndAutoPlayer.h"
 
 using namespace tb;
 
@@ -407,6 +408,9 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
       stats.IncreaseOwnedPowerup(info.Powerup, 3);
   }
   RoundIntroState::CardCount = cards;
+  // The bot replays this round from the menu.
+  FrontEndAutoPlayer::PinnedRoom = ToInt(room);
+  FrontEndAutoPlayer::PinnedCards = cards;
   std::vector<std::string> lines;
   std::vector<RoundSummary> summaries;
   content::SetAutoPlay(script, [&](const RoundSummary& s) {
@@ -418,6 +422,7 @@ std::vector<std::string> PlayRounds(uint64_t seed, eRoom room, int cards, int ro
     engine.RunFrames(1);
   }
   content::SetAutoPlay(nullptr, nullptr);
+  FrontEndAutoPlayer::PinnedRoom = FrontEndAutoPlayer::PinnedCards = -1;
   for (const RoundSummary& s : summaries) {
     EXPECT_LE(s.calledBalls, 75);
     EXPECT_LE(s.bingos, 3 * cards);

@@ -69,8 +69,8 @@ const StartCase kStartCases[] = {
      false},
     {"cold, invalid token", false, false, false, false, Token::Invalid, 0, 0, false, true, true,
      false},
-    {"cold, server unreachable", false, false, false, false, Token::Unverifiable, 0, 0, false,
-     true, true, false},
+    {"cold, server unreachable", false, false, false, false, Token::Unverifiable, 0, 0, false, true,
+     true, false},
     {"cold, no token", false, false, false, false, Token::None, 0, 0, false, false, true, false},
     // Logged in before at a cold start: the stored token loads the server copy.
     {"cold, logged in before", false, false, false, true, Token::Valid, 0, 0, true, true, false,
@@ -80,8 +80,8 @@ const StartCase kStartCases[] = {
      true},
     {"logged in, picture, not initialised, before", true, true, false, true, Token::Valid, 1, 0,
      true, false, false, true},
-    {"logged in, picture, not initialised, first time", true, true, false, false, Token::Invalid,
-     1, 0, false, true, true, false},
+    {"logged in, picture, not initialised, first time", true, true, false, false, Token::Invalid, 1,
+     0, false, true, true, false},
     {"logged in, picture, initialised, before", true, true, true, true, Token::Valid, 0, 0, true,
      true, false, true},
     {"logged in, picture, initialised, first time", true, true, true, false, Token::Invalid, 0, 0,
@@ -90,7 +90,6 @@ const StartCase kStartCases[] = {
 class StartUpTest : public MainMenuTest, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartUpTest, DecisionTree) {
-
   const StartCase& c = GetParam();
   {
     TutorialSeen();
@@ -135,7 +134,6 @@ TEST_P(StartUpTest, DecisionTree) {
     }
   }
 }
-
 
 INSTANTIATE_TEST_SUITE_P(Cases, StartUpTest, ::testing::ValuesIn(kStartCases),
                          [](const ::testing::TestParamInfo<StartCase>& param) {

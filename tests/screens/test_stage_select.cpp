@@ -17,6 +17,7 @@
 #include "screens/InventoryController.h"
 #include "screens/CreditsController.h"
 #include "screens/FrontEndFixture.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/MainMenuController.h"
 #include "screens/OptionsMenuController.h"
 #include "screens/StageSelectController.h"
@@ -30,8 +31,8 @@ namespace {
 // The room table: unlock level, card cost and payout of each room in eRoom order.
 constexpr std::array<int, 16> kUnlock = {1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 17, 19, 20};
 constexpr std::array<int, 16> kCost = {1, 1, 1, 2, 2, 2, 2, 2, 3, 4, 4, 5, 6, 7, 8, 9};
-constexpr std::array<float, 16> kPayout = {1,   1.5f, 2, 2, 2, 3,    2.5f, 2.5f,
-                                           3,   3,    3, 3.5f, 4, 4, 4.5f, 6};
+constexpr std::array<float, 16> kPayout = {1, 1.5f, 2, 2,    2, 3, 2.5f, 2.5f,
+                                           3, 3,    3, 3.5f, 4, 4, 4.5f, 6};
 
 class ScreensTest : public FrontEndTest {
  protected:
@@ -177,8 +178,8 @@ TEST_F(ScreensTest, CardCountsFollowTheLevel) {
   };
   // The levels that unlock the 4th to 10th card.
   const std::array<int, 7> unlocks = {4, 7, 11, 13, 17, 23, 29};
-  for (const Case& c : {Case{1, 3}, Case{3, 3}, Case{4, 4}, Case{16, 7}, Case{17, 8},
-                        Case{29, 10}, Case{30, 10}}) {
+  for (const Case& c :
+       {Case{1, 3}, Case{3, 3}, Case{4, 4}, Case{16, 7}, Case{17, 8}, Case{29, 10}, Case{30, 10}}) {
     SCOPED_TRACE(c.level);
     Stats().Level = c.level;
     Stats().Credits = 1000;
@@ -354,6 +355,28 @@ TEST_F(ScreensTest, PlaceholderScreensLeadBackToTheMenu) {
     engine.RunFrames(3);
     EXPECT_EQ(Active(), "MainMenu");
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreensTest, KeyboardFocusSkipsRoomsOutOfView) {
+  Stats().Level = 20;
+  Load("StageSelect");
+  auto* nav = engine::FindObjectOfType<KeyboardNavigator>();
+  ASSERT_NE(nav, nullptr);
+  for (int i = 0; i < 8; ++i) {
+    input->Key(engine.frameCount() + 1, engine::Key::Right);
+    engine.RunFrames(2);
+  }
+  engine::Button* focused = nav->Focused();
+  ASSERT_NE(focused, nullptr);
+  const engine::Vec2 p =
+      focused->gameObject().GetComponent<engine::RectTransform>()->screenPosition();
+  EXPECT_LE(p.x, engine.ScreenSize().x);
+  EXPECT_NE(&focused->gameObject(), Screen<StageSelectController>()->StageButtons[2].Get())
+      << "room 2 is two widths away, out of view";
 }
 
 }  // namespace

@@ -273,8 +273,8 @@ void SdlPlatform::SetFullscreen(bool on) {
 
 bool SdlPlatform::OpenURL(const std::string& url) {
   // Only plain addresses: no other scheme, no spaces or control characters.
-  const bool known = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 ||
-                     url.rfind("mailto:", 0) == 0;
+  const bool known =
+      url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("mailto:", 0) == 0;
   const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
     return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f;
   });
