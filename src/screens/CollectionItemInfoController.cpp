@@ -118,10 +118,6 @@ void CollectionItemInfoController::Update() {
   }
 }
 
-void CollectionItemInfoController::OnDestroy() {
-  if (engine::GameObject* old = _CollectionItemObject.Get()) engine::GameObject::Destroy(old);
-}
-
 void CollectionItemInfoController::BuyItem() {
   AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
   const auto item = static_cast<eCollectionItem>(_CollectionItem);

@@ -52,9 +52,9 @@ class CollectionItemInfoController : public engine::Behaviour {
 
  protected:
   void Update() override;
-  void OnDestroy() override;
 
  private:
+  // Lives until replaced or the scene ends (it is the scene's, under the camera).
   engine::Handle<engine::GameObject> _CollectionItemObject;
   engine::Prefab _Prefab;
   int _CollectionItem = static_cast<int>(eCollectionItem::MaxCollectionItems);
