@@ -99,7 +99,8 @@ void FrontEndAutoPlayer::Update() {
       // Three cards here are too dear: back to a room it can pay for, if there is one.
       if (ChooseRoom() != ToInt(Rarevu::Instance().CurrentRoom)) {
         Tap(BackButton);
-      } else {
+      } else if (!stuckReported_) {
+        stuckReported_ = true;
         engine::Log::Error("Autoplay: not enough credits for three cards in any room");
       }
       return;

@@ -55,6 +55,7 @@ class FrontEndAutoPlayer : public engine::Behaviour {
   void Tap(const engine::Handle<engine::GameObject>& target);
   bool TapTutorial();
   float wait_ = 0;
+  bool stuckReported_ = false;
 };
 
 }  // namespace tb

@@ -38,8 +38,8 @@ FacebookManager& Fb() { return Rarevu::Instance().FacebookManager(); }
 
 }  // namespace
 
-engine::Handle<MainMenuController> MainMenuController::Self() const {
-  return engine::Handle<MainMenuController>(const_cast<MainMenuController*>(this));
+engine::Handle<MainMenuController> MainMenuController::Self() {
+  return engine::Handle<MainMenuController>(this);
 }
 
 // ---- Start-up

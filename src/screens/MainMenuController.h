@@ -104,7 +104,7 @@ class MainMenuController : public engine::Behaviour {
   void OnLoginAnswer(bool success);
   static engine::Coroutine MoveTo(engine::Handle<engine::GameObject> obj, float offset,
                                   float duration);
-  engine::Handle<MainMenuController> Self() const;
+  engine::Handle<MainMenuController> Self();
 
   CarouselScroll _Modes;
   bool leaving_ = false;

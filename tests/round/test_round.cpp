@@ -495,8 +495,9 @@ TEST(BotRounds, PlaysWithNoServerAndOffline) {
       "bundleUrl":"http://127.0.0.1:9","webUrl":"http://127.0.0.1:9","extra":1})";
   }
   for (const std::string& mode : {"--config " + config, std::string("--offline")}) {
+    // A bundle cached by an earlier run of the game would stand in for the download.
     const std::string cmd =
-        std::string(TB_BINARY_DIR) +
+        "XDG_CACHE_HOME='" + dir + "/cache' " + std::string(TB_BINARY_DIR) +
         "/bin/tollivar-bingo --headless --autoplay --rounds 1 --seed 3 --room 0 "
         "--cards 3 --data-dir " +
         dir + " " + mode + " 2>&1";

@@ -23,6 +23,7 @@ struct SdlPlatform::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
+  bool invisible = false;  // offscreen/dummy driver: no swap chain
   std::unique_ptr<gl::GlRenderer> renderer;
   std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
   // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
@@ -106,10 +107,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
-  if (const char* driver = SDL_GetCurrentVideoDriver();
-      driver && InvisibleDriver(driver) && !InvisibleDriverRequested()) {
-    failure.noDisplay = true;
-    return fail("No display found (SDL chose its " + std::string(driver) + " driver)");
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
+    if (!InvisibleDriverRequested()) {
+      failure.noDisplay = true;
+      return fail("No display found (SDL chose its " + std::string(driver) + " driver)");
+    }
+    impl.invisible = true;
   }
 
   struct Attempt {
@@ -256,6 +259,9 @@ void SdlPlatform::Render(Engine& engine) {
   impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
   if (impl.imgui) impl.imgui->Render(engine);
   SDL_GL_SwapWindow(impl.window);
+  // A pbuffer's swap is no frame boundary for Mesa: without one its software rasteriser keeps
+  // every frame's commands and texture copies (4 MB a frame in a round).
+  if (impl.invisible) glFinish();
 }
 
 Vec2 SdlPlatform::ScreenSize() const { return impl_->DrawableSize(); }
