@@ -3,11 +3,13 @@
 // canvas grows wider (21:9) or taller (4:3) around that rect, so edge controls are anchored to
 // the screen's sides and the top band stays free for the header bar.
 #include <array>
+#include <cctype>
 #include <string>
 
 #include "catalogue/CardCountManager.h"
 #include "catalogue/RoomsManager.h"
 #include "content/FrontEndUI.h"
+#include "content/HeaderBar.h"
 #include "content/GameScene.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
@@ -144,6 +146,7 @@ void BuildStageSelectScene() {
   (void)back;
   MakeOptionsButton(c, nav, [select] { select->OnOptionsPressed(); });
   select->SettingsPanel = BuildOptionsPanel(*canvas);
+  BuildHeaderBar("stageselect", &select->SettingsPanel->gameObject(), *canvas);
 
   if (auto input = AutoPlayInput()) {
     auto* bot = GameObject::Create("FrontEndAutoPlayer")->AddComponent<FrontEndAutoPlayer>();
@@ -241,6 +244,7 @@ void BuildBuyCardsScene() {
     bot->StartButton = &start->gameObject();
     bot->BackButton = &back->gameObject();
   }
+  BuildHeaderBar("buycards", &BuildOptionsPanel(*canvas)->gameObject(), *canvas);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,6 +378,9 @@ void BuildPlaceholderScreen(const char* title, const char* text) {
   MakeBigButton(
       "BackButton", c, "BACK TO MENU", {0, -220}, {560, 150}, palette::kMagenta,
       [screen] { screen->OnBackToMainMenu(); }, nav, Anchor::Center(), 60);
+  std::string name = title;
+  for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  BuildHeaderBar(name, &BuildOptionsPanel(*canvas)->gameObject(), *canvas);
 }
 
 }  // namespace

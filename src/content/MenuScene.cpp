@@ -5,6 +5,8 @@
 #include "content/CardTableScene.h"
 #include "content/FrontEndUI.h"
 #include "content/GameScene.h"
+#include "content/HeaderBar.h"
+#include "content/HubScenes.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "content/ShowcaseScene.h"
@@ -161,6 +163,7 @@ void BuildMainMenuScene() {
   menu->ServerBlocker = Hidden(&blocker->gameObject());
 
   menu->SettingsPanel = BuildOptionsPanel(*canvas);
+  BuildHeaderBar("mainmenu", &menu->SettingsPanel->gameObject(), *canvas);
 
   if (auto input = AutoPlayInput()) {
     auto* bot = GameObject::Create("FrontEndAutoPlayer")->AddComponent<FrontEndAutoPlayer>();
@@ -193,6 +196,7 @@ void RegisterScenes() {
   engine::SceneManager::Register("Team", BuildTeamScene);
   RegisterCardTableScenes();
   engine::SceneManager::Register("Showcase", BuildShowcaseScene);
+  RegisterHubScenes();
 }
 
 }  // namespace tb::content

@@ -14,6 +14,7 @@
 #include "engine/UI.h"
 #include "round/GameController.h"
 #include "round/PowerupMeterController.h"
+#include "screens/PowerupInfoController.h"
 #include "util/SpinnerController.h"
 #include "util/TexturePackerData.h"
 
@@ -214,24 +215,19 @@ void BuildPowerupInfoPanel(GameController& gc, GameObject& uiCanvas,
   engine::Text* description = MakeText("Description", &box->transform(), "", {110, 20}, {640, 220},
                                        34, palette::kCream, engine::TextAnchor::UpperLeft);
   GameObject* panel = &cover->gameObject();
-  engine::Handle<GameObject> handle = panel;
+  // The same panel as the inventory's: closing it resumes the round.
+  auto* info = panel->AddComponent<PowerupInfoController>();
+  info->PowerupIcon = icon;
+  info->PowerupNameText = name;
+  info->PowerupDescriptionText = description;
+  info->PowerupSprites = std::move(icons);
   MakeButton("Ok", &box->transform(), "GOT IT", {0, -190}, {360, 120}, palette::kGreen,
-             [&gc, handle] {
-               if (GameObject* p = handle.Get()) p->SetActive(false);
-               gc.ResumeCallback();
-             });
+             [info] { info->CloseButtonPressed(); });
   panel->SetActive(false);
   gc.PowerupInfoPanel = panel;
-  engine::Handle<engine::Image> iconHandle = icon;
-  engine::Handle<engine::Text> nameHandle = name, descriptionHandle = description;
-  gc.ShowPowerupInfoPanel = [icons = std::move(icons), iconHandle, nameHandle,
-                             descriptionHandle](ePowerup powerup) {
-    const size_t index = static_cast<size_t>(powerup) - 1;
-    if (engine::Image* i = iconHandle.Get(); i && index < icons.size()) i->SetSprite(icons[index]);
-    if (engine::Text* t = nameHandle.Get())
-      t->text = PowerupsManager::GetPowerupName(powerup).value_or("");
-    if (engine::Text* t = descriptionHandle.Get())
-      t->text = PowerupsManager::GetPowerupDescription(powerup).value_or("");
+  engine::Handle<PowerupInfoController> handle = info;
+  gc.ShowPowerupInfoPanel = [handle](ePowerup powerup) {
+    if (PowerupInfoController* p = handle.Get()) p->SetPowerup(powerup);
   };
 }
 

@@ -6,6 +6,7 @@
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/RewardArt.h"
+#include "content/ScreenKit.h"
 #include "content/TableTemplates.h"
 #include "content/TemplateMotion.h"
 #include "content/UIBuilder.h"
@@ -40,46 +41,6 @@ const Color kGoldRim{1.0f, 0.82f, 0.25f, 1.0f};
 const Color kDim{0.0f, 0.0f, 0.05f, 0.66f};
 const Color kTextShadow{0.05f, 0.0f, 0.12f, 0.6f};
 constexpr int kItemPictureSize = 512;
-
-engine::Image* SpriteImage(const std::string& name, Transform* parent,
-                           std::shared_ptr<engine::Sprite> sprite, Vec2 pos, Vec2 size) {
-  auto* img = MakeRect(name, parent, pos, size)->AddComponent<engine::Image>();
-  img->SetSprite(std::move(sprite));
-  img->SetRaycastTarget(false);
-  img->SetPreserveAspect(true);
-  return img;
-}
-
-engine::Image* Panel(const std::string& name, Transform* parent, Vec2 pos, Vec2 size, float radius,
-                     float border, Color top, Color bottom, Color rim) {
-  auto* img = MakeRect(name, parent, pos, size)->AddComponent<engine::Image>();
-  img->SetSprite(art::PanelSprite(size, radius, border, top, bottom, rim));
-  img->SetRaycastTarget(false);
-  return img;
-}
-
-// A text with a soft drop shadow behind it (the shadow follows when the text is static).
-engine::Text* Label(const std::string& name, Transform* parent, const std::string& text, Vec2 pos,
-                    Vec2 size, float font, Color colour, bool shadow = true,
-                    engine::TextAnchor align = engine::TextAnchor::MiddleCenter) {
-  if (shadow) {
-    MakeText(name + "Shadow", parent, text, pos + Vec2(4, -4), size, font, kTextShadow, align,
-             true);
-  }
-  return MakeText(name, parent, text, pos, size, font, colour, align, true);
-}
-
-engine::Button* GlossyButton(const std::string& name, Transform* parent, const std::string& caption,
-                             Vec2 pos, Vec2 size, Color colour, std::function<void()> onClick) {
-  auto* img = MakeRect(name, parent, pos, size)->AddComponent<engine::Image>();
-  img->SetSprite(art::PanelSprite(size, size.y * 0.45f, 6, art::Shade(colour, 1.25f),
-                                  art::Shade(colour, 0.8f), Color(1, 1, 1, 0.9f)));
-  auto* button = img->gameObject().AddComponent<engine::Button>();
-  button->SetTargetGraphic(img);
-  if (onClick) button->onClick.AddListener(std::move(onClick));
-  Label("Caption", &img->transform(), caption, Vec2(0, 2), size, size.y * 0.44f, Color::White());
-  return button;
-}
 
 struct Window {
   GameObject* holder = nullptr;  // keeps the dialog's behaviour; always active
@@ -139,20 +100,6 @@ void ItemPicture(Transform* parent, const std::shared_ptr<engine::Texture>& pict
   raw->SetRaycastTarget(false);
 }
 
-GameObject* MakeItemCamera(const std::shared_ptr<engine::Texture>& picture) {
-  GameObject* camObj = GameObject::Create("ShadowCardCam");
-  camObj->transform().SetLocalPosition(Vec3(0.0f, 60.0f, 0.0f));  // out of the main camera's sight
-  auto* cam = camObj->AddComponent<engine::Camera>();
-  cam->SetCullingMask(engine::LayerMask::Bit(engine::LayerMask::kShadowCard));
-  cam->SetTargetTexture(picture);
-  cam->SetBackgroundColor(Color::Clear());
-  cam->SetFieldOfView(40.0f);
-  cam->SetNearClipPlane(0.05f);
-  cam->SetFarClipPlane(5.0f);
-  cam->SetDepth(-10.0f);
-  return camObj;
-}
-
 // A number with its icon and caption on one line, as the level-up and blackout dialogs show
 // credits: "12 [icon] CREDITS", the number right-aligned against the icon at `pos`.
 engine::Text* AmountRow(Transform* parent, std::shared_ptr<engine::Sprite> icon,
@@ -198,7 +145,7 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
   const auto& art = art::RewardSprites::Get();
   auto picture = engine::Texture::CreateRenderTexture(kItemPictureSize, kItemPictureSize);
   picture->SetName("dialog_item");
-  GameObject* itemCam = MakeItemCamera(picture);
+  GameObject* itemCam = MakeShadowCardCamera(picture, 40.0f);
   const std::vector<engine::Prefab> itemModels = CollectionItemPrefabs();
 
   const Color purpleTop{0.36f, 0.14f, 0.62f, 0.98f}, purpleBottom{0.14f, 0.05f, 0.32f, 0.98f};

@@ -100,6 +100,8 @@ class Rarevu : public engine::Behaviour {
   // The directory of the save files (the engine's data directory unless set).
   void SetDataDirectory(std::string dir) { dataDir_ = std::move(dir); }
   std::string DataDirectory() const;
+  // The wall clock the root goes by (the one SetClock replaces).
+  DateTime Now() const { return clock_ ? clock_() : DateTime::Now(); }
 
  protected:
   void Awake() override;
@@ -108,7 +110,6 @@ class Rarevu : public engine::Behaviour {
   void OnDestroy() override;
 
  private:
-  DateTime Now() const { return clock_ ? clock_() : DateTime::Now(); }
   double MonotonicSeconds() const;
 
   tb::GameData GameData_;

@@ -14,6 +14,7 @@
 #include "round/AudioManager.h"
 #include "round/RoundIntroState.h"
 #include "screens/ScreenActions.h"
+#include "screens/InventoryController.h"
 #include "screens/TutorialController.h"
 
 namespace tb {
@@ -115,6 +116,8 @@ void BuyCardsController::GetCreditsPressed() {
     engine::Log::Error("Cannot open the store: the game has no \"Inventory\" screen");
     return;
   }
+  InventoryController::PreviousScreen = "buycards";
+  InventoryController::EntryDialog = "credits";
   engine::SceneManager::LoadScene("Inventory");
 }
 

@@ -16,6 +16,7 @@
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
+#include "screens/InventoryController.h"
 #include "screens/OptionsMenuController.h"
 #include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
@@ -313,6 +314,8 @@ void MainMenuController::CloseLowCreditsDialog() {
 
 void MainMenuController::LowCreditsDialogStoreButtonPressed() {
   ButtonSound();
+  InventoryController::PreviousScreen = "mainmenu";
+  InventoryController::EntryDialog = "credits";
   engine::SceneManager::LoadScene("Inventory");
 }
 

@@ -290,7 +290,7 @@ TEST_F(MainMenuTest, PlayLeadsToStageSelect) {
   EXPECT_EQ(Active(), "StageSelect");
 }
 
-TEST_F(MainMenuTest, HubButtonsSweepThenLoadTheirScreenAndAMissingOneIsReported) {
+TEST_F(MainMenuTest, HubButtonsSweepThenLoadTheirScreen) {
   TutorialSeen();
   Load("MainMenu");
   Menu()->OnTeamPressed();
@@ -299,18 +299,15 @@ TEST_F(MainMenuTest, HubButtonsSweepThenLoadTheirScreenAndAMissingOneIsReported)
   engine.RunFrames(20);
   EXPECT_EQ(Active(), "Team");
 
-  Load("MainMenu");
-  engine::ScopedLogCapture log;
-  engine::GameObject* button = Menu()->AchievementsButton.Get();
-  const float x = button->transform().localPosition().x;
-  Menu()->OnAchievementsPressed();
-  engine.RunFrames(45);
-  EXPECT_EQ(Active(), "MainMenu");
-  EXPECT_TRUE(log.Contains("Cannot open Achievements")) << "no such screen in this build";
-  EXPECT_NEAR(Menu()->AchievementsButton.Get()->transform().localPosition().x, x, 20.0f);
-  Menu()->OnInboxPressed();  // the menu still works
-  engine.RunFrames(45);
-  EXPECT_EQ(Active(), "Inbox");
+  for (const auto& [press, scene] :
+       {std::pair{&MainMenuController::OnAchievementsPressed, "Achievements"},
+        std::pair{&MainMenuController::OnCollectionsPressed, "Collections"},
+        std::pair{&MainMenuController::OnInboxPressed, "Inbox"}}) {
+    Load("MainMenu");
+    (Menu()->*press)();
+    engine.RunFrames(45);
+    EXPECT_EQ(Active(), scene);
+  }
 }
 
 TEST_F(MainMenuTest, OptionsPanelClosesOnEscapeAndRunsItsCloseActionOnce) {

@@ -14,6 +14,7 @@
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
 #include "screens/BuyCardsController.h"
+#include "screens/InventoryController.h"
 #include "screens/CreditsController.h"
 #include "screens/FrontEndFixture.h"
 #include "screens/KeyboardNavigator.h"
@@ -238,17 +239,12 @@ TEST_F(ScreensTest, NotEnoughCreditsDisablesTheStartAndChangesNothing) {
   buy->DownButtonPressed();
   EXPECT_TRUE(buy->StartButton.Get()->interactable());
   buy->UpButtonPressed();
-  // The store is another screen; without it the press says so and stays.
-  engine::ScopedLogCapture log;
+  // The store opens on its credit packs and leads back here.
   buy->GetCreditsPressed();
   engine.RunFrames(2);
-  EXPECT_EQ(Active(), "BuyCards");
-  EXPECT_TRUE(log.Contains("Inventory"));
-  bool storeOpened = false;
-  engine::SceneManager::Register("Inventory", [&storeOpened] { storeOpened = true; });
-  buy->GetCreditsPressed();
-  engine.RunFrames(2);
-  EXPECT_TRUE(storeOpened);
+  EXPECT_EQ(Active(), "Inventory");
+  EXPECT_EQ(InventoryController::PreviousScreen, "buycards");
+  EXPECT_EQ(InventoryController::EntryDialog, "credits");
 }
 
 TEST_F(ScreensTest, QuittingARoundGoesBackToTheCardPurchase) {
