@@ -11,7 +11,8 @@
 # executable: compiled alone rather than in a unity batch.
 set(TB_TESTS_OUTSIDE_UNITY
   cards/test_checker.cpp catalogue/test_items.cpp engine/test_pathfollower.cpp
-  platform/test_round_over_offscreen.cpp platform/test_showcase.cpp round/test_settlement.cpp)
+  platform/test_card_table_offscreen.cpp platform/test_round_over_offscreen.cpp
+  platform/test_showcase.cpp round/test_settlement.cpp)
 
 # Test files that do heavy work in their own code (decoding and measuring every sound clip,
 # flipping every bit of a save): these keep the preset's optimisation, at -O0 they ran 4-8 times

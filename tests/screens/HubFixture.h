@@ -156,8 +156,11 @@ class HubTest : public ::testing::Test {
       return handle.Get() && Shown(&handle.Get()->gameObject());
     }
   }
-  // The record as the save file holds it.
+  // The record as the save file holds it, once the saves on their way there have landed.
   tb::GameData Saved() const {
+    if (tb::Rarevu* root = tb::Rarevu::TryInstance()) {
+      EXPECT_TRUE(root->FlushSaves());
+    }
     auto load = tb::SaveFiles(dir.string()).LoadGameData();
     EXPECT_EQ(load.status, tb::SaveFiles::Status::Loaded) << load.message;
     return load.record;

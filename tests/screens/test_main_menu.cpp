@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "root/SaveFiles.h"
 #include "screens/FrontEndFixture.h"
 #include "screens/MainMenuController.h"
@@ -200,6 +201,7 @@ TEST_F(MainMenuTest, FirstRunOpensTheShortTutorialOnceAndSavesThatItDid) {
   engine.RunFrames(2);
   EXPECT_FALSE(Loaded("Tutorial"));
   // The flag is in the file for the next run, and this run does not open it again.
+  EXPECT_TRUE(Rarevu::Instance().FlushSaves());
   EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.GetOption("tutorial"), 1);
   Load("MainMenu");
   EXPECT_FALSE(Loaded("Tutorial"));

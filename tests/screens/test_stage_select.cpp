@@ -9,14 +9,15 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "root/SaveFiles.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
 #include "screens/BuyCardsController.h"
-#include "screens/InventoryController.h"
 #include "screens/CreditsController.h"
 #include "screens/FrontEndFixture.h"
+#include "screens/InventoryController.h"
 #include "screens/KeyboardNavigator.h"
 #include "screens/MainMenuController.h"
 #include "screens/OptionsMenuController.h"
@@ -217,7 +218,8 @@ TEST_F(ScreensTest, PurchasePaysTheCardsAndStartsTheRound) {
   EXPECT_EQ(Stats().Credits, 0);
   EXPECT_EQ(Stats().TotalCards, cards + 5);
   EXPECT_EQ(RoundIntroState::CardCount, 5);
-  EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.Stats.Credits, 0) << "saved at once";
+  EXPECT_TRUE(Rarevu::Instance().FlushSaves());
+  EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.Stats.Credits, 0) << "saved with the purchase";
   engine.RunFrames(2);
   EXPECT_EQ(Active(), "Game");
 }
@@ -299,6 +301,7 @@ TEST_F(ScreensTest, TheFullTutorialFromOptionsIsMarkedAndSavedEvenWhenSkipped) {
   auto* menu = Screen<MainMenuController>();
   menu->OnOptionsPressed();
   menu->SettingsPanel.Get()->TutorialPressed();
+  EXPECT_TRUE(Rarevu::Instance().FlushSaves());
   EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.GetOption("tutorial"), 1);
   engine.RunFrames(2);
   auto* t = engine::FindObjectOfType<TutorialController>();
