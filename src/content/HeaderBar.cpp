@@ -20,7 +20,6 @@ namespace {
 
 const Color kBand{0.07f, 0.05f, 0.22f, 0.96f};
 const Color kBandLow{0.16f, 0.07f, 0.36f, 0.96f};
-const Color kRim{1.0f, 0.82f, 0.25f, 1.0f};
 const Color kWell{0.02f, 0.02f, 0.08f, 0.85f};
 
 // Anchored at the band's left edge (x from the left), vertically centred.
@@ -91,7 +90,7 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
   bg->SetColor(kBand);
   // The band takes the pointer, so nothing under it is pressed by mistake.
   StripAcross(band, "Lower", 0, 46, kBandLow);
-  StripAcross(band, "Rim", 0, 5, kRim);
+  StripAcross(band, "Rim", 0, 5, palette::kRim);
 
   // ---- Level and experience (left)
   SpriteImage("LevelStar", band, art.LevelStar, Vec2(66, 4), Vec2(118))

@@ -42,11 +42,7 @@ using engine::Vec3;
 
 namespace {
 
-const Color kPurpleTop{0.36f, 0.14f, 0.62f, 0.98f}, kPurpleBottom{0.14f, 0.05f, 0.32f, 0.98f};
-const Color kBlueTop{0.12f, 0.3f, 0.68f, 0.98f}, kBlueBottom{0.04f, 0.1f, 0.3f, 0.98f};
-const Color kRim{1.0f, 0.82f, 0.25f, 1.0f};
-const Color kWell{0.02f, 0.02f, 0.08f, 0.8f};
-const Color kGrey{0.45f, 0.45f, 0.55f, 1.0f};
+const Color kSlotWell{0.02f, 0.02f, 0.08f, 0.8f};
 constexpr float kSlotDepth = 10.0f;
 
 Color RoomColour(int room) {
@@ -78,7 +74,7 @@ void Backing(Transform* anchor, Vec2 slot, float units, Color colour) {
                      art::Unlit(colour), Vec3(0, 0, units * 0.6f));
   GameObject* rim = art::MeshChild("BackingRim", &card->transform(),
                                    art::RoundedFrame(Vec2(w, h) * 0.96f, h * 0.08f, h * 0.02f),
-                                   art::Unlit(kRim), Vec3(0, 0, -units * 0.01f));
+                                   art::Unlit(palette::kRim), Vec3(0, 0, -units * 0.01f));
   rim->SetName("Backing");
 }
 
@@ -159,7 +155,7 @@ engine::Prefab TrophyModel() {
 // A labelled total on a dark well: caption above, number below; returns the number.
 engine::Text* Total(Transform* parent, const std::string& caption, Vec2 at, float width,
                     Color colour = palette::kGold) {
-  MakePanel("Well", parent, at, Vec2(width, 110), kWell)->SetRaycastTarget(false);
+  MakePanel("Well", parent, at, Vec2(width, 110), kSlotWell)->SetRaycastTarget(false);
   MakeText(caption, parent, caption, at + Vec2(0, 30), Vec2(width - 10, 36), 26, palette::kCream,
            engine::TextAnchor::MiddleCenter, true)
       ->shrinkToFit = true;
@@ -215,7 +211,8 @@ void BuildAchievementsScene() {
   // Totals on the left.
   GameObject* side = MakeRect("Totals", root, Vec2(-780, -95), Vec2(300, 640));
   Transform* s = &side->transform();
-  Panel("Frame", s, Vec2(0), Vec2(300, 680), 40, 6, kPurpleTop, kPurpleBottom, kRim);
+  Panel("Frame", s, Vec2(0), Vec2(300, 680), 40, 6, palette::kPurpleTop, palette::kPurpleBottom,
+        palette::kRim);
   c->CurrentAchievementsText = Total(s, "TROPHIES", Vec2(0, 235), 260);
   c->MaxAchievementsText = MakeText("MaxAchievementsText", s, "OF 50", Vec2(0, 165), Vec2(260, 30),
                                     24, palette::kCream, engine::TextAnchor::MiddleCenter, true);
@@ -261,7 +258,7 @@ void BuildAchievementsScene() {
   // The trophy's details.
   GameObject* dialogs = MakeCanvas("DialogCanvas", 10);
   Modal m = MakeModal("AchievementInfoPanel", &dialogs->transform(), "ACHIEVEMENT", Vec2(1100, 600),
-                      kPurpleTop, kPurpleBottom, Color(0.85f, 0.5f, 0.1f, 1));
+                      palette::kPurpleTop, palette::kPurpleBottom, Color(0.85f, 0.5f, 0.1f, 1));
   SpriteImage("Trophy", m.body, art::RewardSprites::Get().Trophy, Vec2(-360, 10), Vec2(240));
   c->AchievementInfoName2 =
       MakeText("AchievementInfoName2", m.body, "", Vec2(124, 136), Vec2(700, 90), 62,
@@ -277,7 +274,7 @@ void BuildAchievementsScene() {
   c->AchievementInfoDate =
       MakeText("AchievementInfoDate", m.body, "", Vec2(120, -90), Vec2(700, 60), 34,
                Color(0.6f, 0.9f, 1, 1), engine::TextAnchor::MiddleCenter, true);
-  GlossyButton("CloseButton", m.body, "CLOSE", Vec2(0, -210), Vec2(320, 110), kGrey,
+  GlossyButton("CloseButton", m.body, "CLOSE", Vec2(0, -210), Vec2(320, 110), palette::kGrey,
                [c] { c->CloseInfoPanel(); });
   m.window->SetActive(false);
   c->AchievementInfoPanel = m.window;
@@ -304,7 +301,8 @@ void BuildCollectionsScene() {
   // The set on the left: stage badge, name, count with its bar, the reward, the totals.
   GameObject* side = MakeRect("SetPanel", root, Vec2(-740, -100), Vec2(380, 640));
   Transform* s = &side->transform();
-  Panel("Frame", s, Vec2(0), Vec2(380, 640), 40, 6, kPurpleTop, kPurpleBottom, kRim);
+  Panel("Frame", s, Vec2(0), Vec2(380, 640), 40, 6, palette::kPurpleTop, palette::kPurpleBottom,
+        palette::kRim);
   for (int r = 0; r < 16; ++r) {
     const Color col = RoomColour(r);
     c->StageSprites.push_back(art::PanelSprite(Vec2(120, 120), 60, 6, art::Shade(col, 1.2f),
@@ -315,7 +313,7 @@ void BuildCollectionsScene() {
                                    palette::kGold, engine::TextAnchor::MiddleCenter, true);
   setName->shrinkToFit = true;
   c->CollectionSetName = setName;
-  MakePanel("CountWell", s, Vec2(-140, 60), Vec2(50, 220), kWell)->SetRaycastTarget(false);
+  MakePanel("CountWell", s, Vec2(-140, 60), Vec2(50, 220), kSlotWell)->SetRaycastTarget(false);
   engine::Image* bar = MakePanel("CollectionItemCountBar", s, Vec2(-140, -48), Vec2(42, 212),
                                  palette::kGreen, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0}});
   bar->SetRaycastTarget(false);
@@ -347,7 +345,7 @@ void BuildCollectionsScene() {
   c->RewardCredits = reward("RewardCredits", art.Credits, -120);
   c->RewardStandards = reward("RewardStandards", art.Powerups[0], 0);
   c->RewardElites = reward("RewardElites", art.Powerups[16], 120);
-  MakePanel("TotalsWell", s, Vec2(0, -250), Vec2(340, 100), kWell)->SetRaycastTarget(false);
+  MakePanel("TotalsWell", s, Vec2(0, -250), Vec2(340, 100), kSlotWell)->SetRaycastTarget(false);
   MakeText("SetsCaption", s, "SETS", Vec2(-85, -222), Vec2(150, 30), 24, palette::kCream,
            engine::TextAnchor::MiddleCenter, true);
   MakeText("ItemsTotalCaption", s, "ITEMS", Vec2(85, -222), Vec2(150, 30), 24, palette::kCream,
@@ -384,7 +382,7 @@ void BuildCollectionsScene() {
       MakePanel("Lock", root, centre, Vec2(5 * 262, 2 * 330), Color(0.02f, 0.02f, 0.06f, 0.72f));
   lock->SetRaycastTarget(false);
   Panel("Plate", &lock->transform(), Vec2(0), Vec2(720, 260), 50, 8,
-        Color(0.5f, 0.1f, 0.15f, 0.95f), Color(0.25f, 0.03f, 0.06f, 0.95f), kRim);
+        Color(0.5f, 0.1f, 0.15f, 0.95f), Color(0.25f, 0.03f, 0.06f, 0.95f), palette::kRim);
   Label("Locked", &lock->transform(), "LOCKED", Vec2(0, 50), Vec2(700, 110), 96, Color::White());
   c->LockText = Label("LockText", &lock->transform(), "", Vec2(0, -60), Vec2(700, 70), 48,
                       palette::kGold, false);
@@ -397,7 +395,7 @@ void BuildCollectionsScene() {
   // The item panel, its model drawn by its own shadow-card camera.
   GameObject* dialogs = MakeCanvas("DialogCanvas", 10);
   Modal m = MakeModal("ItemInfoPanel", &dialogs->transform(), "COLLECTION ITEM", Vec2(1200, 700),
-                      kBlueTop, kBlueBottom, palette::kTeal);
+                      palette::kBlueTop, palette::kBlueBottom, palette::kTeal);
   auto* info = m.window->AddComponent<CollectionItemInfoController>();
   auto picture = engine::Texture::CreateRenderTexture(512, 512);
   picture->SetName("collection_item");
@@ -432,7 +430,8 @@ void BuildCollectionsScene() {
   GameObject* invite = status("InviteFriends", "EARNED WHEN 3 INVITED FRIENDS JOIN", how);
   for (size_t k = 0; k < 3; ++k) {
     const float x = -240.0f + 90.0f * static_cast<float>(k);
-    Panel("CheckBox", &invite->transform(), Vec2(x, -40), Vec2(70, 70), 14, 4, kWell, kWell, kRim);
+    Panel("CheckBox", &invite->transform(), Vec2(x, -40), Vec2(70, 70), 14, 4, kSlotWell, kSlotWell,
+          palette::kRim);
     engine::Text* tick =
         MakeText("Check", &invite->transform(), "\u2713", Vec2(x, -40), Vec2(70, 70), 60,
                  Color(0.45f, 1.0f, 0.6f, 1), engine::TextAnchor::MiddleCenter, true);
@@ -457,7 +456,7 @@ void BuildCollectionsScene() {
                               palette::kGold, engine::TextAnchor::MiddleLeft);
   buy->SetActive(false);
   info->BuyButton = buy;
-  GlossyButton("CloseButton", m.body, "CLOSE", Vec2(200, -260), Vec2(300, 100), kGrey,
+  GlossyButton("CloseButton", m.body, "CLOSE", Vec2(200, -260), Vec2(300, 100), palette::kGrey,
                [c] { c->CloseInfoPanel(); });
   m.window->SetActive(false);
   c->ItemInfoPanel = info;

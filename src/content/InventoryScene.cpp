@@ -38,11 +38,7 @@ using engine::Vec2;
 
 namespace {
 
-const Color kPurpleTop{0.36f, 0.14f, 0.62f, 0.98f}, kPurpleBottom{0.14f, 0.05f, 0.32f, 0.98f};
-const Color kBlueTop{0.12f, 0.3f, 0.68f, 0.98f}, kBlueBottom{0.04f, 0.1f, 0.3f, 0.98f};
 const Color kCardTop{0.2f, 0.12f, 0.45f, 1.0f}, kCardBottom{0.1f, 0.05f, 0.25f, 1.0f};
-const Color kRim{1.0f, 0.82f, 0.25f, 1.0f};
-const Color kGrey{0.45f, 0.45f, 0.55f, 1.0f};
 const Color kEliteTop{0.55f, 0.14f, 0.5f, 1.0f}, kEliteBottom{0.25f, 0.04f, 0.25f, 1.0f};
 
 engine::Button* CloseCross(Transform* body, Vec2 size, std::function<void()> onClick) {
@@ -55,7 +51,7 @@ engine::Text* PackCard(Transform* body, int i, Vec2 at, std::shared_ptr<engine::
                        int32_t amount, const std::string& caption, bool coins,
                        std::function<void()> buy) {
   engine::Image* card = Panel("Pack" + std::to_string(i + 1), body, at, Vec2(400, 270), 36, 5,
-                              kCardTop, kCardBottom, kRim);
+                              kCardTop, kCardBottom, palette::kRim);
   Transform* c = &card->transform();
   SpriteImage("Icon", c, std::move(icon), Vec2(-110, 50), Vec2(120));
   engine::Text* n = Counter("Amount", c, Vec2(70, 70), Vec2(220, 80), 72, palette::kGold,
@@ -82,7 +78,8 @@ template <typename P>
 P* RealMoneyPanel(Transform* canvas, const std::string& name, const std::string& title,
                   std::shared_ptr<engine::Sprite> icon, const std::string& caption,
                   const std::array<int32_t, 6>& amounts, Vec2 size) {
-  Modal m = MakeModal(name, canvas, title, size, kPurpleTop, kPurpleBottom, palette::kMagenta);
+  Modal m = MakeModal(name, canvas, title, size, palette::kPurpleTop, palette::kPurpleBottom,
+                      palette::kMagenta);
   auto* panel = m.window->AddComponent<P>();
   for (int i = 0; i < 6; ++i) {
     panel->Costs[static_cast<size_t>(i)] =
@@ -105,7 +102,7 @@ void BuildTiles(InventoryController& inv, Transform* root) {
     auto* tileImg =
         MakeRect("PowerupTile" + std::to_string(p), root, at, size)->AddComponent<engine::Image>();
     tileImg->SetSprite(art::PanelSprite(size, 28, 4, elite ? kEliteTop : kCardTop,
-                                        elite ? kEliteBottom : kCardBottom, kRim));
+                                        elite ? kEliteBottom : kCardBottom, palette::kRim));
     auto* button = tileImg->gameObject().AddComponent<engine::Button>();
     button->SetTargetGraphic(tileImg);
     button->onClick.AddListener([&inv, i] { inv.ShowPowerupInfo(i); });
@@ -193,8 +190,8 @@ void BuildInventoryScene() {
 
   // Powerup information
   {
-    Modal m = MakeModal("PowerupInfoPanel", d, "POWERUP", Vec2(1100, 620), kBlueTop, kBlueBottom,
-                        palette::kTeal);
+    Modal m = MakeModal("PowerupInfoPanel", d, "POWERUP", Vec2(1100, 620), palette::kBlueTop,
+                        palette::kBlueBottom, palette::kTeal);
     auto* info = m.window->AddComponent<PowerupInfoController>();
     info->PowerupSprites = art.Powerups;
     info->PowerupIcon = SpriteImage("PowerupIcon", m.body, nullptr, Vec2(-330, 20), Vec2(240));
@@ -215,7 +212,7 @@ void BuildInventoryScene() {
   PurchaseConfirmController* confirm = nullptr;
   {
     Modal m = MakeModal("PurchaseConfirmDialog", &upper->transform(), "CONFIRM PURCHASE",
-                        Vec2(960, 600), kBlueTop, kBlueBottom, palette::kTeal);
+                        Vec2(960, 600), palette::kBlueTop, palette::kBlueBottom, palette::kTeal);
     confirm = m.window->AddComponent<PurchaseConfirmController>();
     const char* captions[] = {"CREDITS", "POWERUPS", "ELITE POWERUPS"};
     std::shared_ptr<engine::Sprite> icons[] = {art.Credits, art.Powerups[0], art.Powerups[16]};
@@ -236,7 +233,7 @@ void BuildInventoryScene() {
     confirm->CostText = cost;
     GlossyButton("ConfirmButton", m.body, "BUY", Vec2(200, -200), Vec2(340, 110), palette::kGreen,
                  [confirm] { confirm->ConfirmPressed(); });
-    GlossyButton("CancelButton", m.body, "CANCEL", Vec2(-200, -200), Vec2(340, 110), kGrey,
+    GlossyButton("CancelButton", m.body, "CANCEL", Vec2(-200, -200), Vec2(340, 110), palette::kGrey,
                  [confirm] { confirm->ClosePressed(); });
     m.window->SetActive(false);
   }
@@ -250,15 +247,16 @@ void BuildInventoryScene() {
     fail = m.window->AddComponent<PurchaseFailController>();
     fail->MessageText = MakeText("MessageText", m.body, "", Vec2(0, 20), Vec2(860, 240), 42,
                                  palette::kCream, engine::TextAnchor::MiddleCenter, true);
-    GlossyButton("CloseButton", m.body, "OK", Vec2(0, -190), Vec2(320, 110), kGrey,
+    GlossyButton("CloseButton", m.body, "OK", Vec2(0, -190), Vec2(320, 110), palette::kGrey,
                  [fail] { fail->CloseButtonPressed(); });
     m.window->SetActive(false);
   }
   // Completion
   {
     GameObject* c = MakeCanvas("CompleteCanvas", 14);
-    Modal m = MakeModal("PurchaseCompleteDialog", &c->transform(), "PURCHASE COMPLETE!",
-                        Vec2(1240, 600), kPurpleTop, kPurpleBottom, palette::kGreen);
+    Modal m =
+        MakeModal("PurchaseCompleteDialog", &c->transform(), "PURCHASE COMPLETE!", Vec2(1240, 600),
+                  palette::kPurpleTop, palette::kPurpleBottom, palette::kGreen);
     auto* done = m.window->AddComponent<PurchaseCompleteController>();
     done->PowerupSprites = art.Powerups;
     engine::Image* burst = SpriteImage("Burst", m.body, art.Burst, Vec2(0, 10), Vec2(520));
@@ -329,8 +327,8 @@ void BuildInventoryScene() {
     inv->BuyElitePowerupsController = elite;
 
     const Vec2 size(1440, 820);
-    Modal m = MakeModal("BuyStandardPanel", d, "BUY POWERUPS WITH COINS", size, kPurpleTop,
-                        kPurpleBottom, palette::kTeal);
+    Modal m = MakeModal("BuyStandardPanel", d, "BUY POWERUPS WITH COINS", size, palette::kPurpleTop,
+                        palette::kPurpleBottom, palette::kTeal);
     auto* standard = m.window->AddComponent<BuyStandardPowerupsController>();
     for (int i = 0; i < 6; ++i) {
       const auto k = static_cast<size_t>(i);

@@ -21,6 +21,17 @@ inline const engine::Color kPanelSolid{0.10f, 0.14f, 0.36f, 1.0f};
 // The rim around HUD texts.
 inline const engine::Color kOutline{0.03f, 0.03f, 0.10f, 0.9f};
 
+// The screens' panels and dialogs: the gold rim round panels and buttons, the two panel fills,
+// the grey of what is locked, the shadow under dialog texts and the veil behind a dialog.
+inline const engine::Color kRim{1.0f, 0.82f, 0.25f, 1.0f};
+inline const engine::Color kPurpleTop{0.36f, 0.14f, 0.62f, 0.98f};
+inline const engine::Color kPurpleBottom{0.14f, 0.05f, 0.32f, 0.98f};
+inline const engine::Color kBlueTop{0.12f, 0.3f, 0.68f, 0.98f};
+inline const engine::Color kBlueBottom{0.04f, 0.1f, 0.3f, 0.98f};
+inline const engine::Color kGrey{0.45f, 0.45f, 0.55f, 1.0f};
+inline const engine::Color kTextShadow{0.05f, 0.0f, 0.12f, 0.6f};
+inline const engine::Color kDialogDim{0.0f, 0.0f, 0.05f, 0.66f};
+
 // The B, I, N, G and O columns: the cards' column tints, their header, the balls and the bonus
 // letters all take these.
 inline const std::array<engine::Color, 5> kColumns = {

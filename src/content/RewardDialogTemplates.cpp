@@ -37,9 +37,6 @@ using engine::Vec3;
 
 namespace {
 
-const Color kGoldRim{1.0f, 0.82f, 0.25f, 1.0f};
-const Color kDim{0.0f, 0.0f, 0.05f, 0.66f};
-const Color kTextShadow{0.05f, 0.0f, 0.12f, 0.6f};
 constexpr int kItemPictureSize = 512;
 
 struct Window {
@@ -56,11 +53,12 @@ Window MakeWindow(const std::string& name, GameObject& canvas, const std::string
   w.holder = MakeRect(name, &canvas.transform(), Vec2(0), Vec2(0), Anchor::Stretch());
   w.window = MakeRect("Window", &w.holder->transform(), Vec2(0), Vec2(0), Anchor::Stretch());
   // The dim layer takes the pointer, so nothing under an open dialog can be pressed.
-  MakePanel("Dim", &w.window->transform(), Vec2(0), Vec2(0), kDim, Anchor::Stretch());
-  Panel("Frame", &w.window->transform(), Vec2(0, -20), size, 56, 12, top, bottom, kGoldRim);
+  MakePanel("Dim", &w.window->transform(), Vec2(0), Vec2(0), palette::kDialogDim,
+            Anchor::Stretch());
+  Panel("Frame", &w.window->transform(), Vec2(0, -20), size, 56, 12, top, bottom, palette::kRim);
   w.body = &MakeRect("Body", &w.window->transform(), Vec2(0, -20), size)->transform();
   Panel("Ribbon", w.body, Vec2(0, size.y / 2 - 6), Vec2(size.x * 0.86f, 130), 60, 7,
-        art::Shade(ribbon, 1.25f), art::Shade(ribbon, 0.75f), kGoldRim);
+        art::Shade(ribbon, 1.25f), art::Shade(ribbon, 0.75f), palette::kRim);
   Label("Title", w.body, title, Vec2(0, size.y / 2 - 2), Vec2(size.x * 0.84f, 120), 70,
         Color::White());
   // Windows pop in.
@@ -339,14 +337,14 @@ void BuildRewardDialogs(RoundOverController& c, GameObject& canvas,
     pop->ScaleTime = 0.35f;
     trophy->gameObject().SetActive(false);
     d->Trophy = &trophy->gameObject();
-    d->NameText2 = MakeText("NameText2", w.body, "", Vec2(164, 146), Vec2(660, 90), 66, kTextShadow,
-                            engine::TextAnchor::MiddleCenter, true);
+    d->NameText2 = MakeText("NameText2", w.body, "", Vec2(164, 146), Vec2(660, 90), 66,
+                            palette::kTextShadow, engine::TextAnchor::MiddleCenter, true);
     d->NameText = MakeText("NameText", w.body, "", Vec2(160, 150), Vec2(660, 90), 66,
                            palette::kGold, engine::TextAnchor::MiddleCenter, true);
     d->DescriptionText = MakeText("DescriptionText", w.body, "", Vec2(160, 40), Vec2(640, 130), 40,
                                   palette::kCream, engine::TextAnchor::MiddleCenter, true);
     Panel("RewardBox", w.body, Vec2(160, -100), Vec2(520, 120), 50, 5,
-          Color(0.1f, 0.05f, 0.25f, 0.9f), Color(0.05f, 0.02f, 0.15f, 0.9f), kGoldRim);
+          Color(0.1f, 0.05f, 0.25f, 0.9f), Color(0.05f, 0.02f, 0.15f, 0.9f), palette::kRim);
     auto* icon = SpriteImage("RewardIcon", w.body, nullptr, Vec2(20, -100), Vec2(96));
     d->RewardIcon = icon;
     for (size_t k = 0; k < d->RewardSprites.size() && k < art.RewardIcons.size(); ++k) {

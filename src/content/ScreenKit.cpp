@@ -17,12 +17,6 @@ using engine::Transform;
 using engine::Vec2;
 using engine::Vec3;
 
-namespace {
-const Color kTextShadow{0.05f, 0.0f, 0.12f, 0.6f};
-const Color kGoldRim{1.0f, 0.82f, 0.25f, 1.0f};
-const Color kDim{0.0f, 0.0f, 0.05f, 0.66f};
-}  // namespace
-
 engine::Image* SpriteImage(const std::string& name, Transform* parent,
                            std::shared_ptr<engine::Sprite> sprite, Vec2 pos, Vec2 size) {
   auto* img = MakeRect(name, parent, pos, size)->AddComponent<engine::Image>();
@@ -43,8 +37,8 @@ engine::Image* Panel(const std::string& name, Transform* parent, Vec2 pos, Vec2 
 engine::Text* Label(const std::string& name, Transform* parent, const std::string& text, Vec2 pos,
                     Vec2 size, float font, Color colour, bool shadow, engine::TextAnchor align) {
   if (shadow) {
-    MakeText(name + "Shadow", parent, text, pos + Vec2(4, -4), size, font, kTextShadow, align,
-             true);
+    MakeText(name + "Shadow", parent, text, pos + Vec2(4, -4), size, font, palette::kTextShadow,
+             align, true);
   }
   return MakeText(name, parent, text, pos, size, font, colour, align, true);
 }
@@ -75,11 +69,12 @@ Modal MakeModal(const std::string& name, Transform* parent, const std::string& t
   Modal m;
   m.size = size;
   m.window = MakeRect(name, parent, Vec2(0), Vec2(0), Anchor::Stretch());
-  MakePanel("Dim", &m.window->transform(), Vec2(0), Vec2(0), kDim, Anchor::Stretch());
-  Panel("Frame", &m.window->transform(), Vec2(0, -20), size, 56, 12, top, bottom, kGoldRim);
+  MakePanel("Dim", &m.window->transform(), Vec2(0), Vec2(0), palette::kDialogDim,
+            Anchor::Stretch());
+  Panel("Frame", &m.window->transform(), Vec2(0, -20), size, 56, 12, top, bottom, palette::kRim);
   m.body = &MakeRect("Body", &m.window->transform(), Vec2(0, -20), size)->transform();
   Panel("Ribbon", m.body, Vec2(0, size.y / 2 - 6), Vec2(size.x * 0.86f, 120), 56, 7,
-        art::Shade(ribbon, 1.25f), art::Shade(ribbon, 0.75f), kGoldRim);
+        art::Shade(ribbon, 1.25f), art::Shade(ribbon, 0.75f), palette::kRim);
   engine::Text* t = Label("Title", m.body, title, Vec2(0, size.y / 2 - 2), Vec2(size.x * 0.8f, 110),
                           62, Color::White());
   t->shrinkToFit = true;
