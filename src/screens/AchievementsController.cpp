@@ -14,6 +14,7 @@
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 #include "screens/ScreenText.h"
 
 namespace tb {
@@ -125,12 +126,12 @@ void AchievementsController::PlaceFocus() {
 }
 
 void AchievementsController::OnBackToMainMenu() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   engine::SceneManager::LoadScene("MainMenu");
 }
 
 void AchievementsController::CloseInfoPanel() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   swipe_.IgnoreThisFrame();
   if (engine::GameObject* p = AchievementInfoPanel.Get()) p->SetActive(false);
 }
@@ -177,7 +178,7 @@ bool AchievementsController::ShowInfo(int slot) {
   const auto a = static_cast<eAchievement>(_CurrentPage * _TrophiesPerPage + slot);
   const AchievementsManager::Achievement* info = AchievementsManager::GetAchievement(a);
   if (!info) return false;
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   if (engine::GameObject* p = AchievementInfoPanel.Get()) p->SetActive(true);
   screens::SetText(AchievementInfoName, info->Name);
   screens::SetText(AchievementInfoName2, info->Name);

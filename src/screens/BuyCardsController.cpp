@@ -13,8 +13,8 @@
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
 #include "round/RoundIntroState.h"
-#include "screens/ScreenActions.h"
 #include "screens/InventoryController.h"
+#include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 
 namespace tb {

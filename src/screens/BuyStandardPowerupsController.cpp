@@ -8,12 +8,13 @@
 #include "screens/InventoryController.h"
 #include "screens/PurchaseConfirmController.h"
 #include "screens/PurchaseFailController.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
 void BuyStandardPowerupsController::BuyButtonPressed(int which) {
   if (which < 0 || which >= Packs) return;
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   PurchaseConfirmController* confirm = PurchaseConfirmDialog.Get();
   if (!confirm) return;
   const auto i = static_cast<size_t>(which);
@@ -43,7 +44,7 @@ void BuyStandardPowerupsController::Confirmed(int which) {
 }
 
 void BuyStandardPowerupsController::CloseButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   gameObject().SetActive(false);
 }
 

@@ -13,6 +13,7 @@
 #include "root/Utils.h"
 #include "round/AudioManager.h"
 #include "screens/FEUICommon.h"
+#include "screens/ScreenActions.h"
 #include "screens/ScreenText.h"
 
 namespace tb {
@@ -119,7 +120,7 @@ void CollectionItemInfoController::Update() {
 }
 
 void CollectionItemInfoController::BuyItem() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   const auto item = static_cast<eCollectionItem>(_CollectionItem);
   const CollectionItemsManager::CollectionItemInfo* info =
       CollectionItemsManager::GetCollectionItem(item);
@@ -140,7 +141,7 @@ void CollectionItemInfoController::BuyItem() {
 }
 
 void CollectionItemInfoController::InviteFriendsPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   FacebookManager& fb = Rarevu::Instance().FacebookManager();
   if (fb.IsLoggedIn()) fb.InviteFriends(nullptr);
 }

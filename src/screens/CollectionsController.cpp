@@ -22,6 +22,7 @@
 #include "screens/AchievementsController.h"
 #include "screens/CollectionItemInfoController.h"
 #include "screens/FEUICommon.h"
+#include "screens/ScreenActions.h"
 #include "screens/ScreenText.h"
 
 namespace tb {
@@ -224,12 +225,12 @@ void CollectionsController::PlaceFocus() {
 }
 
 void CollectionsController::OnBackToMainMenu() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   engine::SceneManager::LoadScene("MainMenu");
 }
 
 void CollectionsController::CloseInfoPanel() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   swipe_.IgnoreThisFrame();
   if (CollectionItemInfoController* p = ItemInfoPanel.Get()) p->gameObject().SetActive(false);
 }
@@ -247,7 +248,7 @@ void CollectionsController::Tapped() {
 }
 
 void CollectionsController::ShowInfoPanel(int which) {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   CollectionItemInfoController* panel = ItemInfoPanel.Get();
   if (!panel || which < 0 || which >= static_cast<int>(_Prefabs.size())) return;
   panel->Show();

@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -14,7 +15,7 @@ void CreditsController::LoadCredits() {
 bool CreditsController::IsOpen() { return engine::SceneManager::GetSceneByName(kScene) != nullptr; }
 
 void CreditsController::ClosePressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   engine::SceneManager::UnloadScene(kScene);
   gameObject().SetActive(false);
 }

@@ -12,6 +12,7 @@
 #include "round/AudioManager.h"
 #include "round/PausePanel.h"
 #include "screens/InventoryController.h"
+#include "screens/ScreenActions.h"
 #include "screens/ScreenText.h"
 
 namespace tb {
@@ -119,7 +120,7 @@ void FEUICommon::CollectCreditsPressed() {
 }
 
 void FEUICommon::OpenStore(const char* which) {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   if (CurrentScreen != "inventory") {
     tb::InventoryController::PreviousScreen = CurrentScreen;
     tb::InventoryController::EntryDialog = which;
@@ -134,7 +135,7 @@ void FEUICommon::StandardPowerupsButtonPressed() { OpenStore("standard"); }
 void FEUICommon::ElitePowerupsButtonPressed() { OpenStore("elite"); }
 
 void FEUICommon::SettingsButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   engine::GameObject* dialog = SettingsDialog.Get();
   if (!dialog) return;
   for (const auto& component : dialog->components()) {

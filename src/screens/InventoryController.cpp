@@ -16,6 +16,7 @@
 #include "screens/FEUICommon.h"
 #include "screens/PowerupInfoController.h"
 #include "screens/PurchaseCompleteController.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -93,7 +94,7 @@ void InventoryController::Update() {
 }
 
 void InventoryController::BackButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   // Every screen with the header bar can open the inventory, so each one is a way back; with
   // none known the hub is.
   static constexpr std::pair<const char*, const char*> kScenes[] = {
@@ -110,7 +111,7 @@ void InventoryController::BackButtonPressed() {
 }
 
 void InventoryController::ShowPowerupInfo(int which) {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   tb::PowerupInfoController* info = PowerupInfoController.Get();
   if (!info) return;
   info->SetPowerup(static_cast<ePowerup>(which + 1));

@@ -6,6 +6,7 @@
 #include "engine/UI.h"
 #include "round/AudioManager.h"
 #include "round/GameController.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -28,7 +29,7 @@ GameController* PowerupInfoController::GetGameController() {
 }
 
 void PowerupInfoController::CloseButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   if (GameController* gc = GetGameController()) gc->ResumeCallback();
   gameObject().SetActive(false);
 }

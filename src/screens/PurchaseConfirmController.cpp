@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -18,14 +19,14 @@ void PurchaseConfirmController::Init(const std::string& type, int32_t amount,
 }
 
 void PurchaseConfirmController::ConfirmPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   gameObject().SetActive(false);
   // The action may set up the next confirmation; run a copy.
   if (auto action = _ConfirmCallback) action();
 }
 
 void PurchaseConfirmController::ClosePressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   gameObject().SetActive(false);
   if (auto action = _DenyCallback) action();
 }

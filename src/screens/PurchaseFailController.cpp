@@ -3,6 +3,7 @@
 #include "engine/GameObject.h"
 #include "engine/UI.h"
 #include "round/AudioManager.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -12,7 +13,7 @@ void PurchaseFailController::Show(const std::string& message) {
 }
 
 void PurchaseFailController::CloseButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   gameObject().SetActive(false);
 }
 

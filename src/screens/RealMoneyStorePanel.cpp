@@ -7,6 +7,7 @@
 #include "round/AudioManager.h"
 #include "screens/PurchaseConfirmController.h"
 #include "screens/PurchaseFailController.h"
+#include "screens/ScreenActions.h"
 
 namespace tb {
 
@@ -61,7 +62,7 @@ void RealMoneyStorePanel::BuyButtonPressed(int which) {
 }
 
 void RealMoneyStorePanel::CloseButtonPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   gameObject().SetActive(false);
 }
 

@@ -62,7 +62,7 @@ void TutorialController::MoveToStage() {
 }
 
 void TutorialController::StartPressed() {
-  AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
+  ui::ButtonSound();
   ++TutorialStage;
   MoveToStage();
 }
