@@ -1,5 +1,6 @@
 #include "content/PowerupMeterHud.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -56,6 +57,34 @@ std::shared_ptr<engine::Sprite> BarFrame(bool lit) {
       },
       lit ? "meter_bar_lit" : "meter_bar");
   return WholeSprite(std::move(texture), lit ? "PowerupBarLit" : "PowerupBar");
+}
+
+// The button's round socket: a dark well with a pale rim, so an empty slot reads as one.
+std::shared_ptr<engine::Sprite> ButtonSocket() {
+  auto texture = art::Paint(
+      128, 128,
+      [](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 128.0f;
+        if (r > 63.0f) return Color(0, 0, 0, 0);
+        const float edge = std::min(1.0f, 63.0f - r);  // a soft last pixel
+        if (r > 57.0f) return Color(0.55f, 0.6f, 0.8f, edge);
+        return Color(0.08f, 0.07f, 0.2f, 1.0f);
+      },
+      "meter_socket");
+  return WholeSprite(std::move(texture), "PowerupSocket");
+}
+
+// The glow behind a ready button: a gold halo fading outward.
+std::shared_ptr<engine::Sprite> ButtonHalo() {
+  auto texture = art::Paint(
+      128, 128,
+      [](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        if (r >= 1.0f) return Color(0, 0, 0, 0);
+        return Color(1.0f, 0.85f, 0.2f, 1.0f - r * r);
+      },
+      "meter_halo");
+  return WholeSprite(std::move(texture), "PowerupHalo");
 }
 
 // A ring of jagged sparks around the button.
@@ -139,14 +168,18 @@ PowerupMeterController* BuildPowerupMeter(GameController& gc, GameObject& uiCanv
       MakeRect("PowerupButtonHolder", r, {kButtonX, 0}, {kButtonSize, kButtonSize});
   engine::Transform* h = &holder->transform();
   engine::Image* active =
-      MakePanel("PowerupButtonActive", h, {0, 0}, Vec2(kButtonSize + 18), palette::kGold);
-  active->SetSprite(meter->PowerupBarSprites[1]);
-  active->SetSprite(nullptr);
-  active->SetColor(Color(1.0f, 0.85f, 0.2f, 0.55f));
+      MakePanel("PowerupButtonActive", h, {0, 0}, Vec2(kButtonSize + 36), Color::White());
+  active->SetSprite(ButtonHalo());
+  active->SetRaycastTarget(false);
   meter->PowerupButtonActive = Hidden(&active->gameObject());
-  engine::Button* button =
-      MakeButton("PowerupButton", h, "", {0, 0}, Vec2(kButtonSize),
-                 Color(0.16f, 0.12f, 0.35f, 1.0f), [&gc] { gc.OnPowerupPressed(); });
+  engine::Button* button = MakeButton("PowerupButton", h, "", {0, 0}, Vec2(kButtonSize),
+                                      Color::White(), [&gc] { gc.OnPowerupPressed(); });
+  if (auto* socket = button->gameObject().GetComponent<engine::Image>()) {
+    socket->SetSprite(ButtonSocket());
+  }
+  // Charging, the slot stays a solid socket; the default half-transparent grey tint showed the
+  // stage through it as a grey square.
+  button->disabledColor = Color(0.85f, 0.85f, 0.85f, 1.0f);
   button->SetInteractable(false);
   meter->PowerupButton = button;
   meter->PowerupIconSprites = LoadPowerupIcons();

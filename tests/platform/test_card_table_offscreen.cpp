@@ -29,6 +29,7 @@
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "round/GameController.h"
+#include "round/PowerupMeterController.h"
 #include "round/RoundIntroState.h"
 #include "util/QuadBatch.h"
 
@@ -317,6 +318,33 @@ TEST_P(CardTableOffscreen, HudTextsStayWholeOnOneLineInsideTheScreen) {
     // One line: no taller than the box's line at the base size.
     const float pixelsPerUnit = box.height / std::max(t->rectTransform()->size().y, 1.0f);
     EXPECT_LE(ink.height, t->fontSize * pixelsPerUnit * 1.35f + 4.0f) << Describe(ink);
+  }
+}
+
+// While the meter charges, the powerup slot is a solid round socket: dark at its middle, the
+// stage untouched at the corners of its box (a see-through grey square showed there).
+TEST_P(CardTableOffscreen, ChargingPowerupSlotIsARoundSocket) {
+  PowerupMeterController* meter = controller->PowerupMeterController.Get();
+  ASSERT_NE(meter, nullptr);
+  meter->UpdatePowerupLevel(1);
+  engine.Step(0.1f);
+  engine::Button* button = meter->PowerupButton.Get();
+  ASSERT_NE(button, nullptr);
+  ASSERT_FALSE(button->IsInteractable()) << "a charging meter offers no powerup";
+  const Rect box = button->gameObject().GetComponent<engine::RectTransform>()->GetScreenRect();
+  const engine::gl::Picture with = Capture("powerup_slot");
+  engine::GameObject* holder = &button->transform().parent()->gameObject();
+  holder->SetActive(false);
+  const engine::gl::Picture without = Capture("powerup_slot_without");
+  holder->SetActive(true);
+  const int cx = static_cast<int>(box.x + box.width / 2),
+            cy = static_cast<int>(box.y + box.height / 2);
+  EXPECT_LT(Luma(PixelAt(with, cx, cy)), 40) << "the socket's well at " << Describe(box);
+  // 4 % in from each corner of the box: outside a circle filling it.
+  for (auto [fx, fy] : {std::pair{0.04f, 0.04f}, {0.96f, 0.04f}, {0.04f, 0.96f}, {0.96f, 0.96f}}) {
+    const int x = static_cast<int>(box.x + fx * box.width),
+              y = static_cast<int>(box.y + fy * box.height);
+    EXPECT_EQ(with.At(x, y), without.At(x, y)) << "corner pixel " << x << "," << y;
   }
 }
 
