@@ -4,8 +4,9 @@
 //
 // BM_RoundFrameRender draws a 10-card round in play (decals dealt, a ball called).
 // BM_RoundIntroFrames steps a fresh round through its ready and go messages, frame by frame as
-// the game loop runs them, and reports the worst and the mean frame of that stretch ("worstMs",
-// "meanMs") next to the mean of the play frames after it ("playMs").
+// the game loop runs them, and reports the worst and the median frame of those pops ("worstMs",
+// "medianMs") next to a second of play frames after them ("playWorstMs", "playMedianMs"), in
+// wall time and in the process's CPU time ("...CpuMs").
 //
 // BM_ShowcaseFrame is a whole frame as the game loop runs it (update, draw, present).
 // BM_ShowcaseRender is the renderer's part alone (draw and present, no update).
@@ -22,14 +23,21 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
+
+#include <time.h>
 
 #include "content/Scenes.h"
+#include "engine/Camera.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/Time.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sdl/SdlPlatform.h"
+#include "round/GameController.h"
 #include "round/RoundIntroState.h"
 
 // Every allocation of the process goes through here so a frame's can be counted. (Out of line,
@@ -57,10 +65,39 @@ namespace {
 constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 
+// The window with a switch to step the game without drawing, to get through the stretches not
+// measured quickly.
+class SwitchedWindow final : public engine::Platform {
+ public:
+  explicit SwitchedWindow(std::unique_ptr<engine::SdlPlatform> window)
+      : window_(std::move(window)) {}
+  void PollEvents(engine::InputState& input) override { window_->PollEvents(input); }
+  bool QuitRequested() const override { return window_->QuitRequested(); }
+  void Render(engine::Engine& engine) override {
+    if (draw) window_->Render(engine);
+  }
+  engine::Vec2 ScreenSize() const override { return window_->ScreenSize(); }
+  bool draw = true;
+
+ private:
+  std::unique_ptr<engine::SdlPlatform> window_;
+};
+
 struct ShowcaseWindow {
   engine::Engine engine;
   engine::SdlPlatform* window = nullptr;
+  SwitchedWindow* switched = nullptr;
   std::string error;
+
+  // Steps the game on to `until` (seconds) in coarse, undrawn steps.
+  void SkipAhead(double until) {
+    switched->draw = false;
+    while (engine.time() < until) {
+      engine.Step(static_cast<float>(
+          std::min<double>(engine::Time::kMaxDeltaTime, until - engine.time() + 1e-4)));
+    }
+    switched->draw = true;
+  }
 
   explicit ShowcaseWindow(const char* scene = "Showcase", int width = kWidth, int height = kHeight,
                           double warmSeconds = 0, bool backgroundTextBakes = false) {
@@ -74,14 +111,19 @@ struct ShowcaseWindow {
     auto platform = engine::SdlPlatform::Create(options, &error);
     if (!platform) return;
     window = platform.get();
-    engine.SetPlatform(std::move(platform));
+    auto gate = std::make_unique<SwitchedWindow>(std::move(platform));
+    switched = gate.get();
+    engine.SetPlatform(std::move(gate));
     tb::content::RegisterScenes();
     tb::RoundIntroState::CardCount = 10;
     engine::SceneManager::LoadScene(scene);
     engine.Step(0);
     // Past the first frames, which upload the sheets, meshes and glyph atlases.
     engine.RunFrames(10);
-    while (engine.time() < warmSeconds) engine.Step(engine.headlessFrameTime());
+    if (warmSeconds > 0) {
+      SkipAhead(warmSeconds);
+      engine.RunFrames(10);
+    }
   }
 };
 
@@ -173,37 +215,103 @@ BENCHMARK(BM_RoundFrameRender)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// Wall and CPU milliseconds of one engine step (CPU: the whole process, so llvmpipe's own
+// threads count).
+struct FrameCost {
+  double wallMs = 0, cpuMs = 0;
+};
+
+double ProcessCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+FrameCost TimedStep(engine::Engine& engine, float dt) {
+  const double cpu0 = ProcessCpuMs();
+  const auto t0 = std::chrono::steady_clock::now();
+  engine.Step(dt);
+  const auto t1 = std::chrono::steady_clock::now();
+  FrameCost c{std::chrono::duration<double, std::milli>(t1 - t0).count(), ProcessCpuMs() - cpu0};
+  return c;
+}
+
+struct FrameStats {
+  std::vector<double> wall, cpu;
+  void Add(FrameCost c) {
+    wall.push_back(c.wallMs);
+    cpu.push_back(c.cpuMs);
+  }
+  static double Worst(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+  }
+  static double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+  }
+};
+
+bool AnyActive(const tb::GameController& gc) {
+  for (const auto& m : gc.RoundIntroMessages) {
+    if (const engine::GameObject* o = m.Get(); o && o->activeSelf()) return true;
+  }
+  return false;
+}
+
+// The frames of a fresh 10-card round while "READY" and "GO!" pop (and a few either side of each)
+// against half a second of play frames after them. The stretches between are stepped coarsely and
+// not counted, so one run takes seconds, not minutes.
 void BM_RoundIntroFrames(benchmark::State& state) {
   engine::ScopedLogCapture quiet;
-  double worst = 0, sum = 0, playSum = 0;
-  int count = 0, playCount = 0;
+  constexpr int kMargin = 3;       // frames counted before and after each pop
+  constexpr int kPlayFrames = 30;  // half a second of play
+  FrameStats intro, play;
   for (auto _ : state) {
     // A fresh window each time: its font atlases start empty, as in a new run.
-    ShowcaseWindow s("Game", 1920, 1080, 11.5, true);
+    ShowcaseWindow s("Game", 1920, 1080, 0.0, true);
     if (!s.window) {
       state.SkipWithError(("no offscreen OpenGL window: " + s.error).c_str());
       return;
     }
-    const float dt = s.engine.headlessFrameTime();
-    while (s.engine.time() < 19.0) {
-      const auto t0 = std::chrono::steady_clock::now();
-      s.engine.Step(dt);
-      const double ms =
-          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-      if (s.engine.time() < 16.5) {
-        worst = std::max(worst, ms);
-        sum += ms;
-        ++count;
-      } else {
-        playSum += ms;
-        ++playCount;
+    engine::Camera* cam = engine::Camera::Main();
+    auto* gc = cam ? cam->gameObject().GetComponent<tb::GameController>() : nullptr;
+    if (!gc || gc->RoundIntroMessages.size() < 2) {
+      state.SkipWithError("the round has no intro messages");
+      return;
+    }
+    // Every other frame of the pops: what a frame costs depends on how big the message is
+    // drawn, not on the step, and half the frames still see every size it passes.
+    const float dt = 2 * s.engine.headlessFrameTime();
+    // READY pops at six beats; stop short of it by the margin.
+    const double readyAt = 6 * tb::RoundIntroState::kBeat;
+    s.SkipAhead(readyAt - kMargin * dt);
+    for (int pop = 0; pop < 2; ++pop) {
+      int guard = 0;
+      while (!AnyActive(*gc) && guard++ < 120) intro.Add(TimedStep(s.engine, dt));
+      while (AnyActive(*gc)) intro.Add(TimedStep(s.engine, dt));
+      for (int i = 0; i < kMargin; ++i) intro.Add(TimedStep(s.engine, dt));
+      if (pop == 0) {
+        // Up to a margin before GO, which follows a second after READY hides.
+        const double goAt = s.engine.time() - kMargin * dt + 1.0;
+        s.SkipAhead(goAt - kMargin * dt);
       }
     }
+    // Past the second's wait into play, then count a second of its frames.
+    s.SkipAhead(s.engine.time() + 1.5);
+    s.engine.RunFrames(2);  // whatever play shows first is drawn and uploaded
+    for (int i = 0; i < kPlayFrames; ++i) play.Add(TimedStep(s.engine, dt / 2));
   }
-  state.counters["worstMs"] = worst;
-  state.counters["meanMs"] = count ? sum / count : 0;
-  state.counters["playMs"] = playCount ? playSum / playCount : 0;
+  state.counters["introFrames"] = static_cast<double>(intro.wall.size());
+  state.counters["worstMs"] = FrameStats::Worst(intro.wall);
+  state.counters["medianMs"] = FrameStats::Median(intro.wall);
+  state.counters["playWorstMs"] = FrameStats::Worst(play.wall);
+  state.counters["playMedianMs"] = FrameStats::Median(play.wall);
+  state.counters["worstCpuMs"] = FrameStats::Worst(intro.cpu);
+  state.counters["medianCpuMs"] = FrameStats::Median(intro.cpu);
+  state.counters["playWorstCpuMs"] = FrameStats::Worst(play.cpu);
+  state.counters["playMedianCpuMs"] = FrameStats::Median(play.cpu);
 }
-BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
