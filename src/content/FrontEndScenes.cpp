@@ -9,8 +9,8 @@
 #include "catalogue/CardCountManager.h"
 #include "catalogue/RoomsManager.h"
 #include "content/FrontEndUI.h"
-#include "content/HeaderBar.h"
 #include "content/GameScene.h"
+#include "content/HeaderBar.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "content/Scenes.h"
@@ -146,7 +146,7 @@ void BuildStageSelectScene() {
   (void)back;
   MakeOptionsButton(c, nav, [select] { select->OnOptionsPressed(); });
   select->SettingsPanel = BuildOptionsPanel(*canvas);
-  BuildHeaderBar("stageselect", &select->SettingsPanel->gameObject(), *canvas);
+  BuildHeaderBar("stageselect", &select->SettingsPanel->gameObject(), *canvas, nav);
 
   if (auto input = AutoPlayInput()) {
     auto* bot = GameObject::Create("FrontEndAutoPlayer")->AddComponent<FrontEndAutoPlayer>();
@@ -244,7 +244,7 @@ void BuildBuyCardsScene() {
     bot->StartButton = &start->gameObject();
     bot->BackButton = &back->gameObject();
   }
-  BuildHeaderBar("buycards", &BuildOptionsPanel(*canvas)->gameObject(), *canvas);
+  BuildHeaderBar("buycards", &BuildOptionsPanel(*canvas)->gameObject(), *canvas, nav);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,7 +380,7 @@ void BuildPlaceholderScreen(const char* title, const char* text) {
       [screen] { screen->OnBackToMainMenu(); }, nav, Anchor::Center(), 60);
   std::string name = title;
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  BuildHeaderBar(name, &BuildOptionsPanel(*canvas)->gameObject(), *canvas);
+  BuildHeaderBar(name, &BuildOptionsPanel(*canvas)->gameObject(), *canvas, nav);
 }
 
 }  // namespace

@@ -133,6 +133,44 @@ KeyboardNavigator* MakeNavigator(GameObject& owner, engine::Transform& framePare
   return nav;
 }
 
+namespace {
+void AddButtonsBelow(KeyboardNavigator& nav, engine::Transform& t, bool isRoot) {
+  if (!isRoot && t.gameObject().GetComponent<KeyboardNavigator>()) return;
+  if (auto* b = t.gameObject().GetComponent<engine::Button>()) {
+    const bool known = std::any_of(nav.Buttons.begin(), nav.Buttons.end(),
+                                   [b](const auto& h) { return h.Get() == b; });
+    if (!known) nav.Buttons.emplace_back(b);
+  }
+  for (engine::Transform* child : t.children()) AddButtonsBelow(nav, *child, false);
+}
+
+bool HasButtons(GameObject& o) { return !o.GetComponentsInChildren<engine::Button>(true).empty(); }
+}  // namespace
+
+void AddButtonsUnder(KeyboardNavigator& nav, engine::Transform& root) {
+  AddButtonsBelow(nav, root, true);
+}
+
+KeyboardNavigator* NavigateScreen(GameObject& canvas,
+                                  std::initializer_list<GameObject*> dialogCanvases) {
+  for (GameObject* layer : dialogCanvases) {
+    if (!layer) continue;
+    // A copy: each navigator adds a focus frame to the layer.
+    const std::vector<engine::Transform*> dialogs = layer->transform().children();
+    for (engine::Transform* t : dialogs) {
+      GameObject& dialog = t->gameObject();
+      if (!HasButtons(dialog)) continue;
+      KeyboardNavigator* own = dialog.GetComponent<KeyboardNavigator>();
+      if (!own) own = MakeNavigator(dialog, layer->transform());
+      AddButtonsUnder(*own, dialog.transform());
+    }
+  }
+  KeyboardNavigator* nav = canvas.GetComponent<KeyboardNavigator>();
+  if (!nav) nav = MakeNavigator(canvas, canvas.transform());
+  AddButtonsUnder(*nav, canvas.transform());
+  return nav;
+}
+
 GameObject* Hidden(GameObject* o) {
   o->SetActive(false);
   return o;

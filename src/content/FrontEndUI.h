@@ -4,6 +4,7 @@
 // header bar takes.
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,13 @@ engine::Text* MakeLabel(const std::string& name, engine::Transform* parent, cons
 
 // A navigator on `owner` with its focus frame, the last child of `frameParent` (drawn on top).
 KeyboardNavigator* MakeNavigator(engine::GameObject& owner, engine::Transform& frameParent);
+// Gives `nav` every button under `root` it does not have yet, in tree order; buttons under an
+// object with a navigator of its own (a dialog) are left to that one.
+void AddButtonsUnder(KeyboardNavigator& nav, engine::Transform& root);
+// The same for a whole screen: a navigator on `canvas` for its buttons, and one on each dialog
+// (each child of `dialogCanvases` with buttons) for the dialog's own.
+KeyboardNavigator* NavigateScreen(engine::GameObject& canvas,
+                                  std::initializer_list<engine::GameObject*> dialogCanvases);
 
 // The dim behind a dialog.
 inline const engine::Color kDim{0, 0, 0, 0.72f};

@@ -69,7 +69,7 @@ void StripAcross(Transform* band, const std::string& name, float bottom, float h
 }  // namespace
 
 FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog,
-                           GameObject& canvas) {
+                           GameObject& canvas, KeyboardNavigator* nav) {
   FEUICommon::CurrentScreen = screen;
   const auto& art = art::RewardSprites::Get();
   GameObject* bandObj = MakeRect("HeaderBar", &canvas.transform(), Vec2(0, 0),
@@ -160,6 +160,7 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
     rt->SetAnchors(Vec2(1, 0.5f), Vec2(1, 0.5f));
     rt->SetAnchoredPosition(Vec2(-95, 0));
   }
+  if (nav) AddButtonsUnder(*nav, *band);
   return header;
 }
 

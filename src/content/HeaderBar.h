@@ -27,8 +27,9 @@ inline constexpr float kHeaderBarHeight = kHeaderBand;
 
 // Builds the bar on `canvas` and names the screen in FEUICommon::CurrentScreen.
 // `settingsDialog`: the options panel the bar's OPTIONS button shows (through its PausePanel side,
-// as OptionsMenuController has); it can also be set later.
+// as OptionsMenuController has); it can also be set later. `nav`: the screen's navigator, which
+// gets the bar's buttons.
 FEUICommon* BuildHeaderBar(const std::string& screen, engine::GameObject* settingsDialog,
-                           engine::GameObject& canvas);
+                           engine::GameObject& canvas, KeyboardNavigator* nav = nullptr);
 
 }  // namespace tb::content

@@ -23,6 +23,7 @@
 #include "screens/BuyStandardPowerupsController.h"
 #include "screens/FEUICommon.h"
 #include "screens/InventoryController.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/OptionsMenuController.h"
 #include "screens/PowerupInfoController.h"
 #include "screens/PurchaseCompleteController.h"
@@ -239,8 +240,9 @@ void BuildInventoryScene() {
   }
   // Failure
   PurchaseFailController* fail = nullptr;
+  GameObject* failCanvas = MakeCanvas("FailCanvas", 13);
   {
-    GameObject* c = MakeCanvas("FailCanvas", 13);
+    GameObject* c = failCanvas;
     Modal m = MakeModal("PurchaseFailedDialog", &c->transform(), "PURCHASE FAILED", Vec2(1000, 560),
                         Color(0.6f, 0.12f, 0.2f, 0.98f), Color(0.25f, 0.03f, 0.08f, 0.98f),
                         palette::kRed);
@@ -252,8 +254,9 @@ void BuildInventoryScene() {
     m.window->SetActive(false);
   }
   // Completion
+  GameObject* completeCanvas = MakeCanvas("CompleteCanvas", 14);
   {
-    GameObject* c = MakeCanvas("CompleteCanvas", 14);
+    GameObject* c = completeCanvas;
     Modal m =
         MakeModal("PurchaseCompleteDialog", &c->transform(), "PURCHASE COMPLETE!", Vec2(1240, 600),
                   palette::kPurpleTop, palette::kPurpleBottom, palette::kGreen);
@@ -349,6 +352,12 @@ void BuildInventoryScene() {
   FEUICommon* header = BuildHeaderBar("inventory", &options->gameObject(), *canvas);
   header->InventoryController = inv;
   inv->SettingsPanel = &options->gameObject();
+  KeyboardNavigator* nav = NavigateScreen(*canvas, {dialogs, upper, failCanvas, completeCanvas});
+  // The first key lands on the first tile, not on the header's first "+".
+  for (size_t i = 0; i < nav->Buttons.size(); ++i) {
+    const engine::Button* b = nav->Buttons[i].Get();
+    if (b && b->gameObject().name() == "PowerupTile1") nav->DefaultFocus = static_cast<int>(i);
+  }
 }
 
 }  // namespace tb::content

@@ -163,7 +163,7 @@ void BuildMainMenuScene() {
   menu->ServerBlocker = Hidden(&blocker->gameObject());
 
   menu->SettingsPanel = BuildOptionsPanel(*canvas);
-  BuildHeaderBar("mainmenu", &menu->SettingsPanel->gameObject(), *canvas);
+  BuildHeaderBar("mainmenu", &menu->SettingsPanel->gameObject(), *canvas, nav);
 
   if (auto input = AutoPlayInput()) {
     auto* bot = GameObject::Create("FrontEndAutoPlayer")->AddComponent<FrontEndAutoPlayer>();

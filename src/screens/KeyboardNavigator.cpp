@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Input.h"
+#include "engine/Time.h"
 #include "engine/UI.h"
 
 namespace tb {
@@ -13,6 +14,9 @@ namespace tb {
 namespace {
 // Enable order of the navigators: the latest one is on top.
 uint64_t g_enableCounter = 0;
+// The frame whose keys a navigator has acted on: a key that opens or closes a panel is not
+// taken again by the navigator that comes on top in the same frame.
+int64_t g_keysTakenFrame = -1;
 }  // namespace
 
 void KeyboardNavigator::OnEnable() { order_ = ++g_enableCounter; }
@@ -92,8 +96,15 @@ bool KeyboardNavigator::MoveFocus(engine::Vec2 direction) {
 
 void KeyboardNavigator::Update() {
   if (!IsTop()) return;
+  const int64_t frame = engine::Time::frameCount();
+  if (frame == g_keysTakenFrame) return;
   using engine::Input;
   using engine::Key;
+  const bool any = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::Right) ||
+                   Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::Down) ||
+                   Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space);
+  if (!any) return;
+  g_keysTakenFrame = frame;
   if (Input::GetKeyDown(Key::Left)) MoveFocus({-1, 0});
   if (Input::GetKeyDown(Key::Right)) MoveFocus({1, 0});
   if (Input::GetKeyDown(Key::Up)) MoveFocus({0, 1});

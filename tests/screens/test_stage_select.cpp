@@ -336,7 +336,8 @@ TEST_F(ScreensTest, KeyboardReachesPlayAndTheCarouselArrow) {
   auto* menu = Screen<MainMenuController>();
   menu->OnPlayAsGuestPressed();  // the login offer (no token here) goes first
   key(engine::Key::Up);          // the focus shows, on PLAY
-  key(engine::Key::Up);          // up to the carousel's arrow
+  key(engine::Key::Up);          // straight up to the header bar's "+"
+  key(engine::Key::Down);        // down to the carousel's arrow
   key(engine::Key::Return);
   EXPECT_TRUE(menu->Modes().IsScrolling()) << "Enter pressed the right arrow";
   engine.RunFrames(30);
