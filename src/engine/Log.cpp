@@ -1,12 +1,27 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace engine {
 namespace {
 Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
+}
+struct PushedSink {
+  Log::SinkId id;
+  Log::Sink sink;
+  bool passOn;
+};
+std::vector<std::shared_ptr<PushedSink>>& SinkStack() {
+  static std::vector<std::shared_ptr<PushedSink>> stack;
+  return stack;
+}
+Log::SinkId& LastSinkId() {
+  static Log::SinkId id = 0;
+  return id;
 }
 LogLevel& MinLevelRef() {
   static LogLevel level = LogLevel::Info;
@@ -30,6 +45,15 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (!Enabled(level)) return;
+  auto& stack = SinkStack();
+  for (size_t i = stack.size(); i > 0;) {
+    // Held while it runs: a sink may push or remove sinks (its own too).
+    const std::shared_ptr<PushedSink> top = stack[i - 1];
+    top->sink(level, message);
+    if (!top->passOn) return;
+    const auto at = std::find(stack.begin(), stack.end(), top);
+    i = at != stack.end() ? static_cast<size_t>(at - stack.begin()) : std::min(i - 1, stack.size());
+  }
   if (const auto& sink = CurrentSink()) {
     sink(level, message);
     return;
@@ -49,6 +73,19 @@ Log::Sink Log::SetSink(Sink sink) {
   return previous;
 }
 
+Log::SinkId Log::PushSink(Sink sink, bool passOn) {
+  if (!sink) return 0;
+  const SinkId id = ++LastSinkId();
+  SinkStack().push_back(std::make_shared<PushedSink>(PushedSink{id, std::move(sink), passOn}));
+  return id;
+}
+
+void Log::RemoveSink(SinkId id) {
+  if (id == 0) return;
+  auto& stack = SinkStack();
+  std::erase_if(stack, [id](const std::shared_ptr<PushedSink>& s) { return s->id == id; });
+}
+
 void Log::SetMinLevel(LogLevel level) { MinLevelRef() = level; }
 
 LogLevel Log::MinLevel() { return MinLevelRef(); }
@@ -58,12 +95,12 @@ bool Log::Enabled(LogLevel level) {
 }
 
 ScopedLogCapture::ScopedLogCapture() {
-  previous_ = Log::SetSink([this](LogLevel level, std::string_view text) {
+  id_ = Log::PushSink([this](LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
   });
 }
 
-ScopedLogCapture::~ScopedLogCapture() { Log::SetSink(std::move(previous_)); }
+ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(id_); }
 
 bool ScopedLogCapture::Contains(std::string_view fragment) const {
   for (const auto& l : lines_) {
