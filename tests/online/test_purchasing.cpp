@@ -60,6 +60,44 @@ TEST(PurchasingSimulation, SucceedsOrFailsAtOnceAndSubscriptionsAreOneShot) {
   EXPECT_TRUE(p.IsInitialized());
 }
 
+TEST(PurchasingGrant, TheHandlerGrantsBeforeSubscribersHearAndDecidesConsumption) {
+  engine::Engine engine;
+  Purchasing p;
+  using Result = engine::StoreSdk::ProcessingResult;
+  std::vector<std::string> order;
+  bool stored = true;
+  p.SetGrantHandler([&](const std::string& id, const std::string& purchase) {
+    order.push_back("grant:" + id + "/" + purchase);
+    return stored;
+  });
+  int key = 0;
+  p.SubscribePurchaseComplete(&key, [&](const std::string& id) { order.push_back("done:" + id); });
+  engine::StoreSdk::Product product;
+  product.id = "com.vuvuvuraradarer.tvq.coins2";
+  product.transactionID = "t1";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Complete);
+  EXPECT_EQ(order, (std::vector<std::string>{"grant:com.vuvuvuraradarer.tvq.coins2/t1",
+                                             "done:com.vuvuvuraradarer.tvq.coins2"}));
+  // A grant that could not be stored keeps the purchase with the store.
+  stored = false;
+  product.transactionID = "t2";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Pending);
+  EXPECT_EQ(order.back(), "grant:com.vuvuvuraradarer.tvq.coins2/t2");
+  // Not one of ours: nothing to grant.
+  order.clear();
+  product.id = "com.other";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Complete);
+  EXPECT_TRUE(order.empty());
+  // Simulated purchases are granted too (without a store id); simulated failures are not.
+  stored = true;
+  p.SetSimulate(true);
+  EXPECT_TRUE(p.BuyProduct(7));
+  EXPECT_EQ(order, std::vector<std::string>{"grant:com.vuvuvuraradarer.tvq.elite2/"});
+  p.SetSimulate(true, true);
+  EXPECT_TRUE(p.BuyProduct(7));
+  EXPECT_EQ(order.size(), 1u);
+}
+
 TEST(PurchasingNoStore, BuyBeforeInitialisationFails) {
   engine::Engine engine;
   Purchasing p;
