@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
+#include <deque>
 
 namespace engine {
 namespace {
@@ -14,10 +14,19 @@ struct PushedSink {
   Log::SinkId id;
   Log::Sink sink;
   bool passOn;
+  bool removed = false;  // taken out while a line was being written; erased after it
 };
-std::vector<std::shared_ptr<PushedSink>>& SinkStack() {
-  static std::vector<std::shared_ptr<PushedSink>> stack;
-  return stack;
+// A deque, so a sink pushed while a line is written never moves the one that is running.
+struct SinkStackState {
+  std::deque<PushedSink> sinks;
+  int writing = 0;
+};
+SinkStackState& SinkStack() {
+  static SinkStackState state;
+  return state;
+}
+void EraseRemovedSinks(SinkStackState& state) {
+  std::erase_if(state.sinks, [](const PushedSink& s) { return s.removed; });
 }
 Log::SinkId& LastSinkId() {
   static Log::SinkId id = 0;
@@ -45,14 +54,22 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (!Enabled(level)) return;
-  auto& stack = SinkStack();
-  for (size_t i = stack.size(); i > 0;) {
-    // Held while it runs: a sink may push or remove sinks (its own too).
-    const std::shared_ptr<PushedSink> top = stack[i - 1];
-    top->sink(level, message);
-    if (!top->passOn) return;
-    const auto at = std::find(stack.begin(), stack.end(), top);
-    i = at != stack.end() ? static_cast<size_t>(at - stack.begin()) : std::min(i - 1, stack.size());
+  SinkStackState& state = SinkStack();
+  if (!state.sinks.empty()) {
+    // Removals during the line only mark their sink, so every index here stays valid.
+    struct Writing {
+      SinkStackState& state;
+      explicit Writing(SinkStackState& s) : state(s) { ++state.writing; }
+      ~Writing() {
+        if (--state.writing == 0) EraseRemovedSinks(state);
+      }
+    } writing(state);
+    for (size_t i = state.sinks.size(); i > 0; --i) {
+      PushedSink& s = state.sinks[i - 1];
+      if (s.removed) continue;
+      s.sink(level, message);
+      if (!s.passOn) return;
+    }
   }
   if (const auto& sink = CurrentSink()) {
     sink(level, message);
@@ -76,14 +93,17 @@ Log::Sink Log::SetSink(Sink sink) {
 Log::SinkId Log::PushSink(Sink sink, bool passOn) {
   if (!sink) return 0;
   const SinkId id = ++LastSinkId();
-  SinkStack().push_back(std::make_shared<PushedSink>(PushedSink{id, std::move(sink), passOn}));
+  SinkStack().sinks.push_back(PushedSink{id, std::move(sink), passOn});
   return id;
 }
 
 void Log::RemoveSink(SinkId id) {
   if (id == 0) return;
-  auto& stack = SinkStack();
-  std::erase_if(stack, [id](const std::shared_ptr<PushedSink>& s) { return s->id == id; });
+  SinkStackState& state = SinkStack();
+  for (PushedSink& s : state.sinks) {
+    if (s.id == id) s.removed = true;
+  }
+  if (state.writing == 0) EraseRemovedSinks(state);
 }
 
 void Log::SetMinLevel(LogLevel level) { MinLevelRef() = level; }
