@@ -226,10 +226,12 @@ void Engine::SyncBehaviourState(Behaviour* b) {
 
 void Engine::ScheduleDestroy(GameObject* object) {
   object->MarkDestroying();
-  destroyQueue_.push_back(object);
+  destroyQueue_.emplace_back(object);
 }
 
-void Engine::ScheduleDestroy(Component* component) { componentDestroyQueue_.push_back(component); }
+void Engine::ScheduleDestroy(Component* component) {
+  componentDestroyQueue_.emplace_back(component);
+}
 
 void Engine::NotifyDestroy(GameObject& go) {
   // Children first, so a parent's OnDestroy still sees its children.
@@ -266,9 +268,8 @@ void Engine::DeleteSubtree(GameObject& go, bool detachFromParent) {
 void Engine::FlushDestroyed() {
   // Destruction can schedule more destruction (OnDestroy destroying others); loop until calm.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    std::vector<Handle<Component>> components(componentDestroyQueue_.begin(),
-                                              componentDestroyQueue_.end());
-    componentDestroyQueue_.clear();
+    std::vector<Handle<Component>> components;
+    components.swap(componentDestroyQueue_);
     for (auto& h : components) {
       Component* c = h.Get();
       if (!c) continue;
@@ -280,8 +281,8 @@ void Engine::FlushDestroyed() {
       if (it != list.end()) list.erase(it);
     }
 
-    std::vector<Handle<GameObject>> objects(destroyQueue_.begin(), destroyQueue_.end());
-    destroyQueue_.clear();
+    std::vector<Handle<GameObject>> objects;
+    objects.swap(destroyQueue_);
     for (auto& h : objects) {
       if (GameObject* go = h.Get()) NotifyDestroy(*go);
     }
@@ -313,6 +314,9 @@ void Engine::DestroySceneObjects(Scene& scene) {
     NotifyDestroy(*go);
     DeleteSubtree(*go, false);
   }
+  // A scene change ends the frame for what it tore down: what their teardown destroyed in
+  // other scenes goes now, before the next scene is built.
+  FlushDestroyed();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,10 +16,12 @@
 
 #include "engine/Coroutine.h"
 #include "engine/MathTypes.h"
+#include "engine/Object.h"
 
 namespace engine {
 
 class Behaviour;
+class Component;
 class Engine;
 class GameObject;
 class Scene;
@@ -165,8 +167,9 @@ class Engine {
   }
 
   void ScheduleDestroy(GameObject* object);
-  void ScheduleDestroy(class Component* component);
-  // Destroys every object of a scene now (scene unloads).
+  void ScheduleDestroy(Component* component);
+  // Destroys every object of a scene now (scene unloads), and whatever their teardown destroyed
+  // elsewhere.
   void DestroySceneObjects(Scene& scene);
 
   void RegisterBehaviour(Behaviour* b);
@@ -232,8 +235,9 @@ class Engine {
   bool behavioursDirty_ = false;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<class Component*> componentDestroyQueue_;
+  // Handles, not pointers: a teardown may ask for an object that a scene change then frees.
+  std::vector<Handle<GameObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
   CoroutineId nextTaskId_ = 1;
