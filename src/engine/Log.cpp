@@ -1,6 +1,7 @@
 #include "engine/Log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -30,6 +31,9 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (!Enabled(level)) return;
+  // Picture makers may log from worker threads.
+  static std::recursive_mutex writing;
+  const std::lock_guard lock(writing);
   if (const auto& sink = CurrentSink()) {
     sink(level, message);
     return;

@@ -8,6 +8,20 @@ namespace {
 // One level down from `src` (w x h) into `dst` (floor(w / 2) x floor(h / 2), at least 1).
 void HalveLevel(const uint8_t* src, int w, int h, uint8_t* dst, int dw, int dh) {
   const size_t srcRow = static_cast<size_t>(w) * 4;
+  if (w % 2 == 0 && h % 2 == 0) {
+    // The usual case, 2 x 2 blocks only, kept simple enough for the compiler to vectorise.
+    for (int y = 0; y < dh; ++y) {
+      const uint8_t* top = src + static_cast<size_t>(2 * y) * srcRow;
+      const uint8_t* bottom = top + srcRow;
+      uint8_t* out = dst + static_cast<size_t>(y) * static_cast<size_t>(dw) * 4;
+      for (size_t i = 0; i < static_cast<size_t>(dw) * 4; ++i) {
+        const size_t j = (i / 4) * 8 + i % 4;
+        const unsigned sum = top[j] + top[j + 4] + bottom[j] + bottom[j + 4];
+        out[i] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+    return;
+  }
   for (int y = 0; y < dh; ++y) {
     // Rows this pixel covers: two, a third for the last row of an odd height, one for height 1.
     const int y0 = h == 1 ? 0 : 2 * y;
