@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -32,6 +33,11 @@ Log::SinkId& LastSinkId() {
   static Log::SinkId id = 0;
   return id;
 }
+// Picture makers may log from worker threads; sinks may log in turn.
+std::recursive_mutex& WriteMutex() {
+  static std::recursive_mutex m;
+  return m;
+}
 LogLevel& MinLevelRef() {
   static LogLevel level = LogLevel::Info;
   return level;
@@ -54,6 +60,7 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (!Enabled(level)) return;
+  const std::lock_guard lock(WriteMutex());
   SinkStackState& state = SinkStack();
   if (!state.sinks.empty()) {
     // Removals during the line only mark their sink, so every index here stays valid.
@@ -85,6 +92,7 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 Log::Sink Log::SetSink(Sink sink) {
+  const std::lock_guard lock(WriteMutex());
   Sink previous = std::move(CurrentSink());
   CurrentSink() = std::move(sink);
   return previous;
@@ -92,6 +100,7 @@ Log::Sink Log::SetSink(Sink sink) {
 
 Log::SinkId Log::PushSink(Sink sink, bool passOn) {
   if (!sink) return 0;
+  const std::lock_guard lock(WriteMutex());
   const SinkId id = ++LastSinkId();
   SinkStack().sinks.push_back(PushedSink{id, std::move(sink), passOn});
   return id;
@@ -99,6 +108,7 @@ Log::SinkId Log::PushSink(Sink sink, bool passOn) {
 
 void Log::RemoveSink(SinkId id) {
   if (id == 0) return;
+  const std::lock_guard lock(WriteMutex());
   SinkStackState& state = SinkStack();
   for (PushedSink& s : state.sinks) {
     if (s.id == id) s.removed = true;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gl/GlObjects.h"
+#include "platform/gl/MipChain.h"
 
 namespace engine {
 class Mesh;
@@ -77,6 +78,7 @@ class GpuResourceCache {
   std::unordered_map<uint64_t, GlTexture> atlases_;
   std::vector<MeshVertex> meshScratch_;
   std::vector<uint32_t> indexScratch_;
+  MipChain mipScratch_;
   std::vector<uint64_t> evicted_;
 };
 
