@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/AssetBundleCache.h"
@@ -17,6 +18,7 @@
 #include "engine/StoreSdk.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/detail/ComponentCast.h"
 #include "engine/detail/Task.h"
 
 namespace engine {
@@ -25,6 +27,11 @@ Engine* g_current = nullptr;
 // Absorbs the rounding of summed float frame times so a 2 s wait at 60 fps ends on frame 120.
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
+
+int detail::NextRegistryKind() {
+  static std::atomic<int> next{0};
+  return next++;
+}
 
 Engine::Engine() {
   assert(g_current == nullptr && "only one Engine at a time");
@@ -237,7 +244,7 @@ void Engine::NotifyDestroy(GameObject& go) {
     NotifyDestroy(go.transform().children()[i]->gameObject());
   }
   for (size_t i = 0; i < go.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(go.components_[i].get())) NotifyDestroy(*b);
+    if (auto* b = detail::MemoCast<Behaviour>(go.components_[i].get())) NotifyDestroy(*b);
   }
 }
 
@@ -273,7 +280,7 @@ void Engine::FlushDestroyed() {
       Component* c = h.Get();
       if (!c) continue;
       GameObject& go = c->gameObject();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) NotifyDestroy(*b);
+      if (auto* b = detail::MemoCast<Behaviour>(c)) NotifyDestroy(*b);
       c->OnDetaching();
       auto& list = go.components_;
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
