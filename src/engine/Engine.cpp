@@ -138,7 +138,7 @@ void Engine::RunFixedSteps() {
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
     for (size_t i = 0; i < behaviours_.size(); ++i) {
       Behaviour* b = behaviours_[i];
-      if (Runnable(b) && b->started_) b->FixedUpdate();
+      if (b && !b->skipFixedUpdate_ && Runnable(b) && b->started_) b->FixedUpdate();
     }
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
@@ -147,20 +147,30 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  // Behaviours made by a Start are started in the same pass, after the others, as they come
+  // after them in creation order.
+  size_t kept = 0;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
+    if (!b) continue;
     if (Runnable(b) && b->awoken_ && !b->started_) {
+      b->awaitingStart_ = false;
       b->started_ = true;
       b->Start();
+      if (unstarted_[i] == b) unstarted_[i] = nullptr;
     }
   }
+  for (Behaviour* b : unstarted_) {
+    if (b && !b->started_) unstarted_[kept++] = b;
+  }
+  unstarted_.resize(kept);
 }
 
 void Engine::RunUpdates() {
   const size_t n = behaviours_.size();  // those added during Update start next frame
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (Runnable(b) && b->started_) b->Update();
+    if (b && !b->skipUpdate_ && Runnable(b) && b->started_) b->Update();
   }
 }
 
@@ -168,7 +178,7 @@ void Engine::RunLateUpdates() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (Runnable(b) && b->started_) b->LateUpdate();
+    if (b && !b->skipLateUpdate_ && Runnable(b) && b->started_) b->LateUpdate();
   }
 }
 
@@ -178,12 +188,18 @@ void Engine::RunLateUpdates() {
 void Engine::RegisterBehaviour(Behaviour* b) {
   b->registryIndex_ = behaviours_.size();
   behaviours_.push_back(b);
+  b->awaitingStart_ = true;
+  unstarted_.push_back(b);
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
   if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
     behaviours_[b->registryIndex_] = nullptr;
     behavioursDirty_ = true;
+  }
+  if (b->awaitingStart_) {
+    b->awaitingStart_ = false;
+    std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
   }
 }
 

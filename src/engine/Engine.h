@@ -238,6 +238,7 @@ class Engine {
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr holes compacted each frame
+  std::vector<Behaviour*> unstarted_;   // those not started yet, in creation order (holes too)
   bool behavioursDirty_ = false;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
