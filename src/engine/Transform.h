@@ -5,6 +5,7 @@
 // degrees and applied about z, then x, then y. Every GameObject has exactly one Transform.
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -18,11 +19,13 @@ class Transform final : public Component {
   // ---- Local space (relative to the parent)
   const Vec3& localPosition() const { return localPosition_; }
   void SetLocalPosition(const Vec3& p) {
+    if (SameBits(localPosition_, p)) return;  // keeps the world values below
     localPosition_ = p;
     Invalidate();
   }
   const Quat& localRotation() const { return localRotation_; }
   void SetLocalRotation(const Quat& q) {
+    if (SameBits(localRotation_, q)) return;  // keeps the world values below
     localRotation_ = q;
     Invalidate();
   }
@@ -30,6 +33,7 @@ class Transform final : public Component {
   void SetLocalEulerAngles(const Vec3& degrees);
   const Vec3& localScale() const { return localScale_; }
   void SetLocalScale(const Vec3& s) {
+    if (SameBits(localScale_, s)) return;  // keeps the world values below
     localScale_ = s;
     Invalidate();
   }
@@ -81,6 +85,11 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Engine;
   void DetachChild(Transform* child);
+  // Bit for bit, so a -0 for a 0 still counts as a change.
+  template <class V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
   // Forgets the world values kept for this object and everything below it.
   void Invalidate() {
     if (cached_ != 0) InvalidateTree();

@@ -323,7 +323,8 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
 }
 
 Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
-  const std::vector<Graphic*> order = GetDrawOrder();
+  std::vector<Graphic*>& order = hitOrder_;
+  GetDrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if ((*it)->raycastTarget() && (*it)->HitTest(screenPixel)) return *it;
   }

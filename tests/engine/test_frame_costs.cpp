@@ -3,6 +3,7 @@
 // give exactly what working it out afresh gives.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,14 @@ TEST_F(FrameCostTest, WorldValuesFollowReparenting) {
   left->transform().SetLocalPosition({-30, 0, 0});  // no longer its parent
   ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
 
+  // Setting a value it already has changes nothing; a -0 for a 0 is a change.
+  child->transform().SetLocalPosition(child->transform().localPosition());
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+  left->transform().SetLocalPosition({0, 0, 0});
+  left->transform().SetLocalPosition({-0.0f, 0, 0});
+  EXPECT_TRUE(std::signbit(left->transform().position().x));
+
+  right->transform().SetLocalPosition({20, 0, 0});
   child->transform().SetParent(nullptr);  // world pose kept
   ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
   right->transform().SetLocalPosition({0, 0, 0});
