@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +37,14 @@ class StoreSdk;
 namespace detail {
 struct Task;
 struct EngineInternals;
+// A small number per registered kind, so a registry is found by index rather than hashing the
+// type's name on every lookup.
+int NextRegistryKind();
+template <class T>
+int RegistryKind() {
+  static const int kind = NextRegistryKind();
+  return kind;
+}
 }  // namespace detail
 
 // A window with its input and renderer, or the headless stand-in.
@@ -146,7 +153,9 @@ class Engine {
 
   template <class T>
   std::vector<T*>& MutableRegistry() {
-    auto& slot = registries_[std::type_index(typeid(T))];
+    const auto kind = static_cast<size_t>(detail::RegistryKind<T>());
+    if (kind >= registries_.size()) registries_.resize(kind + 1);
+    auto& slot = registries_[kind];
     if (!slot) slot = std::make_unique<RegistryOf<T>>();
     return static_cast<RegistryOf<T>*>(slot.get())->items;
   }
@@ -232,6 +241,7 @@ class Engine {
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr holes compacted each frame
+  std::vector<Behaviour*> unstarted_;   // those not started yet, in creation order (holes too)
   bool behavioursDirty_ = false;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
@@ -243,7 +253,7 @@ class Engine {
   CoroutineId nextTaskId_ = 1;
   bool resumingTasks_ = false;
 
-  std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
+  std::vector<std::unique_ptr<RegistryBase>> registries_;  // by detail::RegistryKind
   std::unique_ptr<Platform> platform_;
   std::shared_ptr<InputDriver> inputDriver_;
   std::unique_ptr<PhysicsWorld> physics_;

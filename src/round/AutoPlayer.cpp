@@ -273,10 +273,10 @@ bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
   engine::GameObject* best = nullptr;
   int most = -1;
   for (engine::GameObject* coin : over.empty() ? coins : over) {
-    const int n = static_cast<int>(bonus
-                                       .FindCloseCoins(*coin, BonusRoundState::kCoinsPerHit,
-                                                       BonusRoundState::kCloseSqrDistance)
-                                       .size());
+    const int n = static_cast<int>(
+        BonusRoundState::FindCloseCoins(*coin, coins, BonusRoundState::kCoinsPerHit,
+                                        BonusRoundState::kCloseSqrDistance)
+            .size());
     if (n > most) {
       most = n;
       best = coin;
