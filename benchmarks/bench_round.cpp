@@ -109,6 +109,8 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
       tAllocs = 0;
       tCountAllocs = true;
+      timespec m0{};
+      if (spikes) clock_gettime(CLOCK_MONOTONIC, &m0);
       const double t0 = ThreadCpuUs();
       s.engine.Step(1.0f / 60.0f);
       const double us = ThreadCpuUs() - t0;
@@ -116,7 +118,9 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
       frameUs.push_back(us);
       frameAllocs.push_back(tAllocs);
       if (spikes && (us > 250 || tAllocs > 0)) {
-        std::fprintf(stderr, "frame %zu: %.0f us, %ld allocations\n", frameUs.size(), us, tAllocs);
+        // The monotonic start time lines the frame up with a profiler's samples.
+        std::fprintf(stderr, "frame %zu: %.0f us, %ld allocations, from %ld.%09ld\n",
+                     frameUs.size(), us, tAllocs, static_cast<long>(m0.tv_sec), m0.tv_nsec);
       }
     }
     tb::content::SetScheduledPowerup(tb::ePowerup::None, 0, false);
