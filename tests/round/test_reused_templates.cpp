@@ -7,6 +7,7 @@
 
 #include "TreeSnapshot.h"
 #include "content/GoldMineTemplates.h"
+#include "content/ProceduralArt.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
@@ -65,5 +66,42 @@ TEST_P(ReusedMine, TheTablesTemplatesKeepTheirMeshesAcrossScenes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cards, ReusedMine, ::testing::Values(3, 7, 10));
+
+// Effects ask for their shapes at every use: the same shape comes back, a different one does not.
+TEST(SharedShapes, TheSameShapeIsMadeOnceAndADifferentOneApart) {
+  namespace art = tb::content::art;
+  using engine::Color;
+  using engine::Vec2;
+  const Color white = Color::White(), gold(1.0f, 0.8f, 0.2f, 1.0f);
+  struct Case {
+    const char* what;
+    std::shared_ptr<engine::Mesh> a, again, other;
+  };
+  const Case cases[] = {
+      {"disc", art::Disc(0.28f, 28), art::Disc(0.28f, 28), art::Disc(0.28f, 27)},
+      {"ring", art::Ring(0.2f, 0.3f, 28), art::Ring(0.2f, 0.3f, 28), art::Ring(0.2f, 0.31f, 28)},
+      {"rect", art::RoundedRect(Vec2(3, 2), 0.1f), art::RoundedRect(Vec2(3, 2), 0.1f),
+       art::RoundedRect(Vec2(2, 3), 0.1f)},
+      {"frame", art::RoundedFrame(Vec2(3, 2), 0.2f, 0.1f),
+       art::RoundedFrame(Vec2(3, 2), 0.2f, 0.1f), art::RoundedFrame(Vec2(3, 2), 0.2f, 0.12f)},
+      {"star", art::Star(0.5f, 0.2f, 5, white, gold), art::Star(0.5f, 0.2f, 5, white, gold),
+       art::Star(0.5f, 0.2f, 5, gold, white)},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(c.a && c.other) << c.what;
+    EXPECT_GT(c.a->vertexCount(), 0) << c.what;
+    EXPECT_EQ(c.a, c.again) << c.what;
+    EXPECT_NE(c.a, c.other) << c.what;
+  }
+  // A disc has its centre and one vertex per segment.
+  const auto d27 = art::Disc(0.5f, 27), d28 = art::Disc(0.5f, 28);
+  EXPECT_EQ(d28->vertexCount() - d27->vertexCount(), 1);
+  // Each star keeps its own colours: centre first.
+  const auto ab = art::Star(0.5f, 0.2f, 5, white, gold), ba = art::Star(0.5f, 0.2f, 5, gold, white);
+  ASSERT_FALSE(ab->colors().empty());
+  ASSERT_FALSE(ba->colors().empty());
+  EXPECT_EQ(ab->colors().front().g, 1.0f);
+  EXPECT_EQ(ba->colors().front().g, 0.8f);
+}
 
 }  // namespace
