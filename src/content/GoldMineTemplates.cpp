@@ -21,6 +21,7 @@
 #include "engine/Transform.h"
 #include "round/GameController.h"
 #include "round/GoldMineController.h"
+#include "round/RoundIntroState.h"
 
 namespace tb::content {
 
@@ -517,21 +518,39 @@ void BuildMine(GameObject& root, int cards, MineMeshes& meshes) {
 
 }  // namespace
 
-engine::Prefab GoldMinePrefab(int cards) {
+namespace {
+
+struct MineTemplate {
+  engine::Prefab prefab;
+  std::shared_ptr<MineMeshes> meshes;
+};
+
+MineTemplate MakeMineTemplate(int cards) {
   auto meshes = std::make_shared<MineMeshes>();
-  return engine::Prefab::FromCode(
-      "gold_mine_" + std::to_string(cards),
-      [cards, meshes](GameObject& root) { BuildMine(root, cards, *meshes); });
+  return {engine::Prefab::FromCode(
+              "gold_mine_" + std::to_string(cards),
+              [cards, meshes](GameObject& root) { BuildMine(root, cards, *meshes); }),
+          meshes};
 }
 
-std::vector<engine::Prefab> GoldMinePrefabs() {
-  // Made once per run, so each keeps the meshes its first mine built for every later round.
-  static const std::vector<engine::Prefab> prefabs = [] {
-    std::vector<engine::Prefab> out;
-    for (int cards = 3; cards <= 10; ++cards) out.push_back(GoldMinePrefab(cards));
+// Made once per run, so each keeps the meshes its first mine built for every later round.
+const std::vector<MineTemplate>& TableMineTemplates() {
+  static const std::vector<MineTemplate> templates = [] {
+    std::vector<MineTemplate> out;
+    for (int cards = 3; cards <= 10; ++cards) out.push_back(MakeMineTemplate(cards));
     return out;
   }();
-  return prefabs;
+  return templates;
+}
+
+}  // namespace
+
+engine::Prefab GoldMinePrefab(int cards) { return MakeMineTemplate(cards).prefab; }
+
+std::vector<engine::Prefab> GoldMinePrefabs() {
+  std::vector<engine::Prefab> out;
+  for (const MineTemplate& t : TableMineTemplates()) out.push_back(t.prefab);
+  return out;
 }
 
 engine::Prefab GoldMineCoinPrefab() {
@@ -548,6 +567,13 @@ engine::Prefab GoldMineCoinPrefab() {
 
 void FillGoldMineTemplates(GameController& gc) {
   gc.GoldMinePrefabs = GoldMinePrefabs();
+  // The first mine of a run builds its meshes (milliseconds): do it while the scene loads, with
+  // a mine that goes again before it ever runs, rather than in the frame the powerup is used.
+  const int index = RoundIntroState::CardCount - 3;
+  if (index >= 0 && index < static_cast<int>(TableMineTemplates().size())) {
+    const MineTemplate& t = TableMineTemplates()[static_cast<size_t>(index)];
+    if (!t.meshes->ready) GameObject::Destroy(t.prefab.Instantiate());
+  }
   gc.GoldMineCoin = GoldMineCoinPrefab();
 }
 
