@@ -292,7 +292,8 @@ class Parser {
         pos_ = at;
         return Fail("unexpected record type ", type, " at the top level");
       }
-      if (!Object(type, 0, id)) return false;
+      // Most top-level records are instances of a class met before.
+      if (type == kClassWithId ? !ClassWithId(0, id) : !Object(type, 0, id)) return false;
     }
   }
 
@@ -662,6 +663,14 @@ class Parser {
     std::vector<NrbfArrayElement> elements = std::move(scratch_[static_cast<size_t>(depth)]);
     elements.clear();
     for (int32_t i = 0; i < length;) {
+      // Runs of references (a list's entries) at once.
+      while (!primitive && i < length && Remaining() >= 5 && in_[pos_] == kMemberReference) {
+        const uint64_t ref = LoadLe<4>(in_.data() + pos_ + 1);
+        pos_ += 5;
+        elements.push_back({i, MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, ref)});
+        ++i;
+      }
+      if (i == length) break;
       const NrbfValue v = primitive ? Primitive(static_cast<uint8_t>(element.primitive))
                                     : Value(depth, Slot::Element);
       if (failed_) return false;
