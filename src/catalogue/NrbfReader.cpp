@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -585,6 +586,26 @@ class Parser {
     o.id = id;
     o.layout = layout_index;
     o.count = member_count;
+    if (member_count <= kFewMembers) {
+      // Gathered here, then appended after the values of inline objects among them.
+      union Local {
+        Local() {}
+        NrbfValue v[kFewMembers];
+      } local;
+      for (uint32_t i = 0; i < member_count; ++i) {
+        const int size = member_sizes_[first_member + i];
+        const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+        if (size > 0 && Remaining() >= static_cast<size_t>(size)) {
+          std::construct_at(&local.v[i], KnownFixed(type));
+        } else {
+          std::construct_at(&local.v[i], size < 0 ? Value(depth, Slot::Member) : Primitive(type));
+          if (failed_) return false;
+        }
+      }
+      o.first = static_cast<uint32_t>(graph_.values.size());
+      graph_.values.insert(graph_.values.end(), local.v, local.v + member_count);
+      return Add(o);
+    }
     // The slots first, as inline objects nested in the values append their own. (One at a
     // time: resize() costs more than the handful of slots a class has.)
     o.first = static_cast<uint32_t>(graph_.values.size());
@@ -735,6 +756,7 @@ class Parser {
   std::vector<size_t> fixed_sizes_;                     // by layout
   // By member: a primitive's fixed size, 0 for Char and Decimal, -1 for any other member.
   std::vector<int8_t> member_sizes_;
+  static constexpr uint32_t kFewMembers = 8;
 };
 
 }  // namespace
