@@ -73,7 +73,10 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
   const Color face = text.drawColor();
   if (const int radius = RimRadius(laid, text); radius > 0) {
     Color outline = text.outlineColor;
-    outline.a *= face.a;
+    // As dense as the overlapping offset copies the rims replace (at least two over any rim
+    // pixel near the glyph), then faded with the text.
+    const float clear = 1.0f - outline.a;
+    outline.a = (1.0f - clear * clear) * face.a;
     out.rims = &atlas.Rims(radius);
     out.rimQuads = emit(out.rims, outline);
   }
