@@ -66,8 +66,9 @@ void GlyphRims::Make(Slot& slot) {
     const int want = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r2 - dy * dy))));
     for (; half < want; ++half) {
       for (int row = 0; row < slot.h; ++row) {
-        const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
-        uint8_t* o = &next_[static_cast<size_t>(row) * ubw];
+        // Distinct buffers: restrict lets the compiler vectorise the byte maxima.
+        const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
+        uint8_t* __restrict o = &next_[static_cast<size_t>(row) * ubw];
         o[0] = std::max(in[0], in[1]);
         for (int i = 1; i + 1 < bw; ++i) o[i] = std::max(std::max(in[i - 1], in[i]), in[i + 1]);
         o[bw - 1] = std::max(in[bw - 2], in[bw - 1]);
@@ -76,9 +77,9 @@ void GlyphRims::Make(Slot& slot) {
     }
     // Source row `row` lands on box rows pad + row - dy and pad + row + dy.
     for (int row = 0; row < slot.h; ++row) {
-      const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
+      const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
       for (const int to : {pad + row - dy, pad + row + dy}) {
-        uint8_t* o = out + static_cast<size_t>(to) * width_;
+        uint8_t* __restrict o = out + static_cast<size_t>(to) * width_;
         for (int i = 0; i < bw; ++i) o[i] = std::max(o[i], in[i]);
         if (dy == 0) break;
       }
