@@ -439,15 +439,16 @@ class Mapper {
       if (key == nullptr || key->kind != NrbfObject::Kind::String) {
         return Fail("GameData.Options has a key that is not a text");
       }
-      if (!IsValidUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
+      const std::string_view key_text = g_.Text(*key);
+      if (!IsValidUtf8(key_text)) return Fail("GameData.Options has a key that is not UTF-8");
       int32_t value = 0;
       if (!Int(*pair, "GameData.Options entry", "value", value, 1)) return false;
       for (const auto& [k, unused] : *out) {
-        if (k == key->text) {
-          return Fail("GameData.Options has the key \"" + std::string(key->text) + "\" twice");
+        if (k == key_text) {
+          return Fail("GameData.Options has the key \"" + std::string(key_text) + "\" twice");
         }
       }
-      out->emplace_back(std::string(key->text), value);
+      out->emplace_back(std::string(key_text), value);
     }
     return true;
   }
