@@ -478,7 +478,7 @@ class Mapper {
   std::string error_;
 };
 
-bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
+[[gnu::flatten]] bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
   if (!m.Bool(root, "GameData", "MusicOn", out.MusicOn, 0) ||
       !m.Bool(root, "GameData", "AudioOn", out.AudioOn, 1) ||
       !m.Bool(root, "GameData", "VoiceOn", out.VoiceOn, 2) ||
