@@ -58,14 +58,9 @@ enum class Slot { Member, Element };
 
 class Parser {
  public:
+  // The graph's room is made once the header is read (Message).
   explicit Parser(std::span<const uint8_t> in) : in_(in), dense_limit_(2 * in.size() + 64) {
     graph_.bytes = in;
-    // Room for a save's graph at once, from the sizes its records take on average (growing
-    // beyond these when a file is denser).
-    graph_.objects.reserve(in.size() / 24);
-    graph_.values.reserve(in.size() / 12);
-    graph_.elements.reserve(in.size() / 40);
-    graph_.dense.assign(std::min<size_t>(dense_limit_, in.size() / 12 + 16), -1);
   }
 
   ReadResult<NrbfGraph> Run() {
