@@ -82,15 +82,19 @@ struct NrbfArrayElement {
   NrbfValue value;    // never null: null elements are not stored
 };
 
+// 20 bytes: a save holds hundreds, most of them boxed enumeration values.
 struct NrbfObject {
   enum class Kind : uint8_t { Class, String, Array };
   Kind kind = Kind::Class;
   int32_t id = 0;
-  uint32_t layout = 0;    // Class: index into NrbfGraph::layouts
-  uint32_t first = 0;     // Class: first of its values; Array: first of its elements
-  uint32_t count = 0;     // number of values / stored (non-null) elements
-  int32_t length = 0;     // Array: element count including nulls
-  std::string_view text;  // String
+  // Class: first of its values; Array: first of its elements; String: offset of its text in
+  // the parsed bytes (NrbfGraph::Text).
+  uint32_t first = 0;
+  uint32_t count = 0;  // number of values / stored (non-null) elements / bytes of the text
+  union {
+    uint32_t layout = 0;  // Class: index into NrbfGraph::layouts
+    int32_t length;       // Array: element count including nulls
+  };
 };
 
 struct NrbfGraph {
@@ -133,6 +137,11 @@ struct NrbfGraph {
       return {};
     }
     return {reinterpret_cast<const char*>(bytes.data() + v.bits), v.length};
+  }
+  // The text of a String object.
+  std::string_view Text(const NrbfObject& o) const {
+    if (o.kind != NrbfObject::Kind::String) return {};
+    return {reinterpret_cast<const char*>(bytes.data() + o.first), o.count};
   }
   const NrbfClassLayout& Layout(const NrbfObject& o) const { return layouts[o.layout]; }
   // The named member's value of a class object; nothing when it has no such member. `hint` is

@@ -439,15 +439,16 @@ class Mapper {
       if (key == nullptr || key->kind != NrbfObject::Kind::String) {
         return Fail("GameData.Options has a key that is not a text");
       }
-      if (!IsValidUtf8(key->text)) return Fail("GameData.Options has a key that is not UTF-8");
+      const std::string_view key_text = g_.Text(*key);
+      if (!IsValidUtf8(key_text)) return Fail("GameData.Options has a key that is not UTF-8");
       int32_t value = 0;
       if (!Int(*pair, "GameData.Options entry", "value", value, 1)) return false;
       for (const auto& [k, unused] : *out) {
-        if (k == key->text) {
-          return Fail("GameData.Options has the key \"" + std::string(key->text) + "\" twice");
+        if (k == key_text) {
+          return Fail("GameData.Options has the key \"" + std::string(key_text) + "\" twice");
         }
       }
-      out->emplace_back(std::string(key->text), value);
+      out->emplace_back(std::string(key_text), value);
     }
     return true;
   }
@@ -477,7 +478,7 @@ class Mapper {
   std::string error_;
 };
 
-bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
+[[gnu::flatten]] bool MapGameData(Mapper& m, const NrbfObject& root, GameData& out) {
   if (!m.Bool(root, "GameData", "MusicOn", out.MusicOn, 0) ||
       !m.Bool(root, "GameData", "AudioOn", out.AudioOn, 1) ||
       !m.Bool(root, "GameData", "VoiceOn", out.VoiceOn, 2) ||

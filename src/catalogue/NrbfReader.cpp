@@ -58,14 +58,9 @@ enum class Slot { Member, Element };
 
 class Parser {
  public:
+  // The graph's room is made once the header is read (Message).
   explicit Parser(std::span<const uint8_t> in) : in_(in), dense_limit_(2 * in.size() + 64) {
     graph_.bytes = in;
-    // Room for a save's graph at once, from the sizes its records take on average (growing
-    // beyond these when a file is denser).
-    graph_.objects.reserve(in.size() / 24);
-    graph_.values.reserve(in.size() / 12);
-    graph_.elements.reserve(in.size() / 40);
-    graph_.dense.assign(std::min<size_t>(dense_limit_, in.size() / 12 + 16), -1);
   }
 
   ReadResult<NrbfGraph> Run() {
@@ -197,9 +192,12 @@ class Parser {
 
   // A fixed-size primitive known to be within the data.
   [[gnu::always_inline]] NrbfValue KnownFixed(uint8_t type) {
+    return KnownFixed(type, PrimitiveSize(type));
+  }
+  [[gnu::always_inline]] NrbfValue KnownFixed(uint8_t type, int size) {
     const uint8_t* at = in_.data() + pos_;
     uint64_t bits = 0;
-    switch (PrimitiveSize(type)) {
+    switch (size) {
       case 1:
         bits = LoadLe<1>(at);
         pos_ += 1;
@@ -255,7 +253,7 @@ class Parser {
   }
 
   // --- Message ---
-  bool Message() {
+  [[gnu::flatten]] bool Message() {
     uint8_t type = 0;
     if (!U8(type)) return false;
     if (type != kSerializedStreamHeader) {
@@ -277,6 +275,7 @@ class Parser {
     // A save has a dozen classes.
     graph_.layouts.reserve(16);
     graph_.members.reserve(64);
+    steps_.reserve(64);
     fixed_sizes_.reserve(16);
     metadata_.reserve(16);
     for (;;) {
@@ -425,7 +424,10 @@ class Parser {
   [[gnu::noinline]] bool String(int32_t& id) {
     NrbfObject o;
     o.kind = NrbfObject::Kind::String;
-    if (!I32(o.id) || !Lps(o.text)) return false;
+    std::string_view text;
+    if (!I32(o.id) || !Lps(text)) return false;
+    o.first = static_cast<uint32_t>(text.data() - reinterpret_cast<const char*>(in_.data()));
+    o.count = static_cast<uint32_t>(text.size());
     id = o.id;
     return Add(o);
   }
@@ -490,13 +492,14 @@ class Parser {
     const uint32_t layout_index = static_cast<uint32_t>(graph_.layouts.size());
     graph_.layouts.push_back(layout);
     fixed_sizes_.push_back(typed ? FixedSize(layout) : kNotFixed);
-    member_sizes_.resize(graph_.members.size(), -1);
+    steps_.resize(graph_.members.size());
     if (typed) {
       for (uint32_t i = 0; i < layout.memberCount; ++i) {
         const NrbfMember& m = graph_.members[layout.firstMember + i];
         if (m.type == NrbfBinaryType::Primitive) {
-          member_sizes_[layout.firstMember + i] =
-              static_cast<int8_t>(PrimitiveSize(static_cast<uint8_t>(m.primitive)));
+          steps_[layout.firstMember + i] = {
+              static_cast<uint8_t>(m.primitive),
+              static_cast<int8_t>(PrimitiveSize(static_cast<uint8_t>(m.primitive)))};
         }
       }
     }
@@ -567,14 +570,14 @@ class Parser {
     o.layout = layout_index;
     o.first = static_cast<uint32_t>(graph_.values.size());
     o.count = layout.memberCount;
+    const Step* step = steps_.data() + layout.firstMember;
     for (uint32_t i = 0; i < layout.memberCount; ++i) {
-      const auto type = static_cast<uint8_t>(graph_.members[layout.firstMember + i].primitive);
-      graph_.values.push_back(KnownFixed(type));
+      graph_.values.push_back(KnownFixed(step[i].type, step[i].size));
     }
     return Add(o);
   }
 
-  bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
+  [[gnu::flatten]] bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
     // Copies: inline objects in the values add layouts and members.
     const uint32_t first_member = graph_.layouts[layout_index].firstMember;
     const uint32_t member_count = graph_.layouts[layout_index].memberCount;
@@ -593,10 +596,12 @@ class Parser {
         NrbfValue v[kFewMembers];
       } local;
       for (uint32_t i = 0; i < member_count; ++i) {
-        const int size = member_sizes_[first_member + i];
-        const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+        // Re-read each time: an inline class among the values may grow the steps.
+        const Step step = steps_[first_member + i];
+        const int size = step.size;
+        const uint8_t type = step.type;
         if (size > 0 && Remaining() >= static_cast<size_t>(size)) {
-          std::construct_at(&local.v[i], KnownFixed(type));
+          std::construct_at(&local.v[i], KnownFixed(type, size));
         } else {
           std::construct_at(&local.v[i], size < 0 ? Value(depth, Slot::Member) : Primitive(type));
           if (failed_) return false;
@@ -611,11 +616,12 @@ class Parser {
     o.first = static_cast<uint32_t>(graph_.values.size());
     for (uint32_t i = 0; i < member_count; ++i) graph_.values.emplace_back();
     for (uint32_t i = 0; i < member_count; ++i) {
-      const int size = member_sizes_[first_member + i];
-      const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+      const Step step = steps_[first_member + i];
+      const int size = step.size;
+      const uint8_t type = step.type;
       NrbfValue v;
       if (size > 0 && Remaining() >= static_cast<size_t>(size)) {
-        v = KnownFixed(type);
+        v = KnownFixed(type, size);
       } else {
         v = size < 0 ? Value(depth, Slot::Member) : Primitive(type);
         if (failed_) return false;
@@ -754,8 +760,14 @@ class Parser {
   std::unordered_map<int32_t, std::string_view> libraries_;
   std::vector<std::vector<NrbfArrayElement>> scratch_;  // by depth
   std::vector<size_t> fixed_sizes_;                     // by layout
-  // By member: a primitive's fixed size, 0 for Char and Decimal, -1 for any other member.
-  std::vector<int8_t> member_sizes_;
+  // How each member's value is read, made once per class record (by member, as
+  // graph_.members): a primitive's type and fixed size (0 for Char and Decimal); size -1 for
+  // any other member.
+  struct Step {
+    uint8_t type = 0;
+    int8_t size = -1;
+  };
+  std::vector<Step> steps_;
   static constexpr uint32_t kFewMembers = 8;
 };
 

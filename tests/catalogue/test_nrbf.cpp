@@ -529,9 +529,9 @@ TEST(Nrbf, FindsObjectsByAnyId) {
   ASSERT_TRUE(r) << r.error();
   const NrbfGraph& g = r.value();
   ASSERT_NE(g.Find(2), nullptr);
-  EXPECT_EQ(g.Find(2)->text, "n");
+  EXPECT_EQ(g.Text(*g.Find(2)), "n");
   ASSERT_NE(g.Find(0x7FFFFFF0), nullptr);
-  EXPECT_EQ(g.Find(0x7FFFFFF0)->text, "f");
+  EXPECT_EQ(g.Text(*g.Find(0x7FFFFFF0)), "f");
   for (int32_t absent : {0, 3, -1, -2, 0x7FFFFFEF, -0x7FFFFFF0, INT32_MIN, INT32_MAX}) {
     EXPECT_EQ(g.Find(absent), nullptr) << absent;
   }
