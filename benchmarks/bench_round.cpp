@@ -66,11 +66,13 @@ double ThreadCpuUs() {
 }
 
 struct Session {
-  explicit Session(int cards) {
+  // `drawn` false runs as the headless game does: looks-only work is skipped.
+  explicit Session(int cards, bool drawn = true) {
     engine::Log::SetMinLevel(engine::LogLevel::Warning);
     engine::Random::InitState(5);
     script = std::make_shared<engine::ScriptedInput>();
     engine.SetInputDriver(script);
+    engine.SetDrawing(drawn);
     tb::content::RegisterScenes();
     tb::Rarevu::Instance().SetDataDirectory(std::filesystem::temp_directory_path().string());
     tb::RoundIntroState::CardCount = cards;
@@ -158,7 +160,7 @@ BENCHMARK(BM_FrameDuringTenCardRound)
 void BM_HeadlessRoundsPerSecond(benchmark::State& state) {
   int total = 0;
   for (auto _ : state) {
-    Session s(3);
+    Session s(3, false);
     while (s.rounds < 5) s.engine.Step(1.0f / 60.0f);
     total += s.rounds;
   }
@@ -171,7 +173,7 @@ BENCHMARK(BM_HeadlessRoundsPerSecond)->Unit(benchmark::kMillisecond)->Iterations
 void BM_TenCardRoundsPerSecond(benchmark::State& state) {
   int total = 0;
   for (auto _ : state) {
-    Session s(10);
+    Session s(10, false);
     while (s.rounds < 5) s.engine.Step(1.0f / 60.0f);
     total += s.rounds;
   }

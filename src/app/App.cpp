@@ -363,6 +363,8 @@ int Run(int argc, char** argv) {
   }
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
+  // Nobody sees a headless run's frames: looks-only work is skipped.
+  engine.SetDrawing(!opt.headless);
 #ifdef TB_HAVE_DESKTOP
   if (opt.headless && opt.sound) {
     if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));

@@ -13,6 +13,7 @@
 #include "content/UIBuilder.h"
 #include "engine/Animator.h"
 #include "engine/Behaviour.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
@@ -78,11 +79,12 @@ class EffectClock : public engine::Behaviour {
       }
     }
     time_ = 0;
-    if (Animate) Animate(*this, 0);
+    // A pose is a function of the time alone, so unseen frames skip it.
+    if (Animate && engine::Engine::Current().drawing()) Animate(*this, 0);
   }
   void Update() override {
     time_ += engine::Time::deltaTime();
-    if (Animate) Animate(*this, time_);
+    if (Animate && engine::Engine::Current().drawing()) Animate(*this, time_);
   }
 
  private:

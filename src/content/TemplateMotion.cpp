@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
@@ -14,12 +15,13 @@ namespace tb::content {
 void TemplateMotion::OnEnable() {
   _Time = 0.0f;
   appliedAlpha_ = -1.0f;
-  Apply(0.0f);
+  // The pose is a function of the time alone, so unseen frames skip it.
+  if (engine::Engine::Current().drawing()) Apply(0.0f);
 }
 
 void TemplateMotion::Update() {
   _Time += engine::Time::deltaTime();
-  Apply(_Time);
+  if (engine::Engine::Current().drawing()) Apply(_Time);
 }
 
 void TemplateMotion::Apply(float t) {
@@ -57,10 +59,10 @@ void TemplateMotion::Apply(float t) {
   }
   if ((FadeInTime > 0.0f || FadeStart >= 0.0f) && alpha != appliedAlpha_) {
     appliedAlpha_ = alpha;
-    for (engine::MeshRenderer* r : target->GetComponentsInChildren<engine::MeshRenderer>(true)) {
-      r->material().SetFloat("_Alpha", alpha);
-    }
-    for (engine::Text* text : target->GetComponentsInChildren<engine::Text>(true)) {
+    target->GetComponentsInChildren(fadeRenderers_, true);
+    for (engine::MeshRenderer* r : fadeRenderers_) r->material().SetFloat("_Alpha", alpha);
+    target->GetComponentsInChildren(fadeTexts_, true);
+    for (engine::Text* text : fadeTexts_) {
       engine::Color c = text->color();
       c.a = alpha;
       text->SetColor(c);

@@ -12,7 +12,9 @@
 
 namespace engine {
 class GameObject;
-}
+class MeshRenderer;
+class Text;
+}  // namespace engine
 
 namespace tb::content {
 
@@ -43,6 +45,9 @@ class TemplateMotion : public engine::Behaviour {
   // The alpha last given to the renderers and texts (negative: none yet since enabled), so the
   // long stretches of an unchanging alpha cost no walk of the children.
   float appliedAlpha_ = -1.0f;
+  // Reused by each fade step, so a fade allocates nothing per frame.
+  std::vector<engine::MeshRenderer*> fadeRenderers_;
+  std::vector<engine::Text*> fadeTexts_;
 };
 
 }  // namespace tb::content

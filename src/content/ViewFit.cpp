@@ -7,6 +7,7 @@
 
 #include "cards/GameCardsView.h"
 #include "engine/Camera.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 
@@ -63,6 +64,7 @@ void TableViewFit::Fit() {
 }
 
 void KeepOnScreen::LateUpdate() {
+  if (!engine::Engine::Current().drawing()) return;  // only what is seen needs keeping in view
   engine::Camera* cam = engine::Camera::Main();
   if (!cam) return;
   engine::Transform& t = transform();

@@ -85,6 +85,12 @@ class Engine {
   void RunFrames(int count);
   void SetHeadlessFrameTime(float seconds) { headlessFrameTime_ = seconds; }
   float headlessFrameTime() const { return headlessFrameTime_; }
+  // Whether anyone sees the frames. A headless run turns it off, and behaviours that only change
+  // how things look (spins, fades, tints, keeping labels on screen) then skip their per-frame
+  // work; they catch up on the first frame after it is turned back on. On by default, so tests
+  // that check colours or poses see them.
+  bool drawing() const { return drawing_; }
+  void SetDrawing(bool on) { drawing_ = on; }
 
   // ---- Backends
   void SetPlatform(std::unique_ptr<Platform> platform);
@@ -222,6 +228,7 @@ class Engine {
   void DestroyTask(detail::Task& task);
 
   float headlessFrameTime_ = 1.0f / 60.0f;
+  bool drawing_ = true;
   Vec2 headlessScreen_{1280.0f, 720.0f};
   float deltaTime_ = 0;
   float unscaledDeltaTime_ = 0;

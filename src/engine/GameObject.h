@@ -100,6 +100,12 @@ class GameObject final : public Object {
     CollectInChildren(out, includeInactive);
     return out;
   }
+  // The same into a caller's buffer (cleared first), so a per-frame caller allocates nothing.
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
+    CollectInChildren(out, includeInactive);
+  }
   // This object or the nearest ancestor with a T.
   template <class T>
   T* GetComponentInParent() const {

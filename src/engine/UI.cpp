@@ -365,7 +365,8 @@ void UISystem::ProcessInput(InputState& input) {
       }
     }
   }
-  if (Engine* e = Engine::TryCurrent()) {
+  // Tints only show; unseen frames skip them and the first drawn frame sets them all.
+  if (Engine* e = Engine::TryCurrent(); e && e->drawing()) {
     for (Button* b : e->Registry<Button>()) b->UpdateTint();
   }
 }

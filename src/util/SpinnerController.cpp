@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Render.h"
 #include "engine/Time.h"
@@ -32,11 +33,13 @@ void SpinnerController::Start() { _Renderer = GetComponent<engine::MeshRenderer>
 
 void SpinnerController::Update() {
   const float dt = engine::Time::deltaTime();
-  transform().SetLocalRotation(engine::AngleAxis(_Angle, engine::Vec3(0, 0, 1)));
+  // Unseen frames keep the clock but skip the pose and colour.
+  const bool drawing = engine::Engine::Current().drawing();
+  if (drawing) transform().SetLocalRotation(engine::AngleAxis(_Angle, engine::Vec3(0, 0, 1)));
   // Kept within one turn so a long-running spinner never loses precision.
   _Angle = std::fmod(_Angle + Speed * dt, 360.0f);
   if (CycleColours) {
-    if (engine::MeshRenderer* renderer = _Renderer.Get()) {
+    if (engine::MeshRenderer* renderer = _Renderer.Get(); renderer && drawing) {
       renderer->material().SetColor(HueColour(_Hue));
     }
     _Hue += dt;

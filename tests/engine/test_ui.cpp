@@ -206,6 +206,26 @@ class PointerWatcher : public Behaviour {
   }
 };
 
+TEST_F(UITest, UnseenFramesLeaveTintsAndTheFirstDrawnFrameSetsThem) {
+  Canvas& canvas = MakeCanvas();
+  Image& img = Box("button", canvas.transform(), {500, 500}, {300, 100});
+  auto* button = img.gameObject().AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  button->SetInteractable(false);
+  engine.SetDrawing(false);
+  engine.RunFrames(2);
+  EXPECT_EQ(img.tint(), Color::White());
+  // Clicks still work unseen.
+  button->SetInteractable(true);
+  button->Press();
+  EXPECT_EQ(clicks, 1);
+  button->SetInteractable(false);
+  engine.SetDrawing(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(img.tint(), button->disabledColor);
+}
+
 TEST_F(UITest, ClickNeedsPressAndReleaseInside) {
   engine.SetHeadlessScreenSize({1280, 720});  // canvas scale 2/3
   Canvas& canvas = MakeCanvas();

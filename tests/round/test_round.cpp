@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -474,6 +475,25 @@ TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
   EXPECT_EQ(std::count(a.begin(), a.end(), '\n'), 3);
   EXPECT_EQ(RunGame("--rounds 3 --seed 7 --room 0 --cards 3"), a);
   EXPECT_NE(RunGame("--rounds 3 --seed 8 --room 0 --cards 3"), a);
+}
+
+// The fixtures were recorded by a build that posed, faded and tinted everything on every frame; a
+// headless run skips that work, which must never change a round.
+TEST(BotRounds, HeadlessRunsPlayAsRunsThatPoseEverything) {
+  const struct {
+    const char* args;
+    const char* fixture;
+  } runs[] = {
+      {"--offline --seed 42 --rounds 3 --cards 10", "seed42-10cards-3rounds.jsonl"},
+      {"--offline --seed 99 --rounds 3 --cards 10 --powerup Daub5",
+       "seed99-10cards-daub5-3rounds.jsonl"},
+  };
+  for (const auto& run : runs) {
+    std::ifstream in(std::string(TB_FIXTURES_DIR) + "/bot/" + run.fixture, std::ios::binary);
+    ASSERT_TRUE(in) << run.fixture;
+    const std::string expected((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(RunGame(run.args), expected) << run.args;
+  }
 }
 
 TEST(BotRounds, RoundsWithEveryPowerupStayWithinTheRules) {

@@ -184,6 +184,31 @@ TEST_F(MotionTest, SpinnerCyclesItsMaterialColourThroughTheHues) {
   EXPECT_LE(spinner->Hue(), 1.0f);
 }
 
+TEST_F(MotionTest, UnseenSpinnerKeepsItsClockAndShowsTheRightPoseWhenDrawnAgain) {
+  auto* object = engine::GameObject::Create("spinner");
+  auto* renderer = object->AddComponent<engine::MeshRenderer>(
+      engine::Mesh::CreateQuad(), engine::Material::Create("Unlit", engine::Color::White()));
+  auto* spinner = object->AddComponent<SpinnerController>();
+  spinner->Speed = 90.0f;
+  spinner->CycleColours = true;
+  engine_.SetDrawing(false);
+  engine_.RunFrames(60);
+  EXPECT_NEAR(spinner->Angle(), 90.0f, 1e-2f);
+  const engine::Vec3 still = object->transform().localRotation() * engine::Vec3(1, 0, 0);
+  EXPECT_NEAR(still.x, 1.0f, 1e-6f);  // never turned while unseen
+  EXPECT_EQ(renderer->material().color(), engine::Color::White());
+  engine_.SetDrawing(true);
+  engine_.RunFrames(1);
+  const engine::Vec3 x = object->transform().localRotation() * engine::Vec3(1, 0, 0);
+  EXPECT_NEAR(x.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(x.y, 1.0f, 1e-3f);
+  // After 60 frames the hue is 0 again: red.
+  const engine::Color c = renderer->material().color();
+  EXPECT_NEAR(c.r, 1.0f, 0.02f);
+  EXPECT_NEAR(c.g, 0.0f, 0.02f);
+  EXPECT_NEAR(c.b, 0.0f, 0.02f);
+}
+
 TEST(SpinnerHue, HueColoursGoRoundTheWheel) {
   struct Case {
     float hue;
