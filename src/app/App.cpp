@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -363,8 +364,10 @@ int Run(int argc, char** argv) {
   }
 #endif
   if (!engine.platform()) engine.SetPlatform(std::make_unique<platform::HeadlessPlatform>());
-  // Nobody sees a headless run's frames: looks-only work is skipped.
-  engine.SetDrawing(!opt.headless);
+  // Nobody sees a headless run's frames: looks-only work is skipped. TB_HEADLESS_POSES=1 keeps
+  // it, so a test can show that skipping it changes no round.
+  const char* poses = std::getenv("TB_HEADLESS_POSES");
+  engine.SetDrawing(!opt.headless || (poses && std::string_view(poses) == "1"));
 #ifdef TB_HAVE_DESKTOP
   if (opt.headless && opt.sound) {
     if (auto sound = engine::al::CreateOpenALBackend()) engine.audio().SetBackend(std::move(sound));

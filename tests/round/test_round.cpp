@@ -453,12 +453,12 @@ TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
 // The run-wide tables (shadow-card rounds) start again only with a new game, so determinism by
 // seed is a property of whole runs: compare two runs of the game itself.
 // Each run starts from a new record (the bot's rounds settle into the record on disk).
-std::string RunGame(const std::string& args) {
+std::string RunGame(const std::string& args, const std::string& env = "") {
   static int run = 0;
   const std::filesystem::path dir =
       std::filesystem::path(::testing::TempDir()) / ("whole-run-" + std::to_string(++run));
   std::filesystem::remove_all(dir);
-  const std::string cmd = std::string(TB_BINARY_DIR) +
+  const std::string cmd = env + std::string(TB_BINARY_DIR) +
                           "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +
                           dir.string() + " 2>/dev/null";
   std::string out;
@@ -477,22 +477,14 @@ TEST(BotRounds, SameSeedSameRoundsInWholeRuns) {
   EXPECT_NE(RunGame("--rounds 3 --seed 8 --room 0 --cards 3"), a);
 }
 
-// The fixtures were recorded by a build that posed, faded and tinted everything on every frame; a
-// headless run skips that work, which must never change a round.
+// A headless run skips the spins, fades, tints and on-screen fits nobody sees; that must never
+// change a round.
 TEST(BotRounds, HeadlessRunsPlayAsRunsThatPoseEverything) {
-  const struct {
-    const char* args;
-    const char* fixture;
-  } runs[] = {
-      {"--offline --seed 42 --rounds 3 --cards 10", "seed42-10cards-3rounds.jsonl"},
-      {"--offline --seed 99 --rounds 3 --cards 10 --powerup Daub5",
-       "seed99-10cards-daub5-3rounds.jsonl"},
-  };
-  for (const auto& run : runs) {
-    std::ifstream in(std::string(TB_FIXTURES_DIR) + "/bot/" + run.fixture, std::ios::binary);
-    ASSERT_TRUE(in) << run.fixture;
-    const std::string expected((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(RunGame(run.args), expected) << run.args;
+  for (const char* args : {"--offline --seed 42 --rounds 3 --cards 10",
+                           "--offline --seed 99 --rounds 3 --cards 10 --powerup Daub5"}) {
+    const std::string posed = RunGame(args, "TB_HEADLESS_POSES=1 ");
+    EXPECT_EQ(std::count(posed.begin(), posed.end(), '\n'), 3) << args;
+    EXPECT_EQ(RunGame(args), posed) << args;
   }
 }
 
