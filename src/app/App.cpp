@@ -1,12 +1,17 @@
 #include "app/App.h"
 
+#include <unistd.h>
 #include <CLI/CLI.hpp>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -141,6 +146,19 @@ std::optional<double> Seconds(std::string_view option, const std::string& text, 
   return value;
 }
 
+// A game that cannot save would lose every round played; better to say so before the first.
+bool CanCreateFilesIn(const std::string& dir, std::string& why) {
+  std::string name = (std::filesystem::path(dir) / ".write-check-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  if (fd < 0) {
+    why = "cannot save in " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  ::unlink(name.c_str());
+  return true;
+}
+
 // Real frames: the time since the last frame, as the window presents them.
 class FrameClock {
  public:
@@ -197,7 +215,8 @@ int Run(int argc, char** argv) {
   CLI::App cli{"Tollivar Bingo: an arcade bingo game"};
   Options opt;
   // Numbers are read as text and checked below, so that every bad value gets a plain message.
-  std::string framesText, seedText, roundsText, roomText, cardsText, screenshotAtText;
+  std::string framesText, seedText, roundsText, roomText, cardsText, screenshotAtText,
+      powerupAtText;
   cli.add_flag("--headless", opt.headless, "Run without a window or sound, at full speed");
   cli.add_option("--frames", framesText, "Run this many frames, then exit");
   cli.add_option("--seed", seedText,
@@ -218,15 +237,11 @@ int Run(int argc, char** argv) {
   cli.add_option("--cards", cardsText, "Cards of the round (3 to 10)");
   auto* powerup = cli.add_option("--powerup", opt.powerup,
                                  "Use this powerup (its code name, e.g. TimeWarp) during play");
-  cli.add_option("--powerup-at", opt.powerupAt, "Seconds of play before --powerup is used")
-      ->check(CLI::NonNegativeNumber)
+  cli.add_option("--powerup-at", powerupAtText,
+                 "Seconds of play before --powerup is used (0 to 86400)")
       ->needs(powerup);
-  cli.add_option("--window", opt.window, "Window size in pixels, WIDTHxHEIGHT (default 1280x720)")
-      ->check(
-          [](const std::string& v) {
-            return ParseWindowSize(v) ? std::string() : "expected WIDTHxHEIGHT, such as 1280x720";
-          },
-          "WIDTHxHEIGHT");
+  cli.add_option("--window", opt.window,
+                 "Window size in pixels, WIDTHxHEIGHT, each side 64 to 16384 (default 1280x720)");
   auto* shot = cli.add_option("--screenshot", opt.screenshot,
                               "Write a PNG of the frame at --screenshot-at seconds, then exit");
   cli.add_option("--screenshot-at", screenshotAtText, "Game time of the screenshot (seconds)")
@@ -276,12 +291,28 @@ int Run(int argc, char** argv) {
   if (cli.count("--screenshot-at") > 0) {
     check(Seconds("--screenshot-at", screenshotAtText, 86400, problem), opt.screenshotAt);
   }
+  if (cli.count("--powerup-at") > 0) {
+    check(Seconds("--powerup-at", powerupAtText, 86400, problem), opt.powerupAt);
+  }
+  if (ok && cli.count("--window") > 0 && !ParseWindowSize(opt.window)) {
+    problem = "--window must be WIDTHxHEIGHT with each side from 64 to 16384 (got \"" + opt.window +
+              "\")";
+    ok = false;
+  }
+  // An empty name would silently mean "none given".
+  for (const char* name : {"--scene", "--powerup", "--config"}) {
+    if (ok && cli.count(name) > 0 && cli[name]->as<std::string>().empty()) {
+      problem = std::string(name) + " needs a name (got \"\")";
+      ok = false;
+    }
+  }
   if (ok && cli.count("--data-dir")) {
     std::string why;
     if (opt.dataDir.empty()) {
       problem = "--data-dir needs a directory";
       ok = false;
-    } else if (!engine::DataDirectory::CreatePrivate(opt.dataDir, &why)) {
+    } else if (!engine::DataDirectory::CreatePrivate(opt.dataDir, &why) ||
+               !CanCreateFilesIn(opt.dataDir, why)) {
       problem = "--data-dir: " + why;
       ok = false;
     }

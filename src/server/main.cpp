@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -83,12 +85,36 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
     text("postImagesDir", o.postImagesDir);
     text("publicUrl", o.publicUrl);
     text("receiptKey", o.receiptKey);
-    if (json.contains("port")) o.port = json.at("port").get<int>();
-    if (json.contains("threads")) o.threads = json.at("threads").get<int>();
-    if (json.contains("dbConnections")) o.dbConnections = json.at("dbConnections").get<int>();
-    if (json.contains("rateLimitPerSecond"))
-      o.rateLimitPerSecond = json.at("rateLimitPerSecond").get<double>();
-    if (json.contains("rateLimitBurst")) o.rateLimitBurst = json.at("rateLimitBurst").get<double>();
+    // Whole numbers in range only: 1e99 or 2.5 would be cast to an int unchecked.
+    auto whole = [&](const char* key, int& out, int64_t low, int64_t high) {
+      if (!json.contains(key)) return true;
+      const auto& v = json.at(key);
+      if (!v.is_number_integer() ||
+          (v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(high)) ||
+          v.get<int64_t>() < low || v.get<int64_t>() > high) {
+        std::cerr << "tollivar-server: config file: " << key << " takes " << low << " to " << high
+                  << "\n";
+        return false;
+      }
+      out = static_cast<int>(v.get<int64_t>());
+      return true;
+    };
+    auto rate = [&](const char* key, double& out) {
+      if (!json.contains(key)) return true;
+      const double v = json.at(key).get<double>();
+      if (!std::isfinite(v) || v < 0) {
+        std::cerr << "tollivar-server: config file: " << key << " takes a number from 0 up\n";
+        return false;
+      }
+      out = v;
+      return true;
+    };
+    if (!whole("port", o.port, 0, 65535) || !whole("threads", o.threads, 2, 4096) ||
+        !whole("dbConnections", o.dbConnections, 1, 4096) ||
+        !rate("rateLimitPerSecond", o.rateLimitPerSecond) ||
+        !rate("rateLimitBurst", o.rateLimitBurst)) {
+      return false;
+    }
     if (json.contains("accessLog")) o.accessLog = json.at("accessLog").get<bool>();
     if (json.contains("sqliteFullSync")) o.sqliteFullSync = json.at("sqliteFullSync").get<bool>();
     if (json.contains("postgresFullSync"))
@@ -170,7 +196,18 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--data-dir" && argv[i + 1][0] == '\0') {
+      std::cerr << "tollivar-server: --data-dir needs a directory\n";
+      return 2;
+    }
+  }
   if (options.dataDir.empty()) options.dataDir = DefaultDataDir();
+  if (std::error_code ec; std::filesystem::exists(options.dataDir, ec) &&
+                          !std::filesystem::is_directory(options.dataDir, ec)) {
+    std::cerr << "tollivar-server: --data-dir: " << options.dataDir << " is not a directory\n";
+    return 2;
+  }
 
   // SIGINT and SIGTERM are taken by a waiting thread, never by a handler inside a worker.
   sigset_t stopSignals;

@@ -170,4 +170,85 @@ TEST_F(CommandLine, AStartingGameClearsWhatKilledSavesLeftBehind) {
   EXPECT_FALSE(fs::exists(data / "gamedata.bin.tmp"));
 }
 
+// Odd values of every option: each refused with its own message before the game touches the
+// data directory, so the player's record stays exactly as it was.
+TEST_F(CommandLine, OddValuesAreRefusedAndTheRecordIsLeftAsItWas) {
+  const fs::path data = dir_ / "data";
+  fs::copy_file(fs::path(TB_FIXTURES_DIR) / "nrbf" / "rich1.gamedata.bin", data / "gamedata.bin");
+  const std::string record = ReadText(data / "gamedata.bin");
+  ASSERT_FALSE(record.empty());
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  const struct {
+    std::string args;
+    std::string message;  // the whole of standard error, or a part of it when `partOnly`
+    bool partOnly = false;
+  } cases[] = {
+      {"--cards 0", "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"0\")\n"},
+      {"--cards 2", "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"2\")\n"},
+      {"--cards -1", "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"-1\")\n"},
+      {"--cards 999999",
+       "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"999999\")\n"},
+      {"--cards ''", "tollivar-bingo: --cards must be a whole number from 3 to 10 (got \"\")\n"},
+      {"--rounds -1",
+       "tollivar-bingo: --rounds must be a whole number from 1 to 2147483647 (got \"-1\")\n"},
+      {"--rounds 99999999999999999999",
+       "tollivar-bingo: --rounds must be a whole number from 1 to 2147483647 (got "
+       "\"99999999999999999999\")\n"},
+      {"--room x", "tollivar-bingo: --room must be a whole number from 0 to 15 (got \"x\")\n"},
+      {"--window 0x0",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"0x0\")\n"},
+      {"--window 1x1",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"1x1\")\n"},
+      {"--window 99999x99999",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"99999x99999\")\n"},
+      {"--window abc",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"abc\")\n"},
+      {"--powerup TimeWarp --powerup-at nan",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got \"nan\")\n"},
+      {"--powerup TimeWarp --powerup-at 1e308",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got "
+       "\"1e308\")\n"},
+      {"--powerup TimeWarp --powerup-at -1",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got \"-1\")\n"},
+      {"--powerup ''", "tollivar-bingo: --powerup needs a name (got \"\")\n"},
+      {"--scene ''", "tollivar-bingo: --scene needs a name (got \"\")\n"},
+      {"--config ''", "tollivar-bingo: --config needs a name (got \"\")\n"},
+      {"--powerup Nonsense", "tollivar-bingo: no powerup named 'Nonsense'\n", true},
+      {"--scene Nonsense", "tollivar-bingo: no scene named 'Nonsense'\n", true},
+      {"--rounds 1 --rounds 2", "--rounds: At Most 1 required but received 2", true},
+      {"--bogus", "The following argument was not expected: --bogus", true},
+      {"stray", "The following argument was not expected: stray", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const GameRun r = Game("--offline --frames 2 " + c.args + dataArg);
+    EXPECT_EQ(r.code, 2);
+    if (c.partOnly) {
+      // Start-up log lines may come before the refusal.
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.message);
+    }
+    EXPECT_EQ(ReadText(data / "gamedata.bin"), record);
+    EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1)
+        << "the refused start left files behind";
+  }
+}
+
+TEST_F(CommandLine, ADataDirectoryWhereNothingCanBeSavedIsRefused) {
+  // Even root cannot create files in a process's /proc entry.
+  const GameRun r = Game("--frames 2 --data-dir /proc/self");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err.rfind("tollivar-bingo: --data-dir: cannot save in /proc/self: ", 0), 0u) << r.err;
+  // Spaces and letters outside ASCII are an ordinary place to save.
+  const fs::path odd = dir_ / "with space" / "d\xc3\xa9j\xc3\xa0 \xe2\x8c\x98";
+  const GameRun ok = Game("--offline --frames 2 --data-dir '" + odd.string() + "'");
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  EXPECT_TRUE(fs::is_directory(odd));
+}
+
 }  // namespace

@@ -105,6 +105,43 @@ TEST(ServerProcess, PortZeroIsPrintedFirstAndConfigIsRead) {
   fs::remove_all(dir);
 }
 
+TEST(ServerProcess, OddConfigValuesAndDirectoriesAreRefusedBeforeListening) {
+  const fs::path dir = FreshDir("odd-config");
+  std::ofstream(dir / "file") << "x";
+  const struct {
+    std::string config;  // empty: none
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {R"({"port": 1e99})", "", "tollivar-server: config file: port takes 0 to 65535\n"},
+      {R"({"port": -1})", "", "tollivar-server: config file: port takes 0 to 65535\n"},
+      {R"({"port": 2.5})", "", "tollivar-server: config file: port takes 0 to 65535\n"},
+      {R"({"threads": 0})", "", "tollivar-server: config file: threads takes 2 to 4096\n"},
+      {R"({"threads": 18446744073709551615})", "",
+       "tollivar-server: config file: threads takes 2 to 4096\n"},
+      {R"({"dbConnections": -3})", "",
+       "tollivar-server: config file: dbConnections takes 1 to 4096\n"},
+      {R"({"rateLimitBurst": -1})", "",
+       "tollivar-server: config file: rateLimitBurst takes a number from 0 up\n"},
+      {"", "--data-dir ''", "tollivar-server: --data-dir needs a directory\n"},
+      {"", "--data-dir " + (dir / "file").string(),
+       "tollivar-server: --data-dir: " + (dir / "file").string() + " is not a directory\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config + c.args);
+    std::string args = "--port 0 " + c.args;
+    if (!c.config.empty()) {
+      std::ofstream(dir / "config.json", std::ios::trunc) << c.config;
+      args +=
+          " --data-dir " + (dir / "data").string() + " --config " + (dir / "config.json").string();
+    }
+    int code = -1;
+    EXPECT_EQ(RunForOutput(args, code), c.message);
+    EXPECT_EQ(code, 2);
+  }
+  fs::remove_all(dir);
+}
+
 class KillTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
