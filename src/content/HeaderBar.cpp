@@ -142,13 +142,18 @@ FEUICommon* BuildHeaderBar(const std::string& screen, GameObject* settingsDialog
   engine::Button* collect =
       GlossyButton("CollectCreditsButton", &collectHolder->transform(), "", Vec2(0), Vec2(250, 96),
                    palette::kGreen, [header] { header->CollectCreditsPressed(); });
-  MakeText("Collect", &collect->transform(), "COLLECT", Vec2(-40, 0), Vec2(150, 60), 30,
-           Color::White(), engine::TextAnchor::MiddleCenter, true)
-      ->wrap = false;
-  SpriteImage("Icon", &collect->transform(), art.Credits, Vec2(52, 0), Vec2(48));
-  header->CollectionCreditsText =
-      Counter("Bonus", &collect->transform(), Vec2(106, 0), Vec2(56, 50), 34, palette::kGold,
-              engine::TextAnchor::MiddleLeft);
+  // Label, icon and amount side by side inside the button: the label shrinks rather than run
+  // under the icon, the amount stays on the button.
+  engine::Text* collectLabel =
+      MakeText("Collect", &collect->transform(), "COLLECT", Vec2(-48, 0), Vec2(140, 60), 28,
+               Color::White(), engine::TextAnchor::MiddleCenter, true);
+  collectLabel->wrap = false;
+  collectLabel->shrinkToFit = true;
+  SpriteImage("Icon", &collect->transform(), art.Credits, Vec2(46, 0), Vec2(40));
+  header->CollectionCreditsText = Counter("Bonus", &collect->transform(), Vec2(94, 0), Vec2(50, 50),
+                                          32, palette::kGold, engine::TextAnchor::MiddleCenter);
+  header->CollectionCreditsText->shrinkToFit = true;
+  header->CollectionCreditsText->wrap = false;
   collect->gameObject().SetActive(false);
   header->CollectCreditsButton = &collect->gameObject();
 

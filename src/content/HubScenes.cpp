@@ -240,8 +240,9 @@ void BuildAchievementsScene() {
     auto* spin = t->AddComponent<TemplateMotion>();
     spin->SpinSpeed = 0.0f;
     c->Trophies[i] = t;
+    // Inside the card's rim: a two-line name would otherwise sit on it.
     engine::Text* name =
-        MakeText("TrophyText", &rects[i]->transform(), "", Vec2(0, -112), Vec2(236, 64), 28,
+        MakeText("TrophyText", &rects[i]->transform(), "", Vec2(0, -100), Vec2(236, 64), 28,
                  palette::kCream, engine::TextAnchor::MiddleCenter, true);
     name->shrinkToFit = true;
     name->outlineWidth = 3;
