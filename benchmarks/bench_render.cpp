@@ -12,6 +12,8 @@
 // BM_ShowcaseRender is the renderer's part alone (draw and present, no update).
 // BM_ShowcaseRenderReadBack draws and reads the picture back, which waits until the rasteriser
 // has finished the frame: the upper bound, including a 3.5 MB read-back.
+// BM_GlyphRimsFirstUse makes the outline images of "READY" from a 256 px bold atlas at the rim
+// the big messages use there (10 px), as the first frame that draws that text does.
 // All use wall time (llvmpipe rasterises on its own threads) and count the heap allocations
 // made on the way ("allocs" per frame), which a steady frame should not need.
 #include <benchmark/benchmark.h>
@@ -23,6 +25,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <time.h>
@@ -34,6 +37,8 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "platform/gl/FontAtlas.h"
+#include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -313,5 +318,23 @@ void BM_RoundIntroFrames(benchmark::State& state) {
   state.counters["playMedianCpuMs"] = FrameStats::Median(play.cpu);
 }
 BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_GlyphRimsFirstUse(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    engine::gl::FontLibrary fonts;
+    const engine::gl::FontAtlas* atlas = fonts.Get(true, 256);
+    if (!atlas) {
+      state.SkipWithError("no font");
+      return;
+    }
+    state.ResumeTiming();
+    engine::gl::GlyphRims& rims = atlas->Rims(10);
+    for (const char32_t c : std::u32string_view(U"READY")) {
+      benchmark::DoNotOptimize(rims.Glyph(atlas->Glyph(c)).u0);
+    }
+  }
+}
+BENCHMARK(BM_GlyphRimsFirstUse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -1,13 +1,20 @@
 # What keeps the build quick (docs/architecture.md, "Build speed").
 #
-# Unity builds: a library's files compile in batches of eight, so the inline code and templates
+# Unity builds: a library's files compile in batches, so the inline code and templates
 # they share are compiled and optimised once per batch, not once per file. A name that two files
 # of one library each define for themselves (an anonymous-namespace helper, a static constant)
 # then clashes: give it a name of its own file's.
 option(TB_UNITY "Unity builds of the game's libraries" ON)
+# Sixteen files a batch where the code is optimised: two thirds of a batch's time went into
+# optimising the templates every batch shares. The unoptimised builds keep eight.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TB_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+else()
+  set(TB_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+endif()
 function(tb_unity target)
   if(TB_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TB_UNITY_BATCH})
   endif()
 endfunction()
 

@@ -1,6 +1,8 @@
 // Text layout without a GPU: decoding, line breaking, alignment, spacing; and the font atlases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -271,3 +273,184 @@ TEST(FontLibrary, BackgroundBakesStandInWithTheNearestSize) {
 }
 
 }  // namespace
+
+namespace {
+
+// A glyph's pixel box in a coverage bitmap, from its atlas coordinates.
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PixelBox BoxOf(const BakedGlyph& g, int width, int height) {
+  PixelBox b;
+  b.x = static_cast<int>(std::lround(g.u0 * static_cast<float>(width)));
+  b.y = static_cast<int>(std::lround(g.v1 * static_cast<float>(height)));
+  b.w = static_cast<int>(std::lround(g.u1 * static_cast<float>(width))) - b.x;
+  b.h = static_cast<int>(std::lround(g.v0 * static_cast<float>(height))) - b.y;
+  return b;
+}
+
+}  // namespace
+
+TEST(GlyphRims, EachGlyphIsItsCoverageSpreadByADiscOfTheRadius) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(true, 40);
+  ASSERT_NE(atlas, nullptr);
+  for (const int radius : {1, 3, 6}) {
+    GlyphRims& rims = atlas->Rims(radius);
+    EXPECT_EQ(rims.radius(), radius);
+    const int pad = radius + 1;
+    for (const char32_t c : {U'O', U'A', U'g', U'!', U'\u20AC'}) {
+      SCOPED_TRACE(std::to_string(radius) + " " + std::to_string(static_cast<int>(c)));
+      const BakedGlyph& face = atlas->Glyph(c);
+      const BakedGlyph& rim = rims.Glyph(face);
+      // The quad: the glyph's box grown by the rim and a clear pixel.
+      EXPECT_FLOAT_EQ(rim.x0, face.x0 - pad);
+      EXPECT_FLOAT_EQ(rim.x1, face.x1 + pad);
+      EXPECT_FLOAT_EQ(rim.y0, face.y0 - pad);
+      EXPECT_FLOAT_EQ(rim.y1, face.y1 + pad);
+      const PixelBox src = BoxOf(face, atlas->width(), atlas->height());
+      const PixelBox dst = BoxOf(rim, rims.width(), rims.height());
+      ASSERT_EQ(dst.w, src.w + 2 * pad);
+      ASSERT_EQ(dst.h, src.h + 2 * pad);
+      auto coverage = [&](int x, int y) -> int {
+        if (x < 0 || y < 0 || x >= src.w || y >= src.h) return 0;
+        return atlas->bitmap()[static_cast<size_t>(src.y + y) * atlas->width() + src.x + x];
+      };
+      int mismatches = 0, ink = 0;
+      for (int y = 0; y < dst.h; ++y) {
+        for (int x = 0; x < dst.w; ++x) {
+          // Brute force: the most coverage within the disc (radius r + 1/2 on the lattice).
+          int want = 0;
+          for (int dy = -radius; dy <= radius; ++dy) {
+            for (int dx = -radius; dx <= radius; ++dx) {
+              if (dx * dx + dy * dy > radius * radius + radius) continue;
+              want = std::max(want, coverage(x - pad + dx, y - pad + dy));
+            }
+          }
+          const int got = rims.bitmap()[static_cast<size_t>(dst.y + y) * rims.width() + dst.x + x];
+          mismatches += got != want;
+          ink += got > 128;
+        }
+      }
+      EXPECT_EQ(mismatches, 0);
+      EXPECT_GT(ink, 0);
+    }
+  }
+}
+
+TEST(GlyphRims, MadeOncePerRadiusAndPackedWithoutOverlap) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(false, 24);
+  ASSERT_NE(atlas, nullptr);
+  GlyphRims& two = atlas->Rims(2);
+  EXPECT_EQ(&atlas->Rims(2), &two);
+  GlyphRims& five = atlas->Rims(5);
+  EXPECT_NE(&five, &two);
+  EXPECT_NE(five.serial(), two.serial());
+  EXPECT_NE(two.serial(), atlas->serial());
+  // Out-of-range radii are clamped, not refused.
+  EXPECT_EQ(atlas->Rims(0).radius(), 1);
+  EXPECT_EQ(atlas->Rims(1000).radius(), FontAtlas::kMaxRimRadius);
+  // Only the glyphs asked for are made, and their rows are reported once for upload.
+  int y0 = -1, y1 = -1;
+  EXPECT_FALSE(five.TakeChangedRows(y0, y1));
+  const PixelBox w = BoxOf(five.Glyph(atlas->Glyph(U'W')), five.width(), five.height());
+  ASSERT_TRUE(five.TakeChangedRows(y0, y1));
+  EXPECT_LE(y0, w.y);
+  EXPECT_GE(y1, w.y + w.h);
+  EXPECT_FALSE(five.TakeChangedRows(y0, y1));
+  five.Glyph(atlas->Glyph(U'W'));
+  EXPECT_FALSE(five.TakeChangedRows(y0, y1)) << "a glyph is made once";
+  int ink = 0;
+  for (uint8_t v : five.bitmap()) ink += v > 0;
+  int inW = 0;
+  for (int y = w.y; y < w.y + w.h; ++y) {
+    for (int x = w.x; x < w.x + w.w; ++x)
+      inW += five.bitmap()[static_cast<size_t>(y) * five.width() + x] > 0;
+  }
+  EXPECT_GT(inW, 0);
+  EXPECT_EQ(ink, inW) << "nothing but the W is made yet";
+
+  std::vector<uint64_t> serials;
+  atlas->ForEachRimSerial([&](uint64_t s) { serials.push_back(s); });
+  EXPECT_EQ(serials.size(), 4u);
+
+  // Every printable glyph has a box of its own inside the bitmap.
+  std::vector<PixelBox> boxes;
+  for (char32_t c = 33; c < 127; ++c) {
+    const PixelBox b = BoxOf(five.Glyph(atlas->Glyph(c)), five.width(), five.height());
+    ASSERT_GT(b.w, 0) << static_cast<int>(c);
+    EXPECT_GE(b.x, 0);
+    EXPECT_GE(b.y, 0);
+    EXPECT_LE(b.x + b.w, five.width());
+    EXPECT_LE(b.y + b.h, five.height());
+    for (const PixelBox& o : boxes) {
+      const bool apart =
+          b.x + b.w <= o.x || o.x + o.w <= b.x || b.y + b.h <= o.y || o.y + o.h <= b.y;
+      EXPECT_TRUE(apart) << "glyph " << static_cast<int>(c) << " overlaps another";
+    }
+    boxes.push_back(b);
+  }
+  // A glyph without pixels has no rim.
+  const BakedGlyph& space = five.Glyph(atlas->Glyph(U' '));
+  EXPECT_LE(space.x1, space.x0);
+}
+
+TEST(GlyphRims, RadiusIsTheOutlineInWholeAtlasPixels) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(false, 24);
+  ASSERT_NE(atlas, nullptr);
+  struct Case {
+    float width, k, alpha;
+    int radius;
+  };
+  const Case cases[] = {
+      {3, 1, 1, 3},
+      {3, 2.4f, 1, 7},
+      {7, 1.5f, 1, 11},
+      {3, 0.4f, 1, 1},  // 1.2 rounds down
+      {0.1f, 1, 1, 1},  // a hairline still draws
+      {0, 1, 1, 0},
+      {3, 1, 0, 0},  // no width, or an invisible colour: none
+      {200, 1, 1, FontAtlas::kMaxRimRadius},
+  };
+  for (const Case& c : cases) {
+    engine::Text text;
+    text.outlineWidth = c.width;
+    text.outlineColor = engine::Color(0, 0, 0, c.alpha);
+    EXPECT_EQ(RimRadius(LaidOutText{atlas, c.k}, text), c.radius)
+        << c.width << " x " << c.k << " alpha " << c.alpha;
+  }
+  EXPECT_EQ(RimRadius(LaidOutText{nullptr, 1}, engine::Text{}), 0);
+}
+
+TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  TextLayout layout;
+  engine::Text text;
+  text.text = "GO! A B";
+  text.fontSize = 40;
+  text.wrap = false;
+  const LaidOutText laid = LayOutText(fonts, layout, text, 400, 60, 1.0f);
+  ASSERT_NE(laid.atlas, nullptr);
+  const int inked = 5;  // the spaces draw nothing
+  auto place = [](float x, float y) { return engine::Vec3(x, y, 0); };
+  auto keep = [](engine::Vec3*, float, float) {};
+  QuadStream quads;
+  const EmittedGlyphs plain = EmitGlyphs(quads, layout, laid, text, place, keep);
+  EXPECT_EQ(plain.rims, nullptr);
+  EXPECT_EQ(plain.rimQuads, 0);
+  EXPECT_EQ(quads.count(), inked);
+
+  quads.Clear();
+  text.outlineWidth = 4;
+  const EmittedGlyphs outlined = EmitGlyphs(quads, layout, laid, text, place, keep);
+  ASSERT_NE(outlined.rims, nullptr);
+  EXPECT_EQ(outlined.rims->radius(), 4);
+  EXPECT_EQ(outlined.rimQuads, inked);
+  EXPECT_EQ(quads.count(), 2 * inked);
+}

@@ -23,8 +23,8 @@
 namespace engine::gl {
 
 void CanvasPass::PushBatch(unsigned int texture, TextureMode mode, const MaterialParams& params,
-                           int firstQuad) {
-  const int end = tools_.quads.count();
+                           int firstQuad, int endQuad) {
+  const int end = endQuad < 0 ? tools_.quads.count() : endQuad;
   if (end == firstQuad) return;
   if (!batches_.empty()) {
     Batch& last = batches_.back();
@@ -135,26 +135,32 @@ void CanvasPass::AddImage(const Image& image, const Mat4& toScreen, const Rect& 
   }
 }
 
-unsigned int CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r,
-                                 float pixelScale, RenderFrame& frame) {
+void CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r, float pixelScale,
+                         const MaterialParams& params, RenderFrame& frame) {
   // pixelScale: screen pixels per unit of the element's own space.
   const LaidOutText laid =
       LayOutText(tools_.fonts, tools_.layout, text, r.width, r.height, pixelScale);
-  if (!laid.atlas) return 0;
+  if (!laid.atlas) return;
+  const int first = tools_.quads.count();
   // Unrotated texts land on whole pixels, which keeps the glyphs as sharp as they were baked.
   const bool axisAligned = std::fabs(toScreen[0][1]) < 1e-4f && std::fabs(toScreen[1][0]) < 1e-4f;
   auto at = [&](float px, float py) {
     return Vec3(toScreen * Vec4(r.x + px / laid.k, r.y + py / laid.k, 0.0f, 1.0f));
   };
-  EmitGlyphs(tools_.quads, tools_.layout, laid, text, at,
-             [&](Vec3 corners[4], float penX, float penY) {
-               if (!axisAligned) return;
-               const Vec3 pen = at(penX, penY);
-               const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
-               for (int c = 0; c < 4; ++c) corners[c] += shift;
-             });
+  const EmittedGlyphs emitted = EmitGlyphs(
+      tools_.quads, tools_.layout, laid, text, at, [&](Vec3 corners[4], float penX, float penY) {
+        if (!axisAligned) return;
+        const Vec3 pen = at(penX, penY);
+        const Vec3 shift(std::round(pen.x) - pen.x, std::round(pen.y) - pen.y, 0.0f);
+        for (int c = 0; c < 4; ++c) corners[c] += shift;
+      });
   ++frame.stats->texts;
-  return tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
+  if (emitted.rims) {
+    PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Coverage, params,
+              first, first + emitted.rimQuads);
+  }
+  PushBatch(tools_.cache.AtlasTexture(*laid.atlas, *frame.stats), TextureMode::Coverage, params,
+            first + emitted.rimQuads);
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
@@ -197,8 +203,7 @@ void CanvasPass::Render(Engine& engine, RenderFrame& frame) {
       PushBatch(texture, TextureMode::Rgba, params, first);
     } else if (const auto* text = dynamic_cast<const Text*>(graphic)) {
       if (text->worldSpace) continue;
-      const GLuint atlas = AddText(*text, toScreen, r, glm::length(Vec3(toScreen[1])), frame);
-      if (atlas != 0) PushBatch(atlas, TextureMode::Coverage, params, first);
+      AddText(*text, toScreen, r, glm::length(Vec3(toScreen[1])), params, frame);
     }
   }
   // Keep the storage, drop the pointers: any of these may be destroyed before the next frame.

@@ -35,11 +35,12 @@ class CanvasPass {
   };
 
   void AddImage(const Image& image, const Mat4& toScreen, const Rect& r);
-  // Returns the atlas texture the glyphs use (0: nothing drawn).
-  unsigned int AddText(const Text& text, const Mat4& toScreen, const Rect& r, float pixelScale,
-                       RenderFrame& frame);
+  // Adds the glyphs' quads and their batches (the outline's, then the faces').
+  void AddText(const Text& text, const Mat4& toScreen, const Rect& r, float pixelScale,
+               const MaterialParams& params, RenderFrame& frame);
+  // Quads from `firstQuad` up to `endQuad` (-1: all added so far).
   void PushBatch(unsigned int texture, TextureMode mode, const MaterialParams& params,
-                 int firstQuad);
+                 int firstQuad, int endQuad = -1);
 
   PassTools tools_;
   // Refilled every frame into the same storage.

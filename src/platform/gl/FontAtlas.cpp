@@ -1,6 +1,8 @@
 #include "platform/gl/FontAtlas.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 
 #include "platform/gl/FontFace.h"
 
@@ -23,6 +25,154 @@ const BakedGlyph& FontAtlas::Glyph(char32_t codepoint) const {
 bool FontAtlas::Has(char32_t codepoint) const {
   if (codepoint < 256) return hasLatin_[codepoint];
   return others_.count(codepoint) != 0;
+}
+
+const BakedGlyph& GlyphRims::Glyph(const BakedGlyph& face) {
+  if (face.slot < 0 || static_cast<size_t>(face.slot) >= slots_.size()) return none_;
+  Slot& slot = slots_[static_cast<size_t>(face.slot)];
+  if (!slot.made) Make(slot);
+  return slot.quad;
+}
+
+bool GlyphRims::TakeChangedRows(int& y0, int& y1) {
+  if (changedY1_ <= changedY0_) return false;
+  y0 = changedY0_;
+  y1 = changedY1_;
+  changedY0_ = changedY1_ = 0;
+  return true;
+}
+
+void GlyphRims::Make(Slot& slot) {
+  slot.made = true;
+  if (slot.w <= 0 || slot.h <= 0) return;
+  // Dilation by a disc as the union of horizontal runs: row dy of the disc is a run of half
+  // width w(dy), and the run maximum of half width w + 1 is the three-wide maximum of the one
+  // of half width w, so the runs grow one pixel per step while dy walks in. Rows outside the
+  // glyph's own stay empty in the runs.
+  const int pad = radius_ + 1;
+  const int bw = slot.w + 2 * pad, bh = slot.h + 2 * pad;
+  const auto ubw = static_cast<size_t>(bw);
+  run_.assign(ubw * static_cast<size_t>(slot.h), 0);
+  next_.resize(run_.size());
+  const std::vector<uint8_t>& source = atlas_->bitmap();
+  for (int row = 0; row < slot.h; ++row) {
+    const uint8_t* src = &source[static_cast<size_t>(slot.y + row) * atlas_->width() + slot.x];
+    std::copy(src, src + slot.w, &run_[static_cast<size_t>(row) * ubw + pad]);
+  }
+  const int r2 = radius_ * radius_ + radius_;  // about (r + 1/2)^2: round rims at small radii
+  uint8_t* out = &bitmap_[static_cast<size_t>(slot.ry) * width_ + slot.rx];
+  int half = 0;
+  for (int dy = radius_; dy >= 0; --dy) {
+    const int want = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r2 - dy * dy))));
+    for (; half < want; ++half) {
+      for (int row = 0; row < slot.h; ++row) {
+        // Distinct buffers: restrict lets the compiler vectorise the byte maxima.
+        const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
+        uint8_t* __restrict o = &next_[static_cast<size_t>(row) * ubw];
+        o[0] = std::max(in[0], in[1]);
+        for (int i = 1; i + 1 < bw; ++i) o[i] = std::max(std::max(in[i - 1], in[i]), in[i + 1]);
+        o[bw - 1] = std::max(in[bw - 2], in[bw - 1]);
+      }
+      run_.swap(next_);
+    }
+    // Source row `row` lands on box rows pad + row - dy and pad + row + dy.
+    for (int row = 0; row < slot.h; ++row) {
+      const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
+      for (const int to : {pad + row - dy, pad + row + dy}) {
+        uint8_t* __restrict o = out + static_cast<size_t>(to) * width_;
+        for (int i = 0; i < bw; ++i) o[i] = std::max(o[i], in[i]);
+        if (dy == 0) break;
+      }
+    }
+  }
+  if (changedY1_ <= changedY0_) {
+    changedY0_ = slot.ry;
+    changedY1_ = slot.ry + bh;
+  } else {
+    changedY0_ = std::min(changedY0_, slot.ry);
+    changedY1_ = std::max(changedY1_, slot.ry + bh);
+  }
+}
+
+GlyphRims& FontAtlas::Rims(int radius) const {
+  radius = std::clamp(radius, 1, kMaxRimRadius);
+  for (const auto& r : rims_) {
+    if (r->radius_ == radius) return *r;
+  }
+  auto rims = std::make_unique<GlyphRims>();
+  rims->atlas_ = this;
+  rims->radius_ = radius;
+  rims->serial_ = gNextSerial++;
+  std::vector<GlyphRims::Slot>& slots = rims->slots_;
+  slots.resize(static_cast<size_t>(glyphCount_));
+
+  const float aw = static_cast<float>(width_), ah = static_cast<float>(height_);
+  auto take = [&](const BakedGlyph& g) {
+    if (g.slot < 0 || g.slot >= glyphCount_) return;
+    GlyphRims::Slot& s = slots[static_cast<size_t>(g.slot)];
+    s.quad = g;
+    s.x = static_cast<int>(std::lround(g.u0 * aw));
+    s.y = static_cast<int>(std::lround(g.v1 * ah));
+    s.w = std::max(0, static_cast<int>(std::lround(g.u1 * aw)) - s.x);
+    s.h = std::max(0, static_cast<int>(std::lround(g.v0 * ah)) - s.y);
+  };
+  for (size_t c = 0; c < latin_.size(); ++c) {
+    if (hasLatin_[c]) take(latin_[c]);
+  }
+  for (const auto& [cp, g] : others_) take(g);
+
+  // A clear pixel beyond the rim keeps bilinear sampling from reaching a neighbour.
+  const int pad = radius + 1;
+  std::vector<GlyphRims::Slot*> order;
+  double area = 0;
+  int widest = 1;
+  for (GlyphRims::Slot& s : slots) {
+    if (s.w <= 0 || s.h <= 0) {
+      s.quad = BakedGlyph{};
+      continue;
+    }
+    order.push_back(&s);
+    area += static_cast<double>(s.w + 2 * pad) * (s.h + 2 * pad);
+    widest = std::max(widest, s.w + 2 * pad);
+  }
+  std::sort(order.begin(), order.end(), [](const GlyphRims::Slot* a, const GlyphRims::Slot* b) {
+    return a->h != b->h ? a->h > b->h : a->w > b->w;
+  });
+  int width = 64;
+  while (width < widest || static_cast<double>(width) * width < area) width *= 2;
+  // Shelves, tallest first.
+  int x = 0, y = 0, shelf = 0;
+  for (GlyphRims::Slot* s : order) {
+    const int bw = s->w + 2 * pad, bh = s->h + 2 * pad;
+    if (x + bw > width) {
+      x = 0;
+      y += shelf;
+      shelf = 0;
+    }
+    s->rx = x;
+    s->ry = y;
+    x += bw;
+    shelf = std::max(shelf, bh);
+  }
+  const int height = std::max(1, y + shelf);
+  rims->width_ = width;
+  rims->height_ = height;
+  rims->bitmap_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  const float rw = static_cast<float>(width), rh = static_cast<float>(height);
+  for (GlyphRims::Slot* s : order) {
+    const int bw = s->w + 2 * pad, bh = s->h + 2 * pad;
+    BakedGlyph& q = s->quad;
+    q.x0 -= static_cast<float>(pad);
+    q.x1 += static_cast<float>(pad);
+    q.y0 -= static_cast<float>(pad);
+    q.y1 += static_cast<float>(pad);
+    q.u0 = static_cast<float>(s->rx) / rw;
+    q.u1 = static_cast<float>(s->rx + bw) / rw;
+    q.v0 = static_cast<float>(s->ry + bh) / rh;
+    q.v1 = static_cast<float>(s->ry) / rh;
+  }
+  rims_.push_back(std::move(rims));
+  return *rims_.back();
 }
 
 float FontAtlas::Kerning(char32_t left, char32_t right) const {

@@ -13,6 +13,7 @@
 
 namespace engine::gl {
 
+class FontAtlas;
 class FontFace;
 
 struct BakedGlyph {
@@ -21,6 +22,47 @@ struct BakedGlyph {
   // Atlas coordinates; v runs down the bitmap (row 0 is its first row).
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
   float advance = 0;
+  int slot = -1;  // index among the atlas's glyphs; -1 for none
+};
+
+// The outline images of an atlas's glyphs at one rim radius: each glyph's coverage spread by a
+// disc of `radius` atlas pixels, in a box grown by the radius (and a clear pixel) on every side.
+// Drawn as one quad per glyph under the faces, in place of offset copies of the glyph. Every
+// glyph has its place from the start; its pixels are made when it is first asked for, so a
+// text pays for its own letters only.
+class GlyphRims {
+ public:
+  int radius() const { return radius_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::vector<uint8_t>& bitmap() const { return bitmap_; }
+  uint64_t serial() const { return serial_; }
+  // The rim's quad and atlas coordinates for a glyph of the atlas (v runs down the bitmap),
+  // its pixels made on the first call; all zero for a glyph without pixels.
+  const BakedGlyph& Glyph(const BakedGlyph& face);
+  // The rows made since the last call, [y0, y1); false when none.
+  bool TakeChangedRows(int& y0, int& y1);
+
+ private:
+  friend class FontAtlas;
+  struct Slot {
+    BakedGlyph quad;
+    int x = 0, y = 0, w = 0, h = 0;  // the glyph's pixels in the atlas
+    int rx = 0, ry = 0;              // its box in the rims
+    bool made = false;
+  };
+  void Make(Slot& slot);
+
+  const FontAtlas* atlas_ = nullptr;
+  int radius_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> bitmap_;
+  std::vector<Slot> slots_;
+  BakedGlyph none_;
+  uint64_t serial_ = 0;
+  int changedY0_ = 0, changedY1_ = 0;
+  std::vector<uint8_t> run_, next_;  // scratch of Make
 };
 
 class FontAtlas final : public GlyphMetricsSource {
@@ -45,6 +87,16 @@ class FontAtlas final : public GlyphMetricsSource {
   float descent() const override { return descent_; }
   float lineGap() const override { return lineGap_; }
 
+  static constexpr int kMaxRimRadius = 48;
+  // The rims of radius `radius` (clamped to 1..kMaxRimRadius), made on the first call. Not
+  // thread-safe: the renderer's thread only.
+  GlyphRims& Rims(int radius) const;
+  // Serials of the rims made so far (their GPU copies go with the atlas).
+  template <class F>
+  void ForEachRimSerial(F f) const {
+    for (const auto& r : rims_) f(r->serial());
+  }
+
  private:
   friend class FontFace;
   std::shared_ptr<const FontFace> face_;
@@ -58,7 +110,9 @@ class FontAtlas final : public GlyphMetricsSource {
   std::array<bool, 256> hasLatin_{};
   std::unordered_map<char32_t, BakedGlyph> others_;
   BakedGlyph fallback_;
+  int glyphCount_ = 0;
   uint64_t serial_ = 0;
+  mutable std::vector<std::unique_ptr<GlyphRims>> rims_;
 };
 
 }  // namespace engine::gl

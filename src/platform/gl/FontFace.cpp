@@ -139,6 +139,7 @@ std::unique_ptr<FontAtlas> FontFace::Bake(int pixelSize) const {
   }
   atlas->width_ = width;
   atlas->height_ = height;
+  atlas->glyphCount_ = static_cast<int>(codepoints.size());
 
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
@@ -154,6 +155,7 @@ std::unique_ptr<FontAtlas> FontFace::Bake(int pixelSize) const {
     g.v0 = pc.y1 / h;
     g.v1 = pc.y0 / h;
     g.advance = pc.xadvance;
+    g.slot = static_cast<int>(i);
     const auto cp = static_cast<char32_t>(codepoints[i]);
     if (cp < 256) {
       atlas->latin_[cp] = g;

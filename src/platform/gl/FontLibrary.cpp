@@ -75,6 +75,7 @@ const FontAtlas* FontLibrary::Keep(bool bold, int pixelSize, std::unique_ptr<Fon
                          [](const Entry& a, const Entry& b) { return a.lastUsed < b.lastUsed; });
     if (oldest != entries_.end() && oldest->lastUsed < frame_) {
       evicted_.push_back(oldest->atlas->serial());
+      oldest->atlas->ForEachRimSerial([this](uint64_t serial) { evicted_.push_back(serial); });
       entries_.erase(oldest);
     }
   }

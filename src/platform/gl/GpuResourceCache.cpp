@@ -213,13 +213,34 @@ MeshGpu* GpuResourceCache::PrepareMesh(const std::shared_ptr<Mesh>& mesh, Render
 }
 
 GLuint GpuResourceCache::AtlasTexture(const FontAtlas& atlas, RenderStats& stats) {
-  auto [it, inserted] = atlases_.try_emplace(atlas.serial());
+  return CoverageTexture(atlas.serial(), atlas.width(), atlas.height(), atlas.bitmap().data(),
+                         stats);
+}
+
+GLuint GpuResourceCache::RimTexture(GlyphRims& rims, RenderStats& stats) {
+  const size_t before = atlases_.size();
+  const GLuint id =
+      CoverageTexture(rims.serial(), rims.width(), rims.height(), rims.bitmap().data(), stats);
+  int y0 = 0, y1 = 0;
+  // Glyphs made since the last upload go up as the band of rows they changed.
+  if (rims.TakeChangedRows(y0, y1) && atlases_.size() == before) {
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, rims.width(), y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+                    rims.bitmap().data() + static_cast<size_t>(y0) * rims.width());
+    ++stats.textureUploads;
+  }
+  return id;
+}
+
+GLuint GpuResourceCache::CoverageTexture(uint64_t serial, int width, int height,
+                                         const uint8_t* pixels, RenderStats& stats) {
+  auto [it, inserted] = atlases_.try_emplace(serial);
   if (inserted) {
     it->second = GlTexture::Generate();
     glBindTexture(GL_TEXTURE_2D, it->second.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.width(), atlas.height(), 0, GL_RED,
-                 GL_UNSIGNED_BYTE, atlas.bitmap().data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     // Glyphs are drawn at the size they were baked, pixel for pixel.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

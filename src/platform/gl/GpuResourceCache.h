@@ -20,6 +20,7 @@ namespace engine::gl {
 
 class FontAtlas;
 class FontLibrary;
+class GlyphRims;
 struct RenderStats;
 
 struct MeshGpu {
@@ -58,6 +59,8 @@ class GpuResourceCache {
   TextureGpu* Prepare(const std::shared_ptr<Texture>& texture, RenderStats& stats);
   MeshGpu* PrepareMesh(const std::shared_ptr<Mesh>& mesh, RenderStats& stats);
   unsigned int AtlasTexture(const FontAtlas& atlas, RenderStats& stats);
+  // The outline images of `rims`, with the glyphs made since the last call uploaded.
+  unsigned int RimTexture(GlyphRims& rims, RenderStats& stats);
   // The copy made for `texture`, if any (render-texture read-backs).
   const TextureGpu* Find(const Texture& texture) const;
 
@@ -80,6 +83,9 @@ class GpuResourceCache {
   std::vector<uint32_t> indexScratch_;
   MipChain mipScratch_;
   std::vector<uint64_t> evicted_;
+
+  unsigned int CoverageTexture(uint64_t serial, int width, int height, const uint8_t* pixels,
+                               RenderStats& stats);
 };
 
 }  // namespace engine::gl

@@ -68,6 +68,12 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
   return out;
 }
 
+int RimRadius(const LaidOutText& laid, const Text& text) {
+  if (!laid.atlas || text.outlineWidth <= 0.0f || text.outlineColor.a <= 0.0f) return 0;
+  const float rim = text.outlineWidth * laid.k;
+  return std::clamp(static_cast<int>(std::lround(rim)), 1, FontAtlas::kMaxRimRadius);
+}
+
 TextLayoutParams LayoutParamsOf(const Text& text, float width, float height) {
   TextLayoutParams params;
   params.width = width;

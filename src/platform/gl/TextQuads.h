@@ -34,38 +34,54 @@ struct LaidOutText {
 LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text, float width,
                        float height, float screenPixelsPerUnit);
 
-// Emits the quads of the laid-out glyphs: the outline's copies first, then the faces.
+// The rim radius, in whole atlas pixels, of a text laid out at `laid`; 0 for none. Whole
+// pixels, so a text that scales uses a few rim images, not one per size.
+int RimRadius(const LaidOutText& laid, const Text& text);
+
+// What EmitGlyphs wrote: first the outline's quads (one per glyph, sampling `rims`), then the
+// faces (sampling the atlas).
+struct EmittedGlyphs {
+  GlyphRims* rims = nullptr;
+  int rimQuads = 0;
+};
+
+// Emits the quads of the laid-out glyphs: the outline's first, then the faces.
 // `place(px, py)` maps layout pixels to the stream's space; `snap(corners, penX, penY)` may move
 // a glyph's corners (whole-pixel placement).
 template <class Place, class Snap>
-void EmitGlyphs(QuadStream& quads, const TextLayout& layout, const LaidOutText& laid,
-                const Text& text, Place place, Snap snap) {
+EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const LaidOutText& laid,
+                         const Text& text, Place place, Snap snap) {
   const FontAtlas& atlas = *laid.atlas;
-  auto emit = [&](float dx, float dy, const Color& color) {
+  auto emit = [&](GlyphRims* rims, const Color& color) {
+    int n = 0;
     for (const PlacedGlyph& pg : layout.glyphs()) {
-      const BakedGlyph& g = atlas.Glyph(pg.codepoint);
+      const BakedGlyph& face = atlas.Glyph(pg.codepoint);
+      if (face.x1 <= face.x0) continue;
+      const BakedGlyph& g = rims ? rims->Glyph(face) : face;
       if (g.x1 <= g.x0) continue;
-      const float x = pg.x + dx, y = pg.baseline + dy;
+      const float x = pg.x, y = pg.baseline;
       Vec3 corners[4] = {place(x + g.x0, y + g.y0), place(x + g.x0, y + g.y1),
                          place(x + g.x1, y + g.y1), place(x + g.x1, y + g.y0)};
       snap(corners, x, y);
       const Vec2 uvs[4] = {{g.u0, g.v0}, {g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}};
       quads.Add(corners, uvs, color);
+      ++n;
     }
+    return n;
   };
+  EmittedGlyphs out;
   const Color face = text.drawColor();
-  const float rim = text.outlineWidth * laid.k;
-  if (rim > 0.0f && text.outlineColor.a > 0.0f) {
+  if (const int radius = RimRadius(laid, text); radius > 0) {
     Color outline = text.outlineColor;
-    outline.a *= face.a;
-    // Eight copies close a thin rim; a wide one needs more to stay round at the corners.
-    const int steps = rim > 3.0f ? 16 : 8;
-    for (int i = 0; i < steps; ++i) {
-      const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(steps);
-      emit(rim * std::cos(a), rim * std::sin(a), outline);
-    }
+    // As dense as the overlapping offset copies the rims replace (at least two over any rim
+    // pixel near the glyph), then faded with the text.
+    const float clear = 1.0f - outline.a;
+    outline.a = (1.0f - clear * clear) * face.a;
+    out.rims = &atlas.Rims(radius);
+    out.rimQuads = emit(out.rims, outline);
   }
-  emit(0.0f, 0.0f, face);
+  emit(nullptr, face);
+  return out;
 }
 
 }  // namespace engine::gl

@@ -54,11 +54,13 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
   item.distance = camera.SortDistance(centre);
   item.firstQuad = tools_.quads.count();
   item.atlas = tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
-  EmitGlyphs(
+  const EmittedGlyphs emitted = EmitGlyphs(
       tools_.quads, tools_.layout, laid, text,
       [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
       [](Vec3*, float, float) {});
   item.quadCount = tools_.quads.count() - item.firstQuad;
+  item.rimQuads = emitted.rimQuads;
+  if (emitted.rims) item.rims = tools_.cache.RimTexture(*emitted.rims, *frame.stats);
   items_.push_back(item);
   ++frame.stats->texts;
 }
@@ -175,9 +177,14 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
       ++frame.stats->meshes;
     } else {
       tools_.program.SetMatrices(mvp, glm::mat3(1.0f));
-      tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
       tools_.quads.Bind();
-      tools_.quads.Draw(item.firstQuad, item.quadCount);
+      if (item.rimQuads > 0) {
+        tools_.program.SetMaterial(item.params, item.rims, TextureMode::Coverage);
+        tools_.quads.Draw(item.firstQuad, item.rimQuads);
+        ++frame.stats->drawCalls;
+      }
+      tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+      tools_.quads.Draw(item.firstQuad + item.rimQuads, item.quadCount - item.rimQuads);
     }
     ++frame.stats->drawCalls;
   }

@@ -36,6 +36,9 @@ class WorldPass {
     int firstQuad = 0;
     int quadCount = 0;
     unsigned int atlas = 0;
+    // The first `rimQuads` are the outline's, drawn from `rims`.
+    int rimQuads = 0;
+    unsigned int rims = 0;
   };
 
   void CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame);
