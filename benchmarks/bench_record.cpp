@@ -54,6 +54,16 @@ void BM_NrbfWrite(benchmark::State& state) {
 }
 BENCHMARK(BM_NrbfWrite);
 
+// What handing the record to another thread costs instead of encoding it where it is saved.
+void BM_RecordCopy(benchmark::State& state) {
+  const tb::GameData g = RichRecord();
+  for (auto _ : state) {
+    tb::GameData copy = g;
+    benchmark::DoNotOptimize(&copy);
+  }
+}
+BENCHMARK(BM_RecordCopy);
+
 void BM_NrbfRead(benchmark::State& state) {
   const auto bytes = tb::NrbfGameData::Write(RichRecord());
   for (auto _ : state) {

@@ -336,15 +336,19 @@ engine::Prefab BonusRoundCoinPrefab() {
   auto rim = art::Ring(11.5f, 14.0f, 28);
   auto boss = art::Disc(8.0f, 24);
   auto glint = art::Star(5.0f, 1.4f, 4, Color(1, 1, 1, 1), Color(1, 0.95f, 0.7f, 0));
+  // Shared by every coin (nothing changes a coin's own colours): the bonus round builds a coin
+  // per daubed square in one frame.
+  auto gold = art::Unlit(Color(1.0f, 0.78f, 0.12f, 1.0f));
+  auto bronze = art::Unlit(Color(0.78f, 0.45f, 0.04f, 1.0f));
+  auto pale = art::Unlit(Color(1.0f, 0.9f, 0.42f, 1.0f));
+  auto clear = art::Transparent(Color::White());
   return engine::Prefab::FromCode("bonus_coin", [=](GameObject& root) {
     GameObject* coin = GameObject::Create("Coin", &root.transform());
-    art::MeshChild("Face", &coin->transform(), face, art::Unlit(Color(1.0f, 0.78f, 0.12f, 1.0f)));
-    art::MeshChild("Rim", &coin->transform(), rim, art::Unlit(Color(0.78f, 0.45f, 0.04f, 1.0f)),
-                   Vec3(0, 0, -0.5f));
-    art::MeshChild("Boss", &coin->transform(), boss, art::Unlit(Color(1.0f, 0.9f, 0.42f, 1.0f)),
-                   Vec3(0, 0, -0.5f));
-    GameObject* shine = art::MeshChild("Glint", &coin->transform(), glint,
-                                       art::Transparent(Color::White()), Vec3(-5, 5, -1.0f));
+    art::MeshChild("Face", &coin->transform(), face, gold);
+    art::MeshChild("Rim", &coin->transform(), rim, bronze, Vec3(0, 0, -0.5f));
+    art::MeshChild("Boss", &coin->transform(), boss, pale, Vec3(0, 0, -0.5f));
+    GameObject* shine =
+        art::MeshChild("Glint", &coin->transform(), glint, clear, Vec3(-5, 5, -1.0f));
     auto* twinkle = shine->AddComponent<TemplateMotion>();
     twinkle->SpinSpeed = 90.0f;
     twinkle->PulseAmount = 0.35f;

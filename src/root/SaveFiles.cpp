@@ -88,11 +88,11 @@ bool SaveFiles::SaveGameDataInBackground(const GameData& record) {
     engine::Log::Error("Not saving " + file + ": an older save there could not be read");
     return false;
   }
-  std::vector<uint8_t> bytes = NrbfGameData::Write(record);
+  GameData copy = record;
   std::vector<std::string> failures;
   {
     std::lock_guard lock(mutex_);
-    queued_[file] = std::move(bytes);
+    queued_.insert_or_assign(file, std::move(copy));
     failures.swap(failures_);
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
   }
@@ -121,7 +121,7 @@ void SaveFiles::WriterLoop() {
     writing_ = true;
     lock.unlock();
     std::string error;
-    const bool ok = WriteFile(next.key(), next.mapped(), error);
+    const bool ok = WriteFile(next.key(), NrbfGameData::Write(next.mapped()), error);
     lock.lock();
     writing_ = false;
     if (!ok) failures_.push_back("Saving " + next.key() + " failed: " + error);

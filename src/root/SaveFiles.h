@@ -119,11 +119,12 @@ class SaveFiles {
   // and unreadable ones. Main thread only.
   std::vector<std::string> blocked_;
 
-  // Background saves: the newest bytes of each file not yet taken by the writer, the failures
-  // not yet logged, and whether the writer is busy with one.
+  // Background saves: the newest record of each file not yet taken by the writer (a copy, which
+  // the writer encodes: the copy costs the frame far less than the encoding), the failures not
+  // yet logged, and whether the writer is busy with one.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::map<std::string, std::vector<uint8_t>> queued_;
+  std::map<std::string, GameData> queued_;
   std::vector<std::string> failures_;
   bool writing_ = false;
   bool stopping_ = false;

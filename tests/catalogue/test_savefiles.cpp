@@ -416,6 +416,20 @@ TEST_F(SaveFilesTest, TheNewestWaitingBackgroundSaveReplacesOlderOnes) {
   EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(4));
 }
 
+TEST_F(SaveFilesTest, ABackgroundSaveKeepsTheRecordAsItWasWhenHandedOver) {
+  // The writer encodes later, on its own thread: what the game changes meanwhile is not saved.
+  HeldWrites held;
+  SaveFiles files(dir_, held.Function());
+  GameData live = AtLevel(2);
+  ASSERT_TRUE(files.SaveGameDataInBackground(live));
+  held.WaitForStart(1);
+  ASSERT_TRUE(files.SaveGameDataInBackground(live));  // waits behind the held write
+  live = AtLevel(7);
+  held.Open();
+  EXPECT_TRUE(files.Flush());
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(2));
+}
+
 TEST_F(SaveFilesTest, ALoadReadsTheBackgroundSavesMadeBeforeIt) {
   SaveFiles files(dir_);
   ASSERT_TRUE(files.SaveGameData(AtLevel(1)));
