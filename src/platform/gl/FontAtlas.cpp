@@ -3,13 +3,42 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gl/FontFace.h"
 
 namespace engine::gl {
 namespace {
 std::atomic<uint64_t> gNextSerial{1};
+
+// The byte maxima of the rim dilation, sixteen at a time where the CPU has them: the default
+// build's optimiser leaves these loops scalar.
+void RimMax3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(_mm_max_epu8(va, vb), vc));
+  }
+#endif
+  for (; i < n; ++i) out[i] = std::max(std::max(a[i], b[i]), c[i]);
 }
+void RimMaxInto(uint8_t* out, const uint8_t* in, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i vo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i vi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(vo, vi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = std::max(out[i], in[i]);
+}
+}  // namespace
 
 FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, int pixelSize, float scale)
     : face_(std::move(face)), pixelSize_(pixelSize), scale_(scale), serial_(gNextSerial++) {}
@@ -119,21 +148,19 @@ void GlyphRims::Make(Slot& slot) {
     const int want = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r2 - dy * dy))));
     for (; half < want; ++half) {
       for (int row = 0; row < slot.h; ++row) {
-        // Distinct buffers: restrict lets the compiler vectorise the byte maxima.
-        const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
-        uint8_t* __restrict o = &next_[static_cast<size_t>(row) * ubw];
+        const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
+        uint8_t* o = &next_[static_cast<size_t>(row) * ubw];
         o[0] = std::max(in[0], in[1]);
-        for (int i = 1; i + 1 < bw; ++i) o[i] = std::max(std::max(in[i - 1], in[i]), in[i + 1]);
+        RimMax3(in, in + 1, in + 2, o + 1, bw - 2);
         o[bw - 1] = std::max(in[bw - 2], in[bw - 1]);
       }
       run_.swap(next_);
     }
     // Source row `row` lands on box rows pad + row - dy and pad + row + dy.
     for (int row = 0; row < slot.h; ++row) {
-      const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
+      const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
       for (const int to : {pad + row - dy, pad + row + dy}) {
-        uint8_t* __restrict o = out + static_cast<size_t>(to) * width_;
-        for (int i = 0; i < bw; ++i) o[i] = std::max(o[i], in[i]);
+        RimMaxInto(out + static_cast<size_t>(to) * width_, in, bw);
         if (dy == 0) break;
       }
     }
