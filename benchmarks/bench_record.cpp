@@ -14,6 +14,7 @@
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
+#include "catalogue/NrbfReader.h"
 #include "engine/Log.h"
 
 namespace {
@@ -63,6 +64,17 @@ void BM_NrbfRead(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_NrbfRead);
+
+// The graph walk alone, without mapping the graph onto the record.
+void BM_NrbfParse(benchmark::State& state) {
+  const auto bytes = tb::NrbfGameData::Write(RichRecord());
+  for (auto _ : state) {
+    auto g = tb::NrbfReader::Parse(bytes);
+    if (!g) state.SkipWithError(g.error().c_str());
+    benchmark::DoNotOptimize(g);
+  }
+}
+BENCHMARK(BM_NrbfParse);
 
 // Our read against mono's of the same file: the peer (tests/peer) times its own reads after a
 // warm-up, so process start and JIT are not counted against it.

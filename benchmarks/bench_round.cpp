@@ -4,13 +4,17 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <vector>
 
+#include "catalogue/Enums.h"
 #include "content/GameScene.h"
+#include "content/PowerupSchedule.h"
 #include "content/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
@@ -20,6 +24,37 @@
 #include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/RoundIntroState.h"
+
+// Heap allocations made by the game thread while a frame is timed (the background save thread
+// and the benchmark's own bookkeeping are not counted).
+namespace {
+thread_local bool tCountAllocs = false;
+thread_local long tAllocs = 0;
+}  // namespace
+
+// The replacements below pair malloc with free; GCC sees only the operator names.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+  if (tCountAllocs) ++tAllocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  if (tCountAllocs) ++tAllocs;
+  const std::size_t align = static_cast<std::size_t>(a);
+  if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return ::operator new(n, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -51,41 +86,74 @@ struct Session {
   int rounds = 0;
 };
 
-// Times every frame of one whole 10-card round (intro, play, round end), in CPU time.
+// Times every frame of one whole 10-card round (intro, play, round end), in CPU time, and counts
+// the heap allocations of each. With a powerup argument that powerup is used a few seconds into
+// play (the bot also uses what the meter offers), so every effect's frames can be measured.
 void BM_FrameDuringTenCardRound(benchmark::State& state) {
   std::vector<double> frameUs;
+  std::vector<long> frameAllocs;
+  frameUs.reserve(60u * 60u * 10u);
+  frameAllocs.reserve(60u * 60u * 10u);
   const bool spikes = std::getenv("TB_BENCH_SPIKES") != nullptr;
+  const auto powerup = static_cast<tb::ePowerup>(state.range(0));
+  double worst = 0;
+  long worstAllocs = 0, allocFrames = 0, allocs = 0;
+  std::vector<double> played;
   for (auto _ : state) {
+    tb::content::SetScheduledPowerup(powerup, 3.0f, true);
     Session s(10);
     // TB_BENCH_SPIKES: frames over 250 µs among the game's log lines, to see what they did.
     if (spikes) engine::Log::SetMinLevel(engine::LogLevel::Info);
     frameUs.clear();
+    frameAllocs.clear();
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
+      tAllocs = 0;
+      tCountAllocs = true;
+      timespec m0{};
+      if (spikes) clock_gettime(CLOCK_MONOTONIC, &m0);
       const double t0 = ThreadCpuUs();
       s.engine.Step(1.0f / 60.0f);
-      frameUs.push_back(ThreadCpuUs() - t0);
-      if (spikes && frameUs.back() > 250) {
-        std::fprintf(stderr, "spike frame %zu: %.0f us\n", frameUs.size(), frameUs.back());
+      const double us = ThreadCpuUs() - t0;
+      tCountAllocs = false;
+      frameUs.push_back(us);
+      frameAllocs.push_back(tAllocs);
+      if (spikes && (us > 250 || tAllocs > 0)) {
+        // The monotonic start time lines the frame up with a profiler's samples.
+        std::fprintf(stderr, "frame %zu: %.0f us, %ld allocations, from %ld.%09ld\n",
+                     frameUs.size(), us, tAllocs, static_cast<long>(m0.tv_sec), m0.tv_nsec);
       }
     }
+    tb::content::SetScheduledPowerup(tb::ePowerup::None, 0, false);
+    // The first frame builds the scene (the loading step) and the last one, where the round is
+    // reported, builds the next scene; play's frames are the rest.
+    state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
+    state.counters["next_load_frame_us"] = frameUs.empty() ? 0 : frameUs.back();
+    for (size_t i = 1; i + 1 < frameUs.size(); ++i) {
+      played.push_back(frameUs[i]);
+      worst = std::max(worst, frameUs[i]);
+      worstAllocs = std::max(worstAllocs, frameAllocs[i]);
+      allocFrames += frameAllocs[i] > 0 ? 1 : 0;
+      allocs += frameAllocs[i];
+    }
   }
-  // The first frame builds the scene (the loading step) and the last one, where the round is
-  // reported, builds the next scene; play's frames are the rest.
-  state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
-  if (!frameUs.empty()) frameUs.erase(frameUs.begin());
-  state.counters["next_load_frame_us"] = frameUs.empty() ? 0 : frameUs.back();
-  if (!frameUs.empty()) frameUs.pop_back();
   int over1ms = 0;
-  for (double f : frameUs) over1ms += f > 1000.0 ? 1 : 0;
+  for (double f : played) over1ms += f > 1000.0 ? 1 : 0;
   state.counters["frames_over_1ms"] = over1ms;
-  std::vector<double> sorted = frameUs;
-  std::sort(sorted.begin(), sorted.end());
-  state.counters["frames"] = static_cast<double>(sorted.size());
-  state.counters["median_us"] = sorted[sorted.size() / 2];
-  state.counters["p99_us"] = sorted[sorted.size() * 99 / 100];
-  state.counters["max_us"] = sorted.back();
+  std::sort(played.begin(), played.end());
+  state.counters["frames"] = static_cast<double>(played.size());
+  state.counters["median_us"] = played.empty() ? 0 : played[played.size() / 2];
+  state.counters["p99_us"] = played.empty() ? 0 : played[played.size() * 99 / 100];
+  state.counters["max_us"] = worst;
+  state.counters["frames_allocating"] = static_cast<double>(allocFrames);
+  state.counters["allocs"] = static_cast<double>(allocs);
+  state.counters["max_frame_allocs"] = static_cast<double>(worstAllocs);
 }
-BENCHMARK(BM_FrameDuringTenCardRound)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Argument 0: the bot's own round; otherwise that powerup is used as well.
+BENCHMARK(BM_FrameDuringTenCardRound)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->ArgName("powerup")
+    ->DenseRange(0, static_cast<int>(tb::ePowerup::MaxPowerups) - 1);
 
 void BM_HeadlessRoundsPerSecond(benchmark::State& state) {
   int total = 0;

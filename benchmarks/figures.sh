@@ -97,8 +97,19 @@ for scene in ("Boot", "MainMenu", "Game", "RoundOver"):
     row(f"scene load {scene} (first; later)", f"{f:.1f}; {l:.1f}", "< 20", max(f, l) < 20, "ms",
         scenes_load)
 r = counters("round")
-mx, med = r.get("max_us", float("nan")), r.get("median_us", float("nan"))
-row("10-card round: worst frame", f"{mx:.0f}", "< 250", mx < 250, "us", round_load)
+med = r.get("median_us", float("nan"))
+# The worst frame over the bot's own round and a round with each powerup forced.
+try:
+    rounds = [b for b in json.load(open(f"{work}/round.json"))["benchmarks"]
+              if "error_message" not in b]
+except Exception:
+    rounds = []
+worst = max(rounds, key=lambda b: b.get("max_us", 0), default={})
+mx = worst.get("max_us", float("nan"))
+row(f"10-card round: worst frame ({worst.get('name', '?').split('/')[1] if worst else '?'})",
+    f"{mx:.0f}", "< 250", mx < 250, "us", round_load)
+allocs = max((b.get("max_frame_allocs", 0) for b in rounds), default=float("nan"))
+row("10-card round: most allocations in a frame", f"{allocs:.0f}", "0", allocs == 0, "", round_load)
 row("10-card round: median frame", f"{med:.1f}", f"<= {baseline}", med <= float(baseline), "us",
     round_load)
 c = counters("record")

@@ -1,15 +1,30 @@
 # What keeps the build quick (docs/architecture.md, "Build speed").
 #
-# Unity builds: a library's files compile in batches of eight, so the inline code and templates
+# Unity builds: a library's files compile in batches, so the inline code and templates
 # they share are compiled and optimised once per batch, not once per file. A name that two files
 # of one library each define for themselves (an anonymous-namespace helper, a static constant)
 # then clashes: give it a name of its own file's.
 option(TB_UNITY "Unity builds of the game's libraries" ON)
+# Sixteen files a batch where the code is optimised: two thirds of a batch's time went into
+# optimising the templates every batch shares. The unoptimised builds keep eight.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(TB_UNITY_BATCH 8 CACHE STRING "Files per unity batch")
+else()
+  set(TB_UNITY_BATCH 16 CACHE STRING "Files per unity batch")
+endif()
 function(tb_unity target)
   if(TB_UNITY)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TB_UNITY_BATCH})
   endif()
 endfunction()
+
+# Variable-location tracking took a quarter of an optimised file's compile time (GCC). Without it
+# the debug information keeps line tables, types and frames (backtraces, breakpoints); only the
+# locals of optimised code show as optimised out, as many did anyway.
+option(TB_VAR_TRACKING "Variable locations in the debug information of optimised code" OFF)
+if(NOT TB_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking>)
+endif()
 
 # Precompiled headers. The standard library, glm and nlohmann/json are most of what every file
 # parses (about 100,000 lines each), so they are compiled once per build instead of once per
@@ -37,7 +52,10 @@ set(TB_PCH_HEADERS
 # The set must see the flags and definitions of the targets that reuse it: what tb_warnings
 # brings, and GLM_FORCE_CTOR_INIT, which tb_engine hands to everything above it.
 function(_tb_pch_owner name)
-  file(WRITE ${PROJECT_BINARY_DIR}/pch/${name}.cpp "// The precompiled headers of ${name}.\n")
+  # Written only when missing: a new time stamp on each configure would recompile it.
+  if(NOT EXISTS ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
+    file(WRITE ${PROJECT_BINARY_DIR}/pch/${name}.cpp "// The precompiled headers of ${name}.\n")
+  endif()
   add_library(${name} OBJECT ${PROJECT_BINARY_DIR}/pch/${name}.cpp)
   target_link_libraries(${name} PRIVATE tb_warnings PkgConfig::TB_PCH_GLM
                                         nlohmann_json::nlohmann_json ${ARGN})
@@ -75,4 +93,36 @@ function(tb_use_test_pch target)
     target_compile_options(tb_test_pch PRIVATE -O0)
   endif()
   target_precompile_headers(${target} REUSE_FROM tb_test_pch)
+endfunction()
+
+# The library files that draw pixels, decode pictures and parse JSON: in the sanitizer build the
+# unit tests spent most of their time in them at -O0 (std::min and vector iterators as calls).
+# These compile at -O1 there, still instrumented: AddressSanitizer and UBSan check them as before,
+# only their stepping in a debugger suffers. Each costs more to compile so (no precompiled
+# headers, no batch): a file is listed only where the tests gain more than that (engine/Render.cpp
+# did not). Paths are relative to the project; src/ files belong to the src folder's libraries,
+# the others to their own folder's target.
+option(TB_OPTIMISE_HOT_FILES "Compile the heavy pixel and parsing files at -O1 in Debug builds" OFF)
+set(TB_HOT_FILES
+  src/content/CardTemplates.cpp src/content/ImageFiles.cpp src/content/ProceduralArt.cpp
+  src/content/RewardArt.cpp src/engine/Engine.cpp src/engine/MathTypes.cpp
+  src/catalogue/GameDataJson.cpp tools/tollivar-save/main.cpp)
+# Called once the whole project is read.
+function(tb_optimise_hot_files)
+  if(NOT TB_OPTIMISE_HOT_FILES OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    return()
+  endif()
+  foreach(f ${TB_HOT_FILES})
+    set(_path ${PROJECT_SOURCE_DIR}/${f})
+    if(NOT EXISTS ${_path})
+      continue()
+    endif()
+    if(f MATCHES "^src/")
+      set(_dir ${PROJECT_SOURCE_DIR}/src)
+    else()
+      get_filename_component(_dir ${_path} DIRECTORY)
+    endif()
+    set_source_files_properties(${_path} DIRECTORY ${_dir} PROPERTIES COMPILE_OPTIONS -O1
+      SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
 endfunction()

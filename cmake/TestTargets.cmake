@@ -47,6 +47,10 @@ function(tb_finish_tests)
         if(_rel IN_LIST TB_TESTS_OPTIMISED AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
           set_source_files_properties(${f} TARGET_DIRECTORY ${t}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O2)
+        elseif(_rel IN_LIST TB_TESTS_OPTIMISED AND TB_OPTIMISE_HOT_FILES)
+          # The sanitizer build's -O1 of the heavy library files (cmake/BuildSpeed.cmake).
+          set_source_files_properties(${f} TARGET_DIRECTORY ${t}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O1)
         endif()
       endforeach()
       get_target_property(_label ${t} TB_TEST_LABEL)

@@ -14,7 +14,7 @@ bool CardBingo::IsUsingFreeSpace() const {
 
 namespace {
 
-using Square = std::pair<int, int>;
+using CheckerCell = std::pair<int, int>;
 
 }  // namespace
 
@@ -40,20 +40,20 @@ bool CardChecker::AddBingos(const CardGrid& card, const engine::Vec3& new_daub) 
     return Bingos.size() >= static_cast<size_t>(MAX_BINGOS);
   };
 
-  const std::array<Square, 5> row = {{{0, y}, {1, y}, {2, y}, {3, y}, {4, y}}};
+  const std::array<CheckerCell, 5> row = {{{0, y}, {1, y}, {2, y}, {3, y}, {4, y}}};
   if (check(row)) return true;
-  const std::array<Square, 5> column = {{{x, 0}, {x, 1}, {x, 2}, {x, 3}, {x, 4}}};
+  const std::array<CheckerCell, 5> column = {{{x, 0}, {x, 1}, {x, 2}, {x, 3}, {x, 4}}};
   if (check(column)) return true;
   if (x == y) {
-    const std::array<Square, 5> diagonal = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}};
+    const std::array<CheckerCell, 5> diagonal = {{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}}};
     if (check(diagonal)) return true;
   }
   if (x == 4 - y) {
-    const std::array<Square, 5> other = {{{4, 0}, {3, 1}, {2, 2}, {1, 3}, {0, 4}}};
+    const std::array<CheckerCell, 5> other = {{{4, 0}, {3, 1}, {2, 2}, {1, 3}, {0, 4}}};
     if (check(other)) return true;
   }
   if ((x == 0 || x == 4) && (y == 0 || y == 4)) {
-    const std::array<Square, 4> corners = {{{0, 0}, {4, 0}, {0, 4}, {4, 4}}};
+    const std::array<CheckerCell, 4> corners = {{{0, 0}, {4, 0}, {0, 4}, {4, 4}}};
     if (check(corners)) return true;
   }
   return added;

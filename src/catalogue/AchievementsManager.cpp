@@ -131,4 +131,17 @@ bool AchievementsManager::TryAward(eAchievement achievement, GameData::GameStats
   return true;
 }
 
+std::vector<eAchievement> AchievementsManager::AwardCompletedCollectionSets(
+    GameData::GameStats& stats) {
+  // Their checks read only the record, so no round is needed.
+  const RoundData noRound;
+  std::vector<eAchievement> awarded;
+  for (int a = ToInt(eAchievement::SunshineCollection);
+       a <= ToInt(eAchievement::SharpShooterCollection); ++a) {
+    const auto achievement = static_cast<eAchievement>(a);
+    if (TryAward(achievement, stats, noRound)) awarded.push_back(achievement);
+  }
+  return awarded;
+}
+
 }  // namespace tb

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "catalogue/Enums.h"
 #include "catalogue/GameData.h"
@@ -36,6 +37,10 @@ class AchievementsManager {
   // records it (with the current date) and pays its reward, and returns true.
   static bool TryAward(eAchievement achievement, GameData::GameStats& stats,
                        const RoundData& round);
+  // The collection-set achievements whose set is complete and that are not awarded yet: records
+  // and pays each, and returns them in catalogue order. For items gained outside a round (the
+  // collection screen's shop, friend items), so a set is rewarded when it completes.
+  static std::vector<eAchievement> AwardCompletedCollectionSets(GameData::GameStats& stats);
 };
 
 }  // namespace tb

@@ -101,20 +101,22 @@ struct NrbfGraph {
   std::vector<NrbfMember> members;         // of all layouts
   std::vector<NrbfValue> values;           // of all class objects, in member order
   std::vector<NrbfArrayElement> elements;  // of all arrays, by index
-  // Object positions by id: a table from `denseBase` when the ids are close together (as
-  // writers number them), else (id, position) pairs sorted by id.
-  int32_t denseBase = 0;
+  // Object positions by id. Writers number objects from one counter (inline objects with the
+  // counter negated), so ids near zero go to a table by ZigZag(id); any other id goes to
+  // (id, position) pairs sorted by id.
   std::vector<int32_t> dense;
   std::vector<std::pair<int32_t, uint32_t>> index;
 
+  static uint32_t ZigZag(int32_t id) {
+    return (static_cast<uint32_t>(id) << 1) ^ static_cast<uint32_t>(id >> 31);
+  }
   const NrbfObject* Find(int32_t id) const {
-    if (!dense.empty()) {
-      const int64_t k = int64_t{id} - denseBase;
-      if (k < 0 || k >= static_cast<int64_t>(dense.size()) || dense[static_cast<size_t>(k)] < 0) {
-        return nullptr;
-      }
-      return &objects[static_cast<size_t>(dense[static_cast<size_t>(k)])];
+    const uint32_t z = ZigZag(id);
+    if (z < dense.size()) {
+      const int32_t at = dense[z];
+      return at >= 0 ? &objects[static_cast<size_t>(at)] : nullptr;
     }
+    if (index.empty()) return nullptr;
     auto it = std::lower_bound(index.begin(), index.end(), std::pair<int32_t, uint32_t>(id, 0));
     return it != index.end() && it->first == id ? &objects[it->second] : nullptr;
   }

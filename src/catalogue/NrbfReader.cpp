@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -57,7 +58,15 @@ enum class Slot { Member, Element };
 
 class Parser {
  public:
-  explicit Parser(std::span<const uint8_t> in) : in_(in) { graph_.bytes = in; }
+  explicit Parser(std::span<const uint8_t> in) : in_(in), dense_limit_(2 * in.size() + 64) {
+    graph_.bytes = in;
+    // Room for a save's graph at once, from the sizes its records take on average (growing
+    // beyond these when a file is denser).
+    graph_.objects.reserve(in.size() / 24);
+    graph_.values.reserve(in.size() / 12);
+    graph_.elements.reserve(in.size() / 40);
+    graph_.dense.assign(std::min<size_t>(dense_limit_, in.size() / 12 + 16), -1);
+  }
 
   ReadResult<NrbfGraph> Run() {
     if (!Message()) return ReadError{error_};
@@ -71,41 +80,19 @@ class Parser {
   }
 
  private:
+  // The sparse ids, sorted at the end; the dense ones are checked as they come.
   bool IndexObjects() {
-    const auto& objects = graph_.objects;
-    if (objects.empty()) return true;
-    int64_t low = objects[0].id, high = objects[0].id;
-    for (const NrbfObject& o : objects) {
-      low = std::min<int64_t>(low, o.id);
-      high = std::max<int64_t>(high, o.id);
-    }
-    if (high - low < 4 * static_cast<int64_t>(objects.size()) + 1024) {
-      graph_.denseBase = static_cast<int32_t>(low);
-      graph_.dense.assign(static_cast<size_t>(high - low + 1), -1);
-      for (size_t position = 0; position < objects.size(); ++position) {
-        const int32_t id = objects[position].id;
-        int32_t& slot = graph_.dense[static_cast<size_t>(id - low)];
-        if (slot >= 0) return Duplicate(id);
-        slot = static_cast<int32_t>(position);
-      }
-      return true;
-    }
     auto& index = graph_.index;
-    index.reserve(objects.size());
-    for (size_t position = 0; position < objects.size(); ++position) {
-      index.emplace_back(objects[position].id, static_cast<uint32_t>(position));
-    }
+    if (index.empty()) return true;
     std::sort(index.begin(), index.end());
     for (size_t i = 1; i < index.size(); ++i) {
-      if (index[i].first == index[i - 1].first) {
-        return Duplicate(index[i].first);
-      }
+      if (index[i].first == index[i - 1].first) return Duplicate(index[i].first);
     }
     return true;
   }
 
-  bool Duplicate(int32_t id) {
-    error_ = "object id " + std::to_string(id) + " is used twice";
+  [[gnu::cold, gnu::noinline]] bool Duplicate(int32_t id) {
+    if (error_.empty()) error_ = "object id " + std::to_string(id) + " is used twice";
     return false;
   }
 
@@ -125,13 +112,13 @@ class Parser {
 
   // --- Scalars ---
   [[gnu::cold, gnu::noinline]] bool EndOfData() { return Fail("unexpected end of data"); }
-  bool U8(uint8_t& v) {
+  [[gnu::always_inline]] bool U8(uint8_t& v) {
     if (Remaining() < 1) [[unlikely]]
       return EndOfData();
     v = in_[pos_++];
     return true;
   }
-  bool I32(int32_t& v) {
+  [[gnu::always_inline]] bool I32(int32_t& v) {
     if (Remaining() < 4) [[unlikely]]
       return EndOfData();
     v = static_cast<int32_t>(static_cast<uint32_t>(LoadLe<4>(in_.data() + pos_)));
@@ -209,7 +196,7 @@ class Parser {
   }
 
   // A fixed-size primitive known to be within the data.
-  NrbfValue KnownFixed(uint8_t type) {
+  [[gnu::always_inline]] NrbfValue KnownFixed(uint8_t type) {
     const uint8_t* at = in_.data() + pos_;
     uint64_t bits = 0;
     switch (PrimitiveSize(type)) {
@@ -285,6 +272,8 @@ class Parser {
     graph_.objects.reserve(Remaining() / 24);
     graph_.values.reserve(Remaining() / 12);
     graph_.elements.reserve(Remaining() / 48);
+    // Ids run to about the number of objects, either sign.
+    graph_.dense.assign(std::min<size_t>(dense_limit_, Remaining() / 12 + 16), -1);
     // A save has a dozen classes.
     graph_.layouts.reserve(16);
     graph_.members.reserve(64);
@@ -304,7 +293,8 @@ class Parser {
         pos_ = at;
         return Fail("unexpected record type ", type, " at the top level");
       }
-      if (!Object(type, 0, id)) return false;
+      // Most top-level records are instances of a class met before.
+      if (type == kClassWithId ? !ClassWithId(0, id) : !Object(type, 0, id)) return false;
     }
   }
 
@@ -325,12 +315,24 @@ class Parser {
 
   // A record in a member or element position. A null run (in an array) is a null value
   // whose bits hold the run's length; a single null has length 1.
-  NrbfValue Value(int depth, Slot slot) {
-    // References are most of these records: taken at once.
-    if (Remaining() >= 5 && in_[pos_] == kMemberReference) {
-      const uint64_t id = LoadLe<4>(in_.data() + pos_ + 1);
-      pos_ += 5;
-      return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, id);
+  [[gnu::always_inline]] NrbfValue Value(int depth, Slot slot) {
+    // References are most of these records, and boxed enumeration values (an inline class of
+    // one fixed-size member, its metadata met before) most of the rest: both taken at once.
+    if (Remaining() >= 5) {
+      const uint8_t* at = in_.data() + pos_;
+      if (at[0] == kMemberReference) {
+        pos_ += 5;
+        return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, LoadLe<4>(at + 1));
+      }
+      uint32_t layout = 0;
+      if (at[0] == kClassWithId && Remaining() >= 9 && depth < NrbfReader::kMaxDepth &&
+          FindMetadata(static_cast<int32_t>(LoadLe<4>(at + 5)), layout) &&
+          fixed_sizes_[layout] <= Remaining() - 9) {
+        const uint64_t id = LoadLe<4>(at + 1);
+        pos_ += 9;
+        if (!FixedValues(static_cast<int32_t>(id), layout)) return {};
+        return MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, id);
+      }
     }
     return OtherValue(depth, slot);
   }
@@ -425,8 +427,7 @@ class Parser {
     o.kind = NrbfObject::Kind::String;
     if (!I32(o.id) || !Lps(o.text)) return false;
     id = o.id;
-    Add(o);
-    return true;
+    return Add(o);
   }
 
   // MemberTypeInfo: the binary types of `count` members, then their extra information.
@@ -489,6 +490,16 @@ class Parser {
     const uint32_t layout_index = static_cast<uint32_t>(graph_.layouts.size());
     graph_.layouts.push_back(layout);
     fixed_sizes_.push_back(typed ? FixedSize(layout) : kNotFixed);
+    member_sizes_.resize(graph_.members.size(), -1);
+    if (typed) {
+      for (uint32_t i = 0; i < layout.memberCount; ++i) {
+        const NrbfMember& m = graph_.members[layout.firstMember + i];
+        if (m.type == NrbfBinaryType::Primitive) {
+          member_sizes_[layout.firstMember + i] =
+              static_cast<int8_t>(PrimitiveSize(static_cast<uint8_t>(m.primitive)));
+        }
+      }
+    }
     uint32_t existing = 0;
     if (FindMetadata(id, existing)) return Fail("object id ", id, " is used twice");
     metadata_.emplace_back(id, layout_index);
@@ -499,7 +510,7 @@ class Parser {
     return ClassValues(depth, id, layout_index);
   }
 
-  bool ClassWithId(int depth, int32_t& id) {
+  [[gnu::always_inline]] bool ClassWithId(int depth, int32_t& id) {
     int32_t metadata_id = 0;
     if (!I32(id) || !I32(metadata_id)) return false;
     uint32_t layout = 0;
@@ -511,7 +522,7 @@ class Parser {
 
   // Files hold a handful of classes: a short list is faster than a map until there are many.
   static constexpr size_t kFewLayouts = 32;
-  bool FindMetadata(int32_t id, uint32_t& layout) {
+  [[gnu::always_inline]] bool FindMetadata(int32_t id, uint32_t& layout) {
     // Runs of ClassWithId records alternate between a few classes: remember the latest.
     Recent& recent = recent_[static_cast<uint32_t>(id) & 7u];
     if (recent.valid && recent.id == id) {
@@ -546,40 +557,72 @@ class Parser {
     return bytes;
   }
 
-  bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
-    // Copies: inline objects in the values add layouts and members.
-    const uint32_t first_member = graph_.layouts[layout_index].firstMember;
-    const uint32_t member_count = graph_.layouts[layout_index].memberCount;
-    // Every value takes at least one byte; reserve the slots first, because inline objects
-    // nested in the values append their own.
-    if (member_count > Remaining()) return Fail("member values larger than the data left");
+  // A class whose members are all fixed-size primitives, all within the data: nothing to
+  // check on the way.
+  [[gnu::always_inline]] bool FixedValues(int32_t id, uint32_t layout_index) {
+    const NrbfClassLayout& layout = graph_.layouts[layout_index];
     NrbfObject o;
     o.kind = NrbfObject::Kind::Class;
     o.id = id;
     o.layout = layout_index;
     o.first = static_cast<uint32_t>(graph_.values.size());
-    o.count = member_count;
-    if (fixed_sizes_[layout_index] <= Remaining()) {
-      // All fixed-size and all there: nothing to check on the way.
-      for (uint32_t i = 0; i < member_count; ++i) {
-        const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
-        graph_.values.push_back(KnownFixed(type));
-      }
-      Add(o);
-      return true;
+    o.count = layout.memberCount;
+    for (uint32_t i = 0; i < layout.memberCount; ++i) {
+      const auto type = static_cast<uint8_t>(graph_.members[layout.firstMember + i].primitive);
+      graph_.values.push_back(KnownFixed(type));
     }
-    // (One at a time: resize() costs more than the handful of slots a class has.)
+    return Add(o);
+  }
+
+  bool ClassValues(int depth, int32_t id, uint32_t layout_index) {
+    // Copies: inline objects in the values add layouts and members.
+    const uint32_t first_member = graph_.layouts[layout_index].firstMember;
+    const uint32_t member_count = graph_.layouts[layout_index].memberCount;
+    // Every value takes at least one byte.
+    if (member_count > Remaining()) return Fail("member values larger than the data left");
+    if (fixed_sizes_[layout_index] <= Remaining()) return FixedValues(id, layout_index);
+    NrbfObject o;
+    o.kind = NrbfObject::Kind::Class;
+    o.id = id;
+    o.layout = layout_index;
+    o.count = member_count;
+    if (member_count <= kFewMembers) {
+      // Gathered here, then appended after the values of inline objects among them.
+      union Local {
+        Local() {}
+        NrbfValue v[kFewMembers];
+      } local;
+      for (uint32_t i = 0; i < member_count; ++i) {
+        const int size = member_sizes_[first_member + i];
+        const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+        if (size > 0 && Remaining() >= static_cast<size_t>(size)) {
+          std::construct_at(&local.v[i], KnownFixed(type));
+        } else {
+          std::construct_at(&local.v[i], size < 0 ? Value(depth, Slot::Member) : Primitive(type));
+          if (failed_) return false;
+        }
+      }
+      o.first = static_cast<uint32_t>(graph_.values.size());
+      graph_.values.insert(graph_.values.end(), local.v, local.v + member_count);
+      return Add(o);
+    }
+    // The slots first, as inline objects nested in the values append their own. (One at a
+    // time: resize() costs more than the handful of slots a class has.)
+    o.first = static_cast<uint32_t>(graph_.values.size());
     for (uint32_t i = 0; i < member_count; ++i) graph_.values.emplace_back();
     for (uint32_t i = 0; i < member_count; ++i) {
-      const NrbfMember& member = graph_.members[first_member + i];  // not used past Value()
-      const NrbfValue v = member.type == NrbfBinaryType::Primitive
-                              ? Primitive(static_cast<uint8_t>(member.primitive))
-                              : Value(depth, Slot::Member);
-      if (failed_) return false;
+      const int size = member_sizes_[first_member + i];
+      const auto type = static_cast<uint8_t>(graph_.members[first_member + i].primitive);
+      NrbfValue v;
+      if (size > 0 && Remaining() >= static_cast<size_t>(size)) {
+        v = KnownFixed(type);
+      } else {
+        v = size < 0 ? Value(depth, Slot::Member) : Primitive(type);
+        if (failed_) return false;
+      }
       graph_.values[o.first + i] = v;
     }
-    Add(o);
-    return true;
+    return Add(o);
   }
 
   [[gnu::noinline]] bool BinaryArray(int depth, int32_t& id) {
@@ -641,6 +684,14 @@ class Parser {
     std::vector<NrbfArrayElement> elements = std::move(scratch_[static_cast<size_t>(depth)]);
     elements.clear();
     for (int32_t i = 0; i < length;) {
+      // Runs of references (a list's entries) at once.
+      while (!primitive && i < length && Remaining() >= 5 && in_[pos_] == kMemberReference) {
+        const uint64_t ref = LoadLe<4>(in_.data() + pos_ + 1);
+        pos_ += 5;
+        elements.push_back({i, MakeValue(NrbfValue::Kind::Reference, NrbfPrimitive::Null, 0, ref)});
+        ++i;
+      }
+      if (i == length) break;
       const NrbfValue v = primitive ? Primitive(static_cast<uint8_t>(element.primitive))
                                     : Value(depth, Slot::Element);
       if (failed_) return false;
@@ -661,17 +712,36 @@ class Parser {
     o.length = length;
     graph_.elements.insert(graph_.elements.end(), elements.begin(), elements.end());
     scratch_[static_cast<size_t>(depth)] = std::move(elements);
-    Add(o);
-    return true;
+    return Add(o);
   }
 
-  void Add(const NrbfObject& o) { graph_.objects.push_back(o); }
+  [[gnu::always_inline]] bool Add(const NrbfObject& o) {
+    const auto position = static_cast<int32_t>(graph_.objects.size());
+    graph_.objects.push_back(o);
+    const uint32_t z = NrbfGraph::ZigZag(o.id);
+    auto& dense = graph_.dense;
+    if (z >= dense.size()) {
+      // The table grows only up to twice the message's size (ids past that are sparse).
+      if (z >= dense_limit_) {
+        graph_.index.emplace_back(o.id, static_cast<uint32_t>(position));
+        return true;
+      }
+      dense.resize(std::min<size_t>(dense_limit_, std::max<size_t>(z + 1, 2 * dense.size())), -1);
+    }
+    if (dense[z] >= 0) [[unlikely]] {
+      failed_ = true;
+      return Duplicate(o.id);
+    }
+    dense[z] = position;
+    return true;
+  }
 
   std::span<const uint8_t> in_;
   size_t pos_ = 0;
   std::string error_;
   bool failed_ = false;
   NrbfGraph graph_;
+  size_t dense_limit_;
   // Class object id -> layout of the records that carry metadata; the map once there are many.
   std::vector<std::pair<int32_t, uint32_t>> metadata_;
   std::unordered_map<int32_t, uint32_t> metadata_map_;
@@ -684,6 +754,9 @@ class Parser {
   std::unordered_map<int32_t, std::string_view> libraries_;
   std::vector<std::vector<NrbfArrayElement>> scratch_;  // by depth
   std::vector<size_t> fixed_sizes_;                     // by layout
+  // By member: a primitive's fixed size, 0 for Char and Decimal, -1 for any other member.
+  std::vector<int8_t> member_sizes_;
+  static constexpr uint32_t kFewMembers = 8;
 };
 
 }  // namespace

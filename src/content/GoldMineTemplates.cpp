@@ -21,6 +21,7 @@
 #include "engine/Transform.h"
 #include "round/GameController.h"
 #include "round/GoldMineController.h"
+#include "round/RoundIntroState.h"
 
 namespace tb::content {
 
@@ -64,11 +65,23 @@ Color Lighten(Color c, const Vec3& normal) {
   return Color(std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a);
 }
 
-// Accumulates transformed copies of shapes into one mesh (one draw for a whole deck).
+// The meshes of one mine template: the first instance builds them, in the order it asks for
+// them, and the later ones (the same meshes, never changed) take them in that order.
+struct MineMeshes {
+  std::vector<std::shared_ptr<engine::Mesh>> baked;
+  size_t next = 0;
+  bool ready = false;
+  std::shared_ptr<engine::Mesh> box, cylinder, sphere, wallQuad, glowQuad;
+};
+
+// Accumulates transformed copies of shapes into one mesh (one draw for a whole deck). Once the
+// template's meshes are built it adds nothing and hands out the built one.
 class MeshBuilder {
  public:
+  explicit MeshBuilder(MineMeshes& meshes) : meshes_(meshes) {}
   void Add(const engine::Mesh& shape, const Vec3& at, const Quat& rotation, const Vec3& scale,
            Color colour) {
+    if (meshes_.ready) return;
     const auto base = static_cast<uint32_t>(pos_.size());
     const auto& p = shape.positions();
     const auto& n = shape.normals();
@@ -82,6 +95,7 @@ class MeshBuilder {
   }
   // A box between two points (its length along them), `size` across.
   void Beam(const engine::Mesh& box, const Vec3& from, const Vec3& to, Vec2 size, Color colour) {
+    if (meshes_.ready) return;
     const Vec3 d = to - from;
     const float len = glm::length(d);
     if (len < 1e-5f) return;
@@ -90,15 +104,18 @@ class MeshBuilder {
         colour);
   }
   std::shared_ptr<engine::Mesh> Build(const std::string& name) {
+    if (meshes_.ready) return meshes_.baked.at(meshes_.next++);
     auto m = std::make_shared<engine::Mesh>(name);
     m->SetPositions(std::move(pos_));
     m->SetNormals(std::move(nrm_));
     m->SetColors(std::move(col_));
     m->SetIndices(std::move(idx_));
+    meshes_.baked.push_back(m);
     return m;
   }
 
  private:
+  MineMeshes& meshes_;
   std::vector<Vec3> pos_, nrm_;
   std::vector<Color> col_;
   std::vector<uint32_t> idx_;
@@ -246,8 +263,9 @@ std::vector<Vec3> PathFromLap(const std::vector<Vec3>& lap) {
   return path;
 }
 
-void BuildDeck(GameObject& set, const Oval& o, const engine::Mesh& box) {
-  MeshBuilder b;
+void BuildDeck(GameObject& set, const Oval& o, MineMeshes& meshes) {
+  const engine::Mesh& box = *meshes.box;
+  MeshBuilder b(meshes);
   const std::vector<Vec3> lap = LapPoints(o);
   for (size_t i = 0; i < lap.size(); ++i) {
     const Vec3 p = lap[i];
@@ -284,16 +302,17 @@ void BuildDeck(GameObject& set, const Oval& o, const engine::Mesh& box) {
   Baked(std::string("Deck ") + o.cart, &set.transform(), b);
 }
 
-void BuildWall(GameObject& set, const engine::Mesh& box) {
+void BuildWall(GameObject& set, MineMeshes& meshes) {
+  const engine::Mesh& box = *meshes.box;
   GameObject* wall = GameObject::Create("RockWall", &set.transform());
   wall->transform().SetLocalPosition(kWallCentre);
   auto mat = art::Unlit(Color::White());
   mat->SetMainTexture(RockTexture());
-  wall->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateQuad(kWallSize), mat);
+  wall->AddComponent<engine::MeshRenderer>(meshes.wallQuad, mat);
   // A wall that a stray ball bounces off (the stage behind is out of the mine).
   wall->AddComponent<engine::BoxCollider>(Vec3(kWallSize, 0.1f));
 
-  MeshBuilder b;
+  MeshBuilder b(meshes);
   for (float x : {-8.6f, -2.9f, 2.9f, 8.6f}) {
     b.Add(box, Vec3(x, 0.0f, kPropZ), kNoTurn, Vec3(0.5f, 12.0f, 0.5f), kTimber);
   }
@@ -313,17 +332,16 @@ void BuildWall(GameObject& set, const engine::Mesh& box) {
   Baked("Props", &set.transform(), b);
 
   const auto glow = art::GlowTexture("mine_lantern_glow");
-  auto sphere = engine::Mesh::CreateSphere(0.5f, 16, 10);
   for (const Vec2& l : kLanterns) {
-    MeshBuilder lamp;
+    MeshBuilder lamp(meshes);
     lamp.Beam(box, Vec3(l.x, 3.75f, kPropZ - 0.5f), Vec3(l.x, l.y + 0.2f, kPropZ - 0.5f),
               Vec2(0.03f, 0.03f), kIron);
     lamp.Add(box, Vec3(l.x, l.y + 0.2f, kPropZ - 0.5f), kNoTurn, Vec3(0.3f, 0.08f, 0.3f), kIron);
     lamp.Add(box, Vec3(l.x, l.y - 0.22f, kPropZ - 0.5f), kNoTurn, Vec3(0.28f, 0.06f, 0.28f), kIron);
     Baked("Lantern", &set.transform(), lamp);
-    art::MeshChild("Flame", &set.transform(), sphere, art::Unlit(kLantern),
+    art::MeshChild("Flame", &set.transform(), meshes.sphere, art::Unlit(kLantern),
                    Vec3(l.x, l.y, kPropZ - 0.5f), Vec3(0.26f, 0.36f, 0.26f));
-    art::MeshChild("Glow", &set.transform(), engine::Mesh::CreateQuad(Vec2(2.6f)),
+    art::MeshChild("Glow", &set.transform(), meshes.glowQuad,
                    art::Transparent(Color(1.0f, 0.8f, 0.45f, 0.55f), glow),
                    Vec3(l.x, l.y, kPropZ - 0.6f));
   }
@@ -374,13 +392,10 @@ class CartLook : public engine::Behaviour {
 };
 
 GameObject* BuildCart(GameObject& set, const Oval& o, engine::Transform& track,
-                      GoldMineController& mine) {
-  const auto boxMesh = engine::Mesh::CreateBox();
-  const auto cylinderMesh = engine::Mesh::CreateCylinder(0.5f, 1.0f, 18);
-  const auto sphereMesh = engine::Mesh::CreateSphere(0.5f, 16, 10);
-  const engine::Mesh& box = *boxMesh;
-  const engine::Mesh& cylinder = *cylinderMesh;
-  const engine::Mesh& sphere = *sphereMesh;
+                      GoldMineController& mine, MineMeshes& meshes) {
+  const engine::Mesh& box = *meshes.box;
+  const engine::Mesh& cylinder = *meshes.cylinder;
+  const engine::Mesh& sphere = *meshes.sphere;
   const bool big = o.size > 1.01f;
   const Color paint = big ? Color(0.7f, 0.16f, 0.14f, 1.0f) : Color(0.45f, 0.3f, 0.18f, 1.0f);
 
@@ -390,7 +405,7 @@ GameObject* BuildCart(GameObject& set, const Oval& o, engine::Transform& track,
   cart->AddComponent<engine::BoxCollider>(Vec3(1.05f, 1.05f, 1.55f), Vec3(0, 0.5f, 0));
 
   // Wheels and chassis stay on the rails.
-  MeshBuilder chassis;
+  MeshBuilder chassis(meshes);
   for (float x : {-0.36f, 0.36f}) {
     for (float z : {-0.4f, 0.4f}) {
       chassis.Add(cylinder, Vec3(x, 0.16f, z), engine::QuatFromEuler(Vec3(0, 0, 90)),
@@ -408,7 +423,7 @@ GameObject* BuildCart(GameObject& set, const Oval& o, engine::Transform& track,
   auto* animator = parts->AddComponent<engine::Animator>();
   GameObject* body = GameObject::Create("Body", &parts->transform());
   body->transform().SetLocalPosition(Vec3(0.44f, 0.0f, 0.0f));
-  MeshBuilder bucket;
+  MeshBuilder bucket(meshes);
   const float h = 0.55f;
   bucket.Add(box, Vec3(0, 0.04f, 0), kNoTurn, Vec3(0.78f, 0.08f, 1.26f), art::Shade(paint, 0.7f));
   for (float x : {-0.41f, 0.41f}) {
@@ -436,7 +451,7 @@ GameObject* BuildCart(GameObject& set, const Oval& o, engine::Transform& track,
   bucketSpace->transform().SetLocalScale(Vec3(0.02f));
 
   // The load of gold heaped over the rim.
-  MeshBuilder heap;
+  MeshBuilder heap(meshes);
   heap.Add(sphere, Vec3(0, h - 0.02f, 0), kNoTurn, Vec3(0.78f, 0.34f, 1.22f),
            art::Shade(kGoldColour, 0.9f));
   constexpr std::array<Vec3, 6> kNuggets{Vec3(-0.2f, 0.66f, -0.3f),  Vec3(0.15f, 0.68f, 0.2f),
@@ -475,7 +490,15 @@ GameObject* BuildCart(GameObject& set, const Oval& o, engine::Transform& track,
   return cart;
 }
 
-void BuildMine(GameObject& root, int cards) {
+void BuildMine(GameObject& root, int cards, MineMeshes& meshes) {
+  meshes.next = 0;
+  if (!meshes.ready) {
+    meshes.box = engine::Mesh::CreateBox();
+    meshes.cylinder = engine::Mesh::CreateCylinder(0.5f, 1.0f, 18);
+    meshes.sphere = engine::Mesh::CreateSphere(0.5f, 16, 10);
+    meshes.wallQuad = engine::Mesh::CreateQuad(kWallSize);
+    meshes.glowQuad = engine::Mesh::CreateQuad(Vec2(2.6f));
+  }
   const MineFrame frame = FrameFor(cards);
   auto* mine = root.AddComponent<GoldMineController>();
   // Everything below "Set" is in world units of a mine placed for this card count.
@@ -485,30 +508,55 @@ void BuildMine(GameObject& root, int cards) {
   GameObject* track = GameObject::Create("Track", &set->transform());
   track->transform().SetLocalScale(Vec3(kTrackUnit));
 
-  const auto box = engine::Mesh::CreateBox();
-  BuildWall(*set, *box);
-  for (const Oval& o : kOvals) BuildDeck(*set, o, *box);
+  BuildWall(*set, meshes);
+  for (const Oval& o : kOvals) BuildDeck(*set, o, meshes);
   for (const Oval& o : kOvals) {
-    mine->Carts.emplace_back(BuildCart(*set, o, track->transform(), *mine));
+    mine->Carts.emplace_back(BuildCart(*set, o, track->transform(), *mine, meshes));
   }
+  meshes.ready = true;
 }
 
 }  // namespace
 
-engine::Prefab GoldMinePrefab(int cards) {
-  return engine::Prefab::FromCode("gold_mine_" + std::to_string(cards),
-                                  [cards](GameObject& root) { BuildMine(root, cards); });
+namespace {
+
+struct MineTemplate {
+  engine::Prefab prefab;
+  std::shared_ptr<MineMeshes> meshes;
+};
+
+MineTemplate MakeMineTemplate(int cards) {
+  auto meshes = std::make_shared<MineMeshes>();
+  return {engine::Prefab::FromCode(
+              "gold_mine_" + std::to_string(cards),
+              [cards, meshes](GameObject& root) { BuildMine(root, cards, *meshes); }),
+          meshes};
 }
+
+// Made once per run, so each keeps the meshes its first mine built for every later round.
+const std::vector<MineTemplate>& TableMineTemplates() {
+  static const std::vector<MineTemplate> templates = [] {
+    std::vector<MineTemplate> out;
+    for (int cards = 3; cards <= 10; ++cards) out.push_back(MakeMineTemplate(cards));
+    return out;
+  }();
+  return templates;
+}
+
+}  // namespace
+
+engine::Prefab GoldMinePrefab(int cards) { return MakeMineTemplate(cards).prefab; }
 
 std::vector<engine::Prefab> GoldMinePrefabs() {
   std::vector<engine::Prefab> out;
-  for (int cards = 3; cards <= 10; ++cards) out.push_back(GoldMinePrefab(cards));
+  for (const MineTemplate& t : TableMineTemplates()) out.push_back(t.prefab);
   return out;
 }
 
 engine::Prefab GoldMineCoinPrefab() {
   const auto cylinder = engine::Mesh::CreateCylinder(0.5f, 1.0f, 20);
-  MeshBuilder b;
+  MineMeshes coin;
+  MeshBuilder b(coin);
   b.Add(*cylinder, Vec3(0), kNoTurn, Vec3(18.0f, 2.6f, 18.0f), kGoldColour);
   b.Add(*cylinder, Vec3(0), kNoTurn, Vec3(12.0f, 3.2f, 12.0f), Color(1.0f, 0.9f, 0.45f, 1.0f));
   auto mesh = b.Build("mine_coin");
@@ -519,6 +567,13 @@ engine::Prefab GoldMineCoinPrefab() {
 
 void FillGoldMineTemplates(GameController& gc) {
   gc.GoldMinePrefabs = GoldMinePrefabs();
+  // The first mine of a run builds its meshes (milliseconds): do it while the scene loads, with
+  // a mine that goes again before it ever runs, rather than in the frame the powerup is used.
+  const int index = RoundIntroState::CardCount - 3;
+  if (index >= 0 && index < static_cast<int>(TableMineTemplates().size())) {
+    const MineTemplate& t = TableMineTemplates()[static_cast<size_t>(index)];
+    if (!t.meshes->ready) GameObject::Destroy(t.prefab.Instantiate());
+  }
   gc.GoldMineCoin = GoldMineCoinPrefab();
 }
 

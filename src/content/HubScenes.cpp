@@ -45,7 +45,7 @@ namespace {
 const Color kSlotWell{0.02f, 0.02f, 0.08f, 0.8f};
 constexpr float kSlotDepth = 10.0f;
 
-Color RoomColour(int room) {
+Color HubRoomColour(int room) {
   const float hue = static_cast<float>(room) / 16.0f;
   return Color(0.5f + 0.5f * std::cos(6.2832f * hue),
                0.5f + 0.5f * std::cos(6.2832f * (hue - 0.333f)),
@@ -304,7 +304,7 @@ void BuildCollectionsScene() {
   Panel("Frame", s, Vec2(0), Vec2(380, 640), 40, 6, palette::kPurpleTop, palette::kPurpleBottom,
         palette::kRim);
   for (int r = 0; r < 16; ++r) {
-    const Color col = RoomColour(r);
+    const Color col = HubRoomColour(r);
     c->StageSprites.push_back(art::PanelSprite(Vec2(120, 120), 60, 6, art::Shade(col, 1.2f),
                                                art::Shade(col, 0.6f), Color::White()));
   }

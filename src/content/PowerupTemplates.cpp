@@ -30,7 +30,6 @@ using engine::Vec3;
 namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
-const Color& kGold = palette::kGold;
 
 // Plays an effect's motion: `Animate` poses the parts for the time since the object was enabled
 // (so pooled effects replay). The parts' renderers and texts are found once.
@@ -152,7 +151,7 @@ std::shared_ptr<engine::Mesh> ArcBand(float inner, float outer, float a0, float 
 
 void CoinParts(EffectClock& clock, engine::Transform* parent, const std::string& name, float radius,
                Vec3 position, std::vector<size_t>* faces) {
-  const size_t face = Mesh(clock, name, parent, art::Disc(radius, 24), kGold, position);
+  const size_t face = Mesh(clock, name, parent, art::Disc(radius, 24), palette::kGold, position);
   Mesh(clock, name + "_rim", &clock.Part(face)->transform(),
        art::Ring(radius * 0.7f, radius * 0.85f, 24), Color(0.85f, 0.5f, 0.05f, 1.0f),
        Vec3(0, 0, -0.01f));
@@ -513,7 +512,7 @@ engine::Prefab InstantBingoAnimPrefab(bool blackout) {
       blackout ? "instant_blackout_anim" : "instant_bingo_anim", [blackout](GameObject& root) {
         EffectClock* c = Clock(root);
         const Color core = blackout ? Color(0.92f, 0.85f, 1, 1) : Color(1, 1, 0.75f, 1);
-        const Color tip = blackout ? Color(0.5f, 0.15f, 0.9f, 1) : kGold;
+        const Color tip = blackout ? Color(0.5f, 0.15f, 0.9f, 1) : palette::kGold;
         const size_t ring = Mesh(*c, "Shock", &root.transform(), art::Ring(0.3f, 0.38f, 40), tip,
                                  Vec3(0, 0, -0.3f));
         const size_t glow =
@@ -617,7 +616,9 @@ engine::Prefab DoubleXPAnimPrefab() {
   return Banner("double_xp", "DOUBLE XP!", Color(0.3f, 0.85f, 1.0f, 1.0f));
 }
 
-engine::Prefab DoubleCoinsAnimPrefab() { return Banner("double_coins", "DOUBLE COINS!", kGold); }
+engine::Prefab DoubleCoinsAnimPrefab() {
+  return Banner("double_coins", "DOUBLE COINS!", palette::kGold);
+}
 
 GameObject* BuildTsunamiAnim(GameController& gc, GameObject& uiCanvas) {
   GameObject* root =

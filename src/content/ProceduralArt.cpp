@@ -1,7 +1,10 @@
 #include "content/ProceduralArt.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -114,35 +117,76 @@ Color Shade(Color c, float f) {
   return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
 }
 
+namespace {
+
+// The shapes never change once made, and effects ask for the same few again at every use: each
+// is made once per run and shared.
+enum class ShapeKind { RoundedRect, RoundedFrame, Disc, Ring, Star };
+struct ShapeKey {
+  ShapeKind kind;
+  std::array<float, 12> values{};
+  int count = 0;
+  bool operator<(const ShapeKey& o) const {
+    if (kind != o.kind) return kind < o.kind;
+    if (count != o.count) return count < o.count;
+    return values < o.values;
+  }
+};
+
+template <class Make>
+std::shared_ptr<engine::Mesh> MadeOnce(const ShapeKey& key, Make make) {
+  static std::mutex lock;
+  static std::map<ShapeKey, std::shared_ptr<engine::Mesh>> made;
+  std::lock_guard<std::mutex> hold(lock);
+  auto it = made.find(key);
+  if (it == made.end()) it = made.emplace(key, make()).first;
+  return it->second;
+}
+
+}  // namespace
+
 std::shared_ptr<engine::Mesh> RoundedRect(Vec2 size, float radius, int cornerSegments) {
-  return Fan(RoundedOutline(size, radius, cornerSegments), size);
+  return MadeOnce({ShapeKind::RoundedRect, {size.x, size.y, radius}, cornerSegments},
+                  [&] { return Fan(RoundedOutline(size, radius, cornerSegments), size); });
 }
 
 std::shared_ptr<engine::Mesh> RoundedFrame(Vec2 outer, float radius, float width,
                                            int cornerSegments) {
-  const Vec2 inner = outer - Vec2(2 * width);
-  return Band(RoundedOutline(outer, radius, cornerSegments),
-              RoundedOutline(inner, std::max(0.0f, radius - width), cornerSegments), outer);
+  return MadeOnce(
+      {ShapeKind::RoundedFrame, {outer.x, outer.y, radius, width}, cornerSegments}, [&] {
+        const Vec2 inner = outer - Vec2(2 * width);
+        return Band(RoundedOutline(outer, radius, cornerSegments),
+                    RoundedOutline(inner, std::max(0.0f, radius - width), cornerSegments), outer);
+      });
 }
 
 std::shared_ptr<engine::Mesh> Disc(float radius, int segments) {
-  return Fan(Circle(radius, segments), Vec2(2 * radius));
+  return MadeOnce({ShapeKind::Disc, {radius}, segments},
+                  [&] { return Fan(Circle(radius, segments), Vec2(2 * radius)); });
 }
 
 std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments) {
-  return Band(Circle(outer, segments), Circle(inner, segments), Vec2(2 * outer));
+  return MadeOnce({ShapeKind::Ring, {inner, outer}, segments}, [&] {
+    return Band(Circle(outer, segments), Circle(inner, segments), Vec2(2 * outer));
+  });
 }
 
 std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color centre, Color tip) {
-  std::vector<Vec2> outline;
-  std::vector<Color> colours;
-  for (int i = 0; i < 2 * points; ++i) {
-    const float a = 0.5f * kPi + kPi * static_cast<float>(i) / static_cast<float>(points);
-    const float r = (i % 2 == 0) ? outer : inner;
-    outline.emplace_back(r * std::cos(a), r * std::sin(a));
-    colours.push_back(i % 2 == 0 ? tip : Mix(centre, tip, 0.4f));
-  }
-  return Fan(outline, Vec2(2 * outer), &colours, centre);
+  const ShapeKey key{
+      ShapeKind::Star,
+      {outer, inner, centre.r, centre.g, centre.b, centre.a, tip.r, tip.g, tip.b, tip.a},
+      points};
+  return MadeOnce(key, [&] {
+    std::vector<Vec2> outline;
+    std::vector<Color> colours;
+    for (int i = 0; i < 2 * points; ++i) {
+      const float a = 0.5f * kPi + kPi * static_cast<float>(i) / static_cast<float>(points);
+      const float r = (i % 2 == 0) ? outer : inner;
+      outline.emplace_back(r * std::cos(a), r * std::sin(a));
+      colours.push_back(i % 2 == 0 ? tip : Mix(centre, tip, 0.4f));
+    }
+    return Fan(outline, Vec2(2 * outer), &colours, centre);
+  });
 }
 
 std::shared_ptr<engine::Texture> Paint(int width, int height, const Painter& painter,

@@ -23,7 +23,8 @@ using engine::Color;
 using engine::Vec2;
 using engine::Vec3;
 
-// ---- Meshes (xy plane, centred on the origin)
+// ---- Meshes (xy plane, centred on the origin). Each shape is made once per run and shared by
+// everything that asks for it: never change one.
 // A rectangle with rounded corners; uvs span the bounding box.
 std::shared_ptr<engine::Mesh> RoundedRect(Vec2 size, float radius, int cornerSegments = 6);
 // A frame: the rounded rectangle `outer` minus an inset of `width`.

@@ -48,11 +48,13 @@ class Behaviour : public Component {
   // Once, before the behaviour's first Update.
   virtual void Start() {}
   // Once per frame; Time::deltaTime is the base for all timed work.
-  virtual void Update() {}
+  // The three per-frame hooks here do nothing; once one of them has run, the engine stops calling
+  // it for this behaviour, so an override must never call these base versions.
+  virtual void Update() { skipUpdate_ = true; }
   // Once per frame after Update and the coroutines.
-  virtual void LateUpdate() {}
+  virtual void LateUpdate() { skipLateUpdate_ = true; }
   // Once per fixed step (0.02 s of scaled time; none while timeScale is 0).
-  virtual void FixedUpdate() {}
+  virtual void FixedUpdate() { skipFixedUpdate_ = true; }
   // When the object is being destroyed (end of frame, or scene unload).
   virtual void OnDestroy() {}
   // First contact of this object's collider with another (both objects get the call).
@@ -69,7 +71,12 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  size_t registryIndex_ = 0;    // position in the engine's behaviour list
+  bool awaitingStart_ = false;  // in the engine's list of behaviours still to start
+  // Hooks this behaviour's class does not override (learnt from the first call).
+  bool skipUpdate_ = false;
+  bool skipLateUpdate_ = false;
+  bool skipFixedUpdate_ = false;
+  size_t registryIndex_ = 0;  // position in the engine's behaviour list
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/AssetBundleCache.h"
@@ -17,6 +18,7 @@
 #include "engine/StoreSdk.h"
 #include "engine/Time.h"
 #include "engine/UI.h"
+#include "engine/detail/ComponentCast.h"
 #include "engine/detail/Task.h"
 
 namespace engine {
@@ -25,6 +27,11 @@ Engine* g_current = nullptr;
 // Absorbs the rounding of summed float frame times so a 2 s wait at 60 fps ends on frame 120.
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
+
+int detail::NextRegistryKind() {
+  static std::atomic<int> next{0};
+  return next++;
+}
 
 Engine::Engine() {
   assert(g_current == nullptr && "only one Engine at a time");
@@ -131,7 +138,7 @@ void Engine::RunFixedSteps() {
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
     for (size_t i = 0; i < behaviours_.size(); ++i) {
       Behaviour* b = behaviours_[i];
-      if (Runnable(b) && b->started_) b->FixedUpdate();
+      if (b && !b->skipFixedUpdate_ && Runnable(b) && b->started_) b->FixedUpdate();
     }
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
@@ -140,20 +147,30 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStarts() {
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  // Behaviours made by a Start are started in the same pass, after the others, as they come
+  // after them in creation order.
+  size_t kept = 0;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
+    if (!b) continue;
     if (Runnable(b) && b->awoken_ && !b->started_) {
+      b->awaitingStart_ = false;
       b->started_ = true;
       b->Start();
+      if (unstarted_[i] == b) unstarted_[i] = nullptr;
     }
   }
+  for (Behaviour* b : unstarted_) {
+    if (b && !b->started_) unstarted_[kept++] = b;
+  }
+  unstarted_.resize(kept);
 }
 
 void Engine::RunUpdates() {
   const size_t n = behaviours_.size();  // those added during Update start next frame
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (Runnable(b) && b->started_) b->Update();
+    if (b && !b->skipUpdate_ && Runnable(b) && b->started_) b->Update();
   }
 }
 
@@ -161,7 +178,7 @@ void Engine::RunLateUpdates() {
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
-    if (Runnable(b) && b->started_) b->LateUpdate();
+    if (b && !b->skipLateUpdate_ && Runnable(b) && b->started_) b->LateUpdate();
   }
 }
 
@@ -171,12 +188,18 @@ void Engine::RunLateUpdates() {
 void Engine::RegisterBehaviour(Behaviour* b) {
   b->registryIndex_ = behaviours_.size();
   behaviours_.push_back(b);
+  b->awaitingStart_ = true;
+  unstarted_.push_back(b);
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
   if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
     behaviours_[b->registryIndex_] = nullptr;
     behavioursDirty_ = true;
+  }
+  if (b->awaitingStart_) {
+    b->awaitingStart_ = false;
+    std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
   }
 }
 
@@ -226,10 +249,12 @@ void Engine::SyncBehaviourState(Behaviour* b) {
 
 void Engine::ScheduleDestroy(GameObject* object) {
   object->MarkDestroying();
-  destroyQueue_.push_back(object);
+  destroyQueue_.emplace_back(object);
 }
 
-void Engine::ScheduleDestroy(Component* component) { componentDestroyQueue_.push_back(component); }
+void Engine::ScheduleDestroy(Component* component) {
+  componentDestroyQueue_.emplace_back(component);
+}
 
 void Engine::NotifyDestroy(GameObject& go) {
   // Children first, so a parent's OnDestroy still sees its children.
@@ -237,7 +262,7 @@ void Engine::NotifyDestroy(GameObject& go) {
     NotifyDestroy(go.transform().children()[i]->gameObject());
   }
   for (size_t i = 0; i < go.components_.size(); ++i) {
-    if (auto* b = dynamic_cast<Behaviour*>(go.components_[i].get())) NotifyDestroy(*b);
+    if (auto* b = detail::MemoCast<Behaviour>(go.components_[i].get())) NotifyDestroy(*b);
   }
 }
 
@@ -266,22 +291,21 @@ void Engine::DeleteSubtree(GameObject& go, bool detachFromParent) {
 void Engine::FlushDestroyed() {
   // Destruction can schedule more destruction (OnDestroy destroying others); loop until calm.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    std::vector<Handle<Component>> components(componentDestroyQueue_.begin(),
-                                              componentDestroyQueue_.end());
-    componentDestroyQueue_.clear();
+    std::vector<Handle<Component>> components;
+    components.swap(componentDestroyQueue_);
     for (auto& h : components) {
       Component* c = h.Get();
       if (!c) continue;
       GameObject& go = c->gameObject();
-      if (auto* b = dynamic_cast<Behaviour*>(c)) NotifyDestroy(*b);
+      if (auto* b = detail::MemoCast<Behaviour>(c)) NotifyDestroy(*b);
       c->OnDetaching();
       auto& list = go.components_;
       auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == c; });
       if (it != list.end()) list.erase(it);
     }
 
-    std::vector<Handle<GameObject>> objects(destroyQueue_.begin(), destroyQueue_.end());
-    destroyQueue_.clear();
+    std::vector<Handle<GameObject>> objects;
+    objects.swap(destroyQueue_);
     for (auto& h : objects) {
       if (GameObject* go = h.Get()) NotifyDestroy(*go);
     }
@@ -313,6 +337,9 @@ void Engine::DestroySceneObjects(Scene& scene) {
     NotifyDestroy(*go);
     DeleteSubtree(*go, false);
   }
+  // A scene change ends the frame for what it tore down: what their teardown destroyed in
+  // other scenes goes now, before the next scene is built.
+  FlushDestroyed();
 }
 
 // ---------------------------------------------------------------------------------------------

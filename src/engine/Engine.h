@@ -10,16 +10,17 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/Coroutine.h"
 #include "engine/MathTypes.h"
+#include "engine/Object.h"
 
 namespace engine {
 
 class Behaviour;
+class Component;
 class Engine;
 class GameObject;
 class Scene;
@@ -36,6 +37,14 @@ class StoreSdk;
 namespace detail {
 struct Task;
 struct EngineInternals;
+// A small number per registered kind, so a registry is found by index rather than hashing the
+// type's name on every lookup.
+int NextRegistryKind();
+template <class T>
+int RegistryKind() {
+  static const int kind = NextRegistryKind();
+  return kind;
+}
 }  // namespace detail
 
 // A window with its input and renderer, or the headless stand-in.
@@ -144,7 +153,9 @@ class Engine {
 
   template <class T>
   std::vector<T*>& MutableRegistry() {
-    auto& slot = registries_[std::type_index(typeid(T))];
+    const auto kind = static_cast<size_t>(detail::RegistryKind<T>());
+    if (kind >= registries_.size()) registries_.resize(kind + 1);
+    auto& slot = registries_[kind];
     if (!slot) slot = std::make_unique<RegistryOf<T>>();
     return static_cast<RegistryOf<T>*>(slot.get())->items;
   }
@@ -165,8 +176,9 @@ class Engine {
   }
 
   void ScheduleDestroy(GameObject* object);
-  void ScheduleDestroy(class Component* component);
-  // Destroys every object of a scene now (scene unloads).
+  void ScheduleDestroy(Component* component);
+  // Destroys every object of a scene now (scene unloads), and whatever their teardown destroyed
+  // elsewhere.
   void DestroySceneObjects(Scene& scene);
 
   void RegisterBehaviour(Behaviour* b);
@@ -229,17 +241,19 @@ class Engine {
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
   std::vector<Behaviour*> behaviours_;  // creation order; nullptr holes compacted each frame
+  std::vector<Behaviour*> unstarted_;   // those not started yet, in creation order (holes too)
   bool behavioursDirty_ = false;
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
-  std::vector<GameObject*> destroyQueue_;
-  std::vector<class Component*> componentDestroyQueue_;
+  // Handles, not pointers: a teardown may ask for an object that a scene change then frees.
+  std::vector<Handle<GameObject>> destroyQueue_;
+  std::vector<Handle<Component>> componentDestroyQueue_;
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
   CoroutineId nextTaskId_ = 1;
   bool resumingTasks_ = false;
 
-  std::unordered_map<std::type_index, std::unique_ptr<RegistryBase>> registries_;
+  std::vector<std::unique_ptr<RegistryBase>> registries_;  // by detail::RegistryKind
   std::unique_ptr<Platform> platform_;
   std::shared_ptr<InputDriver> inputDriver_;
   std::unique_ptr<PhysicsWorld> physics_;

@@ -21,6 +21,7 @@
 #include "engine/Component.h"
 #include "engine/Object.h"
 #include "engine/Transform.h"
+#include "engine/detail/ComponentCast.h"
 
 namespace engine {
 
@@ -73,14 +74,14 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = detail::MemoCast<T>(c.get())) return t;
     }
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_) {
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = detail::MemoCast<T>(c.get())) out.push_back(t);
     }
   }
   // Depth-first search of this object and its descendants (inactive ones only if asked).

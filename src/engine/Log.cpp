@@ -1,12 +1,42 @@
 #include "engine/Log.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 
 namespace engine {
 namespace {
 Log::Sink& CurrentSink() {
   static Log::Sink sink;
   return sink;
+}
+struct PushedSink {
+  Log::SinkId id;
+  Log::Sink sink;
+  bool passOn;
+  bool removed = false;  // taken out while a line was being written; erased after it
+};
+// A deque, so a sink pushed while a line is written never moves the one that is running.
+struct SinkStackState {
+  std::deque<PushedSink> sinks;
+  int writing = 0;
+};
+SinkStackState& SinkStack() {
+  static SinkStackState state;
+  return state;
+}
+void EraseRemovedSinks(SinkStackState& state) {
+  std::erase_if(state.sinks, [](const PushedSink& s) { return s.removed; });
+}
+Log::SinkId& LastSinkId() {
+  static Log::SinkId id = 0;
+  return id;
+}
+// Picture makers may log from worker threads; sinks may log in turn.
+std::recursive_mutex& WriteMutex() {
+  static std::recursive_mutex m;
+  return m;
 }
 LogLevel& MinLevelRef() {
   static LogLevel level = LogLevel::Info;
@@ -30,6 +60,24 @@ const char* Log::LevelName(LogLevel level) {
 
 void Log::Write(LogLevel level, std::string_view message) {
   if (!Enabled(level)) return;
+  const std::lock_guard lock(WriteMutex());
+  SinkStackState& state = SinkStack();
+  if (!state.sinks.empty()) {
+    // Removals during the line only mark their sink, so every index here stays valid.
+    struct Writing {
+      SinkStackState& state;
+      explicit Writing(SinkStackState& s) : state(s) { ++state.writing; }
+      ~Writing() {
+        if (--state.writing == 0) EraseRemovedSinks(state);
+      }
+    } writing(state);
+    for (size_t i = state.sinks.size(); i > 0; --i) {
+      PushedSink& s = state.sinks[i - 1];
+      if (s.removed) continue;
+      s.sink(level, message);
+      if (!s.passOn) return;
+    }
+  }
   if (const auto& sink = CurrentSink()) {
     sink(level, message);
     return;
@@ -44,9 +92,28 @@ void Log::Warning(std::string_view message) { Write(LogLevel::Warning, message);
 void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 Log::Sink Log::SetSink(Sink sink) {
+  const std::lock_guard lock(WriteMutex());
   Sink previous = std::move(CurrentSink());
   CurrentSink() = std::move(sink);
   return previous;
+}
+
+Log::SinkId Log::PushSink(Sink sink, bool passOn) {
+  if (!sink) return 0;
+  const std::lock_guard lock(WriteMutex());
+  const SinkId id = ++LastSinkId();
+  SinkStack().sinks.push_back(PushedSink{id, std::move(sink), passOn});
+  return id;
+}
+
+void Log::RemoveSink(SinkId id) {
+  if (id == 0) return;
+  const std::lock_guard lock(WriteMutex());
+  SinkStackState& state = SinkStack();
+  for (PushedSink& s : state.sinks) {
+    if (s.id == id) s.removed = true;
+  }
+  if (state.writing == 0) EraseRemovedSinks(state);
 }
 
 void Log::SetMinLevel(LogLevel level) { MinLevelRef() = level; }
@@ -58,12 +125,12 @@ bool Log::Enabled(LogLevel level) {
 }
 
 ScopedLogCapture::ScopedLogCapture() {
-  previous_ = Log::SetSink([this](LogLevel level, std::string_view text) {
+  id_ = Log::PushSink([this](LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
   });
 }
 
-ScopedLogCapture::~ScopedLogCapture() { Log::SetSink(std::move(previous_)); }
+ScopedLogCapture::~ScopedLogCapture() { Log::RemoveSink(id_); }
 
 bool ScopedLogCapture::Contains(std::string_view fragment) const {
   for (const auto& l : lines_) {

@@ -2,6 +2,7 @@
 // Log: the game's diagnostics, at three levels. Lines go to stderr by default; tests and tools
 // install a sink to capture them. Never pass a token or other secret to these functions.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,17 @@ class Log {
   static void Error(std::string_view message);
   static void Write(LogLevel level, std::string_view message);
 
-  // Replaces the sink (an empty function restores stderr). Returns the previous one.
+  // Replaces the base sink, the one below every pushed sink (an empty function restores
+  // stderr). Returns the previous one. For a whole program (tools); scoped users push.
   static Sink SetSink(Sink sink);
+
+  // Puts `sink` on top: lines reach the top sink first and go on down only while a sink
+  // passes them on. Returns the id that removes it. Sinks may be removed in any order; each
+  // removal takes out only its own sink, so nobody is left holding one that is gone.
+  using SinkId = uint64_t;
+  static SinkId PushSink(Sink sink, bool passOn = false);
+  // Takes the sink out wherever it is in the stack; an unknown or zero id does nothing.
+  static void RemoveSink(SinkId id);
   // Lines below this level are dropped (default Info: everything).
   static void SetMinLevel(LogLevel level);
   static LogLevel MinLevel();
@@ -33,7 +43,7 @@ class Log {
   static const char* LevelName(LogLevel level);
 };
 
-// Captures log lines for the lifetime of the object (tests).
+// Captures log lines for the lifetime of the object (tests); the lines stop here.
 class ScopedLogCapture {
  public:
   struct Line {
@@ -51,7 +61,7 @@ class ScopedLogCapture {
 
  private:
   std::vector<Line> lines_;
-  Log::Sink previous_;
+  Log::SinkId id_ = 0;
 };
 
 }  // namespace engine

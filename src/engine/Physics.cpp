@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/detail/ComponentCast.h"
 #include "engine/detail/EngineInternals.h"
 
 namespace engine {
@@ -140,10 +141,10 @@ struct BodyShape {
 BodyShape ShapeOf(Collider* c) {
   BodyShape s;
   s.collider = c;
-  if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+  if (auto* sphere = detail::MemoCast<SphereCollider>(c)) {
     s.center = sphere->worldCenter();
     s.radius = sphere->worldRadius();
-  } else if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+  } else if (auto* box = detail::MemoCast<BoxCollider>(c)) {
     s.center = box->worldCenter();
     s.radius = glm::length(box->worldHalfExtents());
   }
@@ -153,9 +154,9 @@ BodyShape ShapeOf(Collider* c) {
 Collider* BodyCollider(const Rigidbody& body) {
   Collider* box = nullptr;
   for (const auto& comp : body.gameObject().components()) {
-    auto* c = dynamic_cast<Collider*>(comp.get());
+    auto* c = detail::MemoCast<Collider>(comp.get());
     if (!c || !c->enabled() || c->isTrigger()) continue;
-    if (dynamic_cast<SphereCollider*>(c)) return c;
+    if (detail::MemoCast<SphereCollider>(c)) return c;
     if (!box) box = c;
   }
   return box;
@@ -172,7 +173,7 @@ float Separation(const BodyShape& s, const Collider& other, Vec3& normal, Vec3& 
     return dist - s.radius;
   }
   // The centre is inside the other volume: push out along the nearest face (box) or radially.
-  if (auto* box = dynamic_cast<const BoxCollider*>(&other)) {
+  if (auto* box = detail::MemoCast<const BoxCollider>(&other)) {
     const Quat q = box->worldRotation();
     const Vec3 local = glm::conjugate(q) * (s.center - box->worldCenter());
     const Vec3 e = box->worldHalfExtents();
@@ -187,7 +188,7 @@ float Separation(const BodyShape& s, const Collider& other, Vec3& normal, Vec3& 
     normal = q * n;
     return -depth - s.radius;
   }
-  if (auto* sphere = dynamic_cast<const SphereCollider*>(&other)) {
+  if (auto* sphere = detail::MemoCast<const SphereCollider>(&other)) {
     diff = s.center - sphere->worldCenter();
     dist = glm::length(diff);
     normal = dist > kEps ? diff / dist : Vec3(0, 1, 0);
@@ -201,12 +202,12 @@ float Separation(const BodyShape& s, const Collider& other, Vec3& normal, Vec3& 
 bool Sweep(const BodyShape& s, const Vec3& d, float maxT, const Collider& other, float& tHit) {
   float t = 0;
   bool hit = false;
-  if (auto* box = dynamic_cast<const BoxCollider*>(&other)) {
+  if (auto* box = detail::MemoCast<const BoxCollider>(&other)) {
     const Quat inv = glm::conjugate(box->worldRotation());
     const Vec3 lo = inv * (s.center - box->worldCenter());
     const Vec3 ld = inv * d;
     hit = SweepSphereBox(lo, ld, box->worldHalfExtents(), s.radius, t);
-  } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&other)) {
+  } else if (auto* sphere = detail::MemoCast<const SphereCollider>(&other)) {
     hit = RaySphere(s.center, d, sphere->worldCenter(), sphere->worldRadius() + s.radius, t);
   }
   if (!hit || t > maxT) return false;

@@ -1,10 +1,13 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <numbers>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -297,6 +300,50 @@ size_t Texture::MakeWaitingPixels(double budgetMicroseconds) {
     first = false;
   }
   return waiting.size();
+}
+
+size_t Texture::MakeAllWaitingPixels(unsigned threads) {
+  auto& waiting = WaitingTextures();
+  std::vector<std::shared_ptr<Texture>> textures;
+  std::vector<PixelMaker> makers;
+  for (const auto& w : waiting) {
+    std::shared_ptr<Texture> t = w.lock();
+    if (!t || !t->make_) continue;
+    makers.push_back(std::move(t->make_));
+    t->make_ = nullptr;
+    textures.push_back(std::move(t));
+  }
+  waiting.clear();
+  std::vector<std::vector<uint8_t>> made(makers.size());
+  std::atomic<size_t> next{0};
+  std::exception_ptr failure;
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (size_t i = next++; i < makers.size(); i = next++) {
+      try {
+        made[i] = makers[i]();
+      } catch (...) {
+        if (!failed.exchange(true)) failure = std::current_exception();
+      }
+    }
+  };
+  {
+    const size_t helpers = std::min<size_t>(threads > 0 ? threads - 1 : 0, makers.size());
+    std::vector<std::jthread> pool;
+    pool.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i) pool.emplace_back(work);
+    work();
+  }
+  for (size_t i = 0; i < textures.size(); ++i) {
+    Texture& t = *textures[i];
+    if (made[i].size() == static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4) {
+      t.pixels_ = std::move(made[i]);
+    } else {
+      t.pixels_.assign(static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4, 0);
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  return textures.size();
 }
 
 void Texture::Resize(int width, int height, Color fill) {

@@ -123,6 +123,12 @@ class Texture {
   // have passed (at least one). A windowed game calls it after a frame, so textures are ready
   // before they are first drawn. Returns how many are still waiting.
   static size_t MakeWaitingPixels(double budgetMicroseconds);
+  // Makes the pixels of every lazy texture not read yet on `threads` threads (the caller's one
+  // among them) and returns once all are made: a scene's first frame draws most of what its
+  // build created. Makers then run side by side, so they must share no mutable state (painters
+  // capture by value). With one thread it is MakeWaitingPixels without a budget. Returns how
+  // many were made.
+  static size_t MakeAllWaitingPixels(unsigned threads);
   bool lazy() const { return static_cast<bool>(make_); }
 
   const std::string& name() const { return name_; }

@@ -12,31 +12,52 @@ Transform& Component::transform() const { return gameObject_->transform(); }
 Component::~Component() = default;
 
 Vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
-void Transform::SetLocalEulerAngles(const Vec3& degrees) { localRotation_ = QuatFromEuler(degrees); }
-
-Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-           glm::scale(Mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+void Transform::SetLocalEulerAngles(const Vec3& degrees) {
+  SetLocalRotation(QuatFromEuler(degrees));
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+void Transform::InvalidateTree() {
+  cached_ = 0;
+  for (Transform* c : children_) c->Invalidate();
+}
+
+const Mat4& Transform::localToWorldMatrix() const {
+  if (!(cached_ & kWorldMatrix)) {
+    const Mat4 m = glm::translate(Mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                   glm::scale(Mat4(1.0f), localScale_);
+    world_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+    cached_ |= kWorldMatrix;
+  }
+  return world_;
+}
+
+const Mat4& Transform::worldToLocalMatrix() const {
+  if (!(cached_ & kWorldInverse)) {
+    worldInverse_ = glm::inverse(localToWorldMatrix());
+    cached_ |= kWorldInverse;
+  }
+  return worldInverse_;
+}
 
 Vec3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
 
 void Transform::SetPosition(const Vec3& world) {
-  localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+  if (!(cached_ & kWorldRotation)) {
+    worldRotation_ = parent_ ? parent_->rotation() * localRotation_ : localRotation_;
+    cached_ |= kWorldRotation;
+  }
+  return worldRotation_;
 }
 
 void Transform::SetRotation(const Quat& world) {
-  localRotation_ =
-      parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+  SetLocalRotation(parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world)
+                           : glm::normalize(world));
 }
 
 Vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
@@ -65,7 +86,7 @@ Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
 }
 
 void Transform::Rotate(const Vec3& eulerDegrees) {
-  localRotation_ = glm::normalize(localRotation_ * QuatFromEuler(eulerDegrees));
+  SetLocalRotation(glm::normalize(localRotation_ * QuatFromEuler(eulerDegrees)));
 }
 
 void Transform::LookAt(const Vec3& target, const Vec3& worldUp) {
@@ -84,13 +105,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   if (parent_) parent_->DetachChild(this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  Invalidate();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
+    SetLocalScale(Vec3(ps.x != 0 ? worldScale.x / ps.x : worldScale.x,
                        ps.y != 0 ? worldScale.y / ps.y : worldScale.y,
-                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z);
+                       ps.z != 0 ? worldScale.z / ps.z : worldScale.z));
   }
   GameObject& go = gameObject();
   // A child lives in its parent's scene (DontDestroyOnLoad follows the root).

@@ -4,6 +4,8 @@
 // Conventions: left-handed, x right, y up, z forward (away from the viewer). Euler angles are in
 // degrees and applied about z, then x, then y. Every GameObject has exactly one Transform.
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -16,13 +18,25 @@ class Transform final : public Component {
  public:
   // ---- Local space (relative to the parent)
   const Vec3& localPosition() const { return localPosition_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalPosition(const Vec3& p) {
+    if (SameBits(localPosition_, p)) return;  // keeps the world values below
+    localPosition_ = p;
+    Invalidate();
+  }
   const Quat& localRotation() const { return localRotation_; }
-  void SetLocalRotation(const Quat& q) { localRotation_ = q; }
+  void SetLocalRotation(const Quat& q) {
+    if (SameBits(localRotation_, q)) return;  // keeps the world values below
+    localRotation_ = q;
+    Invalidate();
+  }
   Vec3 localEulerAngles() const;
   void SetLocalEulerAngles(const Vec3& degrees);
   const Vec3& localScale() const { return localScale_; }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalScale(const Vec3& s) {
+    if (SameBits(localScale_, s)) return;  // keeps the world values below
+    localScale_ = s;
+    Invalidate();
+  }
 
   // ---- World space
   Vec3 position() const;
@@ -38,8 +52,8 @@ class Transform final : public Component {
   Vec3 right() const;    // +x
   Vec3 up() const;       // +y
 
-  Mat4 localToWorldMatrix() const;
-  Mat4 worldToLocalMatrix() const;
+  const Mat4& localToWorldMatrix() const;
+  const Mat4& worldToLocalMatrix() const;
   Vec3 TransformPoint(const Vec3& local) const;
   Vec3 InverseTransformPoint(const Vec3& world) const;
   Vec3 TransformDirection(const Vec3& local) const;  // rotation only
@@ -71,12 +85,31 @@ class Transform final : public Component {
   friend class GameObject;
   friend class Engine;
   void DetachChild(Transform* child);
+  // Bit for bit, so a -0 for a 0 still counts as a change.
+  template <class V>
+  static bool SameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
+  // Forgets the world values kept for this object and everything below it.
+  void Invalidate() {
+    if (cached_ != 0) InvalidateTree();
+  }
+  void InvalidateTree();
 
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;       // not owning: the scene owns every object
   std::vector<Transform*> children_;  // not owning
+
+  // World values worked out from the chain of local ones, kept until a local value up the chain
+  // changes. A child's value is only kept while its parent's is, so an object without any kept
+  // value has none below it either.
+  enum : uint8_t { kWorldMatrix = 1, kWorldRotation = 2, kWorldInverse = 4 };
+  mutable uint8_t cached_ = 0;
+  mutable Mat4 world_{1.0f};
+  mutable Mat4 worldInverse_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace engine

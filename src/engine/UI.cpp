@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Input.h"
 #include "engine/Transform.h"
+#include "engine/detail/ComponentCast.h"
 #include "engine/detail/EngineInternals.h"
 
 namespace engine {
@@ -81,9 +82,9 @@ void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
   if (!go.activeInHierarchy()) return;
   if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return;
   for (const auto& comp : go.components()) {
-    auto* g = dynamic_cast<Graphic*>(comp.get());
+    auto* g = detail::MemoCast<Graphic>(comp.get());
     if (!g || !g->enabled()) continue;
-    if (auto* text = dynamic_cast<Text*>(g); text && text->worldSpace) continue;
+    if (auto* text = detail::MemoCast<Text>(g); text && text->worldSpace) continue;
     out.push_back(g);
   }
   for (const Transform* child : t.children()) CollectGraphics(*child, out);
@@ -313,7 +314,7 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
   Engine* e = Engine::TryCurrent();
   if (!e) return out;
   for (Graphic* g : e->Registry<Graphic>()) {
-    auto* t = dynamic_cast<Text*>(g);
+    auto* t = detail::MemoCast<Text>(g);
     if (t && t->worldSpace && t->isActiveAndEnabled()) out.push_back(t);
   }
   std::sort(out.begin(), out.end(),
@@ -322,7 +323,8 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
 }
 
 Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
-  const std::vector<Graphic*> order = GetDrawOrder();
+  std::vector<Graphic*>& order = hitOrder_;
+  GetDrawOrder(order);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     if ((*it)->raycastTarget() && (*it)->HitTest(screenPixel)) return *it;
   }

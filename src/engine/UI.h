@@ -371,7 +371,8 @@ class UISystem {
  private:
   Handle<Button> pressed_;
   bool pointerOverUI_ = false;
-  mutable std::vector<Canvas*> roots_;  // GetDrawOrder's working list, kept between frames
+  mutable std::vector<Canvas*> roots_;      // GetDrawOrder's working list, kept between frames
+  mutable std::vector<Graphic*> hitOrder_;  // RaycastTopmost's, likewise
 };
 
 }  // namespace engine

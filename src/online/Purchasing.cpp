@@ -72,6 +72,7 @@ bool Purchasing::BuyProduct(int index) {
   if (_Simulate) {
     _ProductId = id;
     _Updated = true;
+    if (!_SimulateFail && grant_) grant_(id, "");
     Notify(_SimulateFail ? _PurchaseFailed : _PurchaseComplete);
     return true;
   }
@@ -180,9 +181,16 @@ void Purchasing::OnInitializeFailed(Store::InitializationFailureReason error) {
 Store::ProcessingResult Purchasing::ProcessPurchase(const Store::Product& e) {
   _ProductId = e.id;
   _PurchaseFailedMessage = "";
-  if (GetProductIndex(e.id) >= 0) Notify(_PurchaseComplete);
+  bool stored = true;
+  if (GetProductIndex(e.id) >= 0) {
+    // Granted here, not by whoever listens: the screen that started it may be gone.
+    if (grant_) stored = grant_(e.id, e.transactionID);
+    Notify(_PurchaseComplete);
+  }
   _Updated = true;
-  return Store::ProcessingResult::Complete;
+  // A grant that could not be stored leaves the purchase with the store, which delivers it
+  // again at the next start instead of it being lost.
+  return stored ? Store::ProcessingResult::Complete : Store::ProcessingResult::Pending;
 }
 
 void Purchasing::OnPurchaseFailed(const Store::Product& product,

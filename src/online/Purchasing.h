@@ -2,8 +2,11 @@
 // Purchasing: the twelve consumable products (six credit packs, six elite-powerup packs) sold
 // through the platform's store (engine/StoreSdk.h). Registers the catalogue, keeps the price
 // texts, starts purchases and tells the subscribers whether the next purchase completed or
-// failed. It grants nothing itself: the inventory screen does when it hears of a completion.
-// Subscriptions are one-shot: the first result (real or simulated) empties both lists.
+// failed. It grants nothing itself: its grant handler (the game root's, for the whole run) is
+// called with every completed purchase before the subscribers hear of it, so a pack is granted
+// even when no screen listens; the store consumes the purchase only once the handler says the
+// grant is stored. Subscriptions are one-shot: the first result (real or simulated) empties both
+// lists.
 
 #include <array>
 #include <functional>
@@ -37,6 +40,10 @@ class Purchasing final : public engine::StoreSdk::Listener {
     int Reward;
   };
   using Subscriber = std::function<void(const std::string& product_id)>;
+  // Grants the pack of a completed purchase; true once the grant is stored (the store may then
+  // consume it). `transaction_id` is the store's id of the purchase, "" when simulated.
+  using GrantHandler =
+      std::function<bool(const std::string& product_id, const std::string& transaction_id)>;
   static constexpr int ProductCount = 12;
 
   Purchasing() = default;
@@ -63,6 +70,7 @@ class Purchasing final : public engine::StoreSdk::Listener {
   void UnsubscribePurchaseComplete(const void* key);
   void UnsubscribePurchaseFailed(const void* key);
   void UpdateProductPricesFromFacebook() {}
+  void SetGrantHandler(GrantHandler handler) { grant_ = std::move(handler); }
 
   const std::string& ProductId() const { return _ProductId; }
   const std::string& FailedInitialisationMessage() const { return _InitialisationFailedMessage; }
@@ -109,6 +117,7 @@ class Purchasing final : public engine::StoreSdk::Listener {
                                                           "$2.99",  "$4.99",  "$9.99", "$19.99"};
   std::shared_ptr<engine::StoreSdk> store_;
   engine::StoreSdk* initialisedWith_ = nullptr;
+  GrantHandler grant_;
 };
 
 }  // namespace tb

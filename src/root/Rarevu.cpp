@@ -12,6 +12,7 @@
 #include "online/BundleConfig.h"
 #include "online/BundleService.h"
 #include "online/OnlineSettings.h"
+#include "root/PurchaseLedger.h"
 
 namespace tb {
 
@@ -25,7 +26,13 @@ Rarevu* Rarevu::TryInstance() { return engine::FindSingleton(g_root); }
 
 Rarevu::Rarevu() : LastSaveTime_(DateTime::Now()), lastSaveSeconds_(MonotonicSeconds()) {
   saveClient_ = MakeServerSaveClient(*this);
+  // The root owns the purchase manager, so the handler never outlives it.
+  Purchasing_->SetGrantHandler([this](const std::string& product, const std::string& purchase) {
+    return GrantPurchase(product, purchase);
+  });
 }
+
+Rarevu::~Rarevu() = default;
 
 double Rarevu::MonotonicSeconds() const {
   if (monotonic_) return monotonic_();

@@ -3,14 +3,17 @@
 // tally and the social record, remembers the room being played, and stores the record in the
 // local save file and on the save-game server. Everything reaches these through Instance().
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "catalogue/DateTime.h"
 #include "catalogue/FacebookData.h"
 #include "catalogue/GameData.h"
+#include "catalogue/PowerupsManager.h"
 #include "catalogue/RoundData.h"
 #include "engine/Behaviour.h"
 #include "online/FacebookManager.h"
@@ -28,6 +31,14 @@ class SaveGameClient {
   virtual void Load(std::function<void(std::optional<GameData> data)> done) = 0;
 };
 
+// What the last store purchase granted (for the screen that shows it).
+struct PurchaseGrant {
+  std::string ProductId;
+  int32_t Credits = 0;
+  std::vector<PowerupsManager::PowerupReward> Powerups;
+};
+
+class PurchaseLedger;
 class Rarevu;
 // The save-game server client of `root` (DataServer), whose exchanges run on the root.
 std::shared_ptr<SaveGameClient> MakeServerSaveClient(Rarevu& root);
@@ -43,6 +54,7 @@ class Rarevu : public engine::Behaviour {
   static Rarevu* TryInstance();
 
   Rarevu();
+  ~Rarevu() override;
 
   tb::GameData& GameData() { return GameData_; }
   tb::RoundData& RoundData() { return RoundData_; }
@@ -89,6 +101,13 @@ class Rarevu : public engine::Behaviour {
   void PushSoundSwitches(
       SoundSwitchListener::eChange change = SoundSwitchListener::eChange::Loaded);
 
+  // Grants a completed store purchase (Purchasing's grant handler, for the whole run): adds the
+  // pack to the record and saves it locally and to the server. True once the record with the
+  // pack is on disk, so the store may consume the purchase; a purchase granted before (by its
+  // store id) is not granted again. Screens only show LastPurchaseGrant().
+  bool GrantPurchase(const std::string& product_id, const std::string& transaction_id);
+  const PurchaseGrant& LastPurchaseGrant() const { return LastPurchaseGrant_; }
+
   // The save-game server; none until the online layer sets it (uploads then just log failure).
   void SetSaveGameClient(std::shared_ptr<SaveGameClient> client) {
     saveClient_ = std::move(client);
@@ -128,6 +147,10 @@ class Rarevu : public engine::Behaviour {
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.
   std::unique_ptr<SaveFiles> files_;
   SaveFiles& Files();
+  PurchaseGrant LastPurchaseGrant_;
+  std::unique_ptr<PurchaseLedger> ledger_;
+  const SaveFiles* ledgerFiles_ = nullptr;  // the files the ledger was made for
+  PurchaseLedger& Ledger();
 };
 
 }  // namespace tb

@@ -248,42 +248,56 @@ bool AutoPlayer::ShootCart(GameController& gc, GameCardsView& view) {
 
 bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
   if (BallController* ball = gc.Ball.Get(); ball && ball->Moving) return false;
-  std::vector<engine::GameObject*> coins;
+  // Each coin is looked at once: with a few hundred on the table, asking the state about every
+  // pair took milliseconds.
+  bonusCoins_.clear();
+  bonusCoinAt_.clear();
   for (const auto& h : bonus.Coins) {
-    if (engine::GameObject* c = h.Get(); c && BonusRoundState::IsHittable(*c)) coins.push_back(c);
+    if (engine::GameObject* c = h.Get(); c && BonusRoundState::IsHittable(*c)) {
+      bonusCoins_.push_back(c);
+      bonusCoinAt_.push_back(c->transform().position());
+    }
   }
   // The shadow card, once no coin lies over it; until then the coins over it go first.
   engine::GameObject* card = gc.ShadowCardImage.Get();
   const auto* volume = card ? card->GetComponent<engine::BoxCollider>() : nullptr;
-  std::vector<engine::GameObject*> over;
+  bonusOver_.clear();
   if (card && card->activeInHierarchy() && volume && volume->enabled() &&
       Rarevu::Instance().RoundData().BonusCollectionItem != eCollectionItem::MaxCollectionItems) {
     const engine::Vec3 c = card->transform().position();
     const engine::Vec3 half = card->transform().lossyScale() * 0.5f;
-    for (engine::GameObject* coin : coins) {
-      const engine::Vec3 p = coin->transform().position();
-      if (std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y) over.push_back(coin);
+    for (size_t i = 0; i < bonusCoins_.size(); ++i) {
+      const engine::Vec3& p = bonusCoinAt_[i];
+      if (std::abs(p.x - c.x) < half.x && std::abs(p.y - c.y) < half.y) bonusOver_.push_back(i);
     }
-    if (over.empty()) {
+    if (bonusOver_.empty()) {
       Tap(c);
       return true;
     }
   }
-  // The coin with the most others close enough to go with it.
-  engine::GameObject* best = nullptr;
+  // The coin with the most others close enough to go with it (what one hit collects: itself and
+  // up to kCoinsPerHit - 1 hittable coins within reach).
+  const auto gathered = [this](size_t i) {
+    int n = 1;
+    for (size_t k = 0; k < bonusCoins_.size() && n < BonusRoundState::kCoinsPerHit; ++k) {
+      if (bonusCoins_[k] == bonusCoins_[i]) continue;
+      const engine::Vec3 d = bonusCoinAt_[k] - bonusCoinAt_[i];
+      if (glm::dot(d, d) <= BonusRoundState::kCloseSqrDistance) ++n;
+    }
+    return n;
+  };
+  size_t best = bonusCoins_.size();
   int most = -1;
-  for (engine::GameObject* coin : over.empty() ? coins : over) {
-    const int n = static_cast<int>(bonus
-                                       .FindCloseCoins(*coin, BonusRoundState::kCoinsPerHit,
-                                                       BonusRoundState::kCloseSqrDistance)
-                                       .size());
-    if (n > most) {
+  const size_t candidates = bonusOver_.empty() ? bonusCoins_.size() : bonusOver_.size();
+  for (size_t j = 0; j < candidates; ++j) {
+    const size_t i = bonusOver_.empty() ? j : bonusOver_[j];
+    if (const int n = gathered(i); n > most) {
       most = n;
-      best = coin;
+      best = i;
     }
   }
-  if (!best) return false;
-  Tap(best->transform().position());
+  if (best == bonusCoins_.size()) return false;
+  Tap(bonusCoinAt_[best]);
   return true;
 }
 

@@ -93,6 +93,10 @@ class AutoPlayer : public engine::Behaviour {
   double playEnd_ = -1;
   bool win_ = false;
   bool reported_ = false;
+  // The bonus round's hittable coins and where they are, refilled at each decision.
+  std::vector<engine::GameObject*> bonusCoins_;
+  std::vector<engine::Vec3> bonusCoinAt_;
+  std::vector<size_t> bonusOver_;
 };
 
 }  // namespace tb

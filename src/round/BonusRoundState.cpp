@@ -205,12 +205,22 @@ bool BonusRoundState::BallHitCallback(const engine::Collision& collision) {
 
 std::vector<GameObject*> BonusRoundState::FindCloseCoins(GameObject& tester, int count,
                                                          float sqr_area) const {
+  std::vector<GameObject*> hittable;
+  hittable.reserve(Coins.size());
+  for (const GO& h : Coins) {
+    if (GameObject* coin = h.Get(); coin && IsHittable(*coin)) hittable.push_back(coin);
+  }
+  return FindCloseCoins(tester, hittable, count, sqr_area);
+}
+
+std::vector<GameObject*> BonusRoundState::FindCloseCoins(GameObject& tester,
+                                                         const std::vector<GameObject*>& hittable,
+                                                         int count, float sqr_area) {
   std::vector<GameObject*> out{&tester};
   const Vec3 at = tester.transform().position();
-  for (const GO& h : Coins) {
+  for (GameObject* coin : hittable) {
     if (static_cast<int>(out.size()) >= count) break;
-    GameObject* coin = h.Get();
-    if (!coin || coin == &tester || !IsHittable(*coin)) continue;
+    if (coin == &tester) continue;
     const Vec3 d = coin->transform().position() - at;
     if (glm::dot(d, d) <= sqr_area) out.push_back(coin);
   }

@@ -63,6 +63,11 @@ class BonusRoundState : public State {
   // table order, up to `count` in all.
   std::vector<engine::GameObject*> FindCloseCoins(engine::GameObject& tester, int count,
                                                   float sqr_area) const;
+  // The same, with the hittable coins (in table order) already picked out: the bot asks this
+  // for every coin of every frame it aims.
+  static std::vector<engine::GameObject*> FindCloseCoins(
+      engine::GameObject& tester, const std::vector<engine::GameObject*>& hittable, int count,
+      float sqr_area);
   // Collects the coin hit and its close neighbours: they fly to the HUD coin counter and count
   // there. Anything but a hittable bonus coin is left alone.
   void UseCoins(engine::GameObject* hit_coin);

@@ -16,7 +16,7 @@ namespace tb {
 
 namespace {
 
-void Show(const engine::Handle<engine::GameObject>& o, bool show) {
+void ShowPowerupObject(const engine::Handle<engine::GameObject>& o, bool show) {
   if (engine::GameObject* obj = o.Get()) obj->SetActive(show);
 }
 
@@ -173,9 +173,9 @@ engine::Coroutine GamePlayState::StartTsunami() {
   if (gc) gc->SetAllowInput(false);
   TimePaused = true;
   engine::Handle<engine::GameObject> anim = gc ? gc->TsunamiAnim.Get() : nullptr;
-  Show(anim, true);
+  ShowPowerupObject(anim, true);
   co_await engine::WaitForSeconds(kTsunamiWaveTime);
-  Show(anim, false);
+  ShowPowerupObject(anim, false);
   GameCardsView* view = GetGameCardsView();
   if (!view) co_return;
   view->PushAllDaubsRight([this] {
@@ -190,15 +190,15 @@ void GamePlayState::StartIceCards() {
   GameCardsView* view = GetGameCardsView();
   TimePaused = true;
   if (gc) {
-    Show(gc->TimerPausedIcon, true);
-    Show(gc->PowrupsLockedIcon, true);
+    ShowPowerupObject(gc->TimerPausedIcon, true);
+    ShowPowerupObject(gc->PowrupsLockedIcon, true);
   }
   if (!view) return;
   view->IceAllCards([this] {
     TimePaused = false;
     if (GameController* g = GetGameController()) {
-      Show(g->TimerPausedIcon, false);
-      Show(g->PowrupsLockedIcon, false);
+      ShowPowerupObject(g->TimerPausedIcon, false);
+      ShowPowerupObject(g->PowrupsLockedIcon, false);
     }
   });
 }
@@ -207,11 +207,11 @@ void GamePlayState::StartFireCards() {
   GameController* gc = GetGameController();
   GameCardsView* view = GetGameCardsView();
   SetPendingPowerup(ePowerup::FireCards);
-  if (gc) Show(gc->PowrupsLockedIcon, true);
+  if (gc) ShowPowerupObject(gc->PowrupsLockedIcon, true);
   if (!view) return;
   view->StartFireMode([this] {
     SetPendingPowerup(ePowerup::None);
-    if (GameController* g = GetGameController()) Show(g->PowrupsLockedIcon, false);
+    if (GameController* g = GetGameController()) ShowPowerupObject(g->PowrupsLockedIcon, false);
     AudioManager::Instance().StopSound(AudioManager::CHANNEL_POWERUP_PULSE);
   });
 }
@@ -222,8 +222,8 @@ void GamePlayState::StartGoldMine() {
   GoldMineTimeLeft = GOLD_MINE_TIME;
   TimePaused = true;
   if (gc) {
-    Show(gc->PowrupsLockedIcon, true);
-    Show(gc->GoldMineTimer, true);
+    ShowPowerupObject(gc->PowrupsLockedIcon, true);
+    ShowPowerupObject(gc->GoldMineTimer, true);
     if (auto* t = gc->GoldMineTimeLeftText.Get()) {
       t->text = std::to_string(static_cast<int>(GOLD_MINE_TIME));
     }

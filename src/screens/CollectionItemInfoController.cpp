@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "catalogue/AchievementsManager.h"
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "engine/GameObject.h"
@@ -134,6 +135,7 @@ void CollectionItemInfoController::BuyItem() {
     CollectionItemsManager::AwardCollectionItemSetReward(info->Room, stats);
   stats.Coins -= info->Cost;
   stats.IncreaseOwnedCollectionItem(item, 1);
+  AchievementsManager::AwardCompletedCollectionSets(stats);
   root.SaveGame(true);
   FEUICommon::Dirty = true;
   Init();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "catalogue/AchievementsManager.h"
 #include "catalogue/CollectionItemsManager.h"
 #include "catalogue/RoomsManager.h"
 #include "engine/AssetBundle.h"
@@ -289,6 +290,7 @@ bool CollectionsController::AwardCollectionItem(eCollectionItem item) {
     CollectionItemsManager::AwardCollectionItemSetReward(
         CollectionItemsManager::GetCollectionItemRoom(item), stats);
   stats.IncreaseOwnedCollectionItem(item, 1);
+  AchievementsManager::AwardCompletedCollectionSets(stats);
   root.SaveGame(true);
   FEUICommon::Dirty = true;
   return completes;

@@ -20,13 +20,12 @@
 
 namespace tb {
 
-// The text area, shared with the log sink so that a sink still installed after the panel is
-// gone (someone else restored it) never reaches a dead object.
+// The text area, kept by the log sink too (the sink is removed with the panel, but a line being
+// written at that moment still finishes).
 struct DebugMenuController::Output {
   std::string Text;
-  bool Alive = true;
   bool Forwarding = false;  // a line of our own Log, already appended
-  engine::Log::Sink Previous;
+  engine::Log::SinkId Sink = 0;
 
   void Append(std::string_view line) {
     Text.append(line);
@@ -55,28 +54,23 @@ constexpr std::array<ePowerup, 21> kPowerupButtons{
 }  // namespace
 
 DebugMenuController::DebugMenuController() : _Output(std::make_shared<Output>()) {}
-DebugMenuController::~DebugMenuController() = default;
+DebugMenuController::~DebugMenuController() { engine::Log::RemoveSink(_Output->Sink); }
 
 void DebugMenuController::Awake() {
   engine::Overlay::Add(this);
   std::shared_ptr<Output> out = _Output;
-  out->Previous = engine::Log::SetSink([out](engine::LogLevel level, std::string_view text) {
-    if (out->Alive && !out->Forwarding) out->Append(text);
-    if (out->Previous) {
-      out->Previous(level, text);
-    } else {
-      std::fprintf(stderr, "[%s] %.*s\n", engine::Log::LevelName(level),
-                   static_cast<int>(text.size()), text.data());
-    }
-  });
+  // Passes every line on, so the log still reaches stderr or whoever listened before us.
+  out->Sink = engine::Log::PushSink(
+      [out](engine::LogLevel, std::string_view text) {
+        if (!out->Forwarding) out->Append(text);
+      },
+      true);
 }
 
 void DebugMenuController::OnDestroy() {
   engine::Overlay::Remove(this);
-  _Output->Alive = false;
-  // Sinks nest like ScopedLogCapture: the one before ours comes back. Ours keeps its own state,
-  // so a chain that still holds it stays safe.
-  engine::Log::SetSink(_Output->Previous);
+  engine::Log::RemoveSink(_Output->Sink);
+  _Output->Sink = 0;
 }
 
 void DebugMenuController::Update() {

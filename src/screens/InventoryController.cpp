@@ -119,13 +119,10 @@ void InventoryController::ShowPowerupInfo(int which) {
 }
 
 void InventoryController::CreditsPurchased(const std::string& product_id) {
-  const int32_t reward = Purchasing::GetReward(product_id);
-  if (reward <= 0) return;
-  Rarevu& root = Rarevu::Instance();
-  root.GameData().Stats.Credits += reward;
-  root.SaveGame(true);
+  const PurchaseGrant& grant = Rarevu::Instance().LastPurchaseGrant();
+  if (grant.ProductId != product_id || grant.Credits <= 0) return;
   FEUICommon::Dirty = true;
-  if (auto* done = PurchaseCompleteController.Get()) done->Init(reward);
+  if (auto* done = PurchaseCompleteController.Get()) done->Init(grant.Credits);
 }
 
 void InventoryController::Grant(const std::vector<PowerupsManager::PowerupReward>& rewards) {
@@ -133,14 +130,19 @@ void InventoryController::Grant(const std::vector<PowerupsManager::PowerupReward
   Rarevu& root = Rarevu::Instance();
   for (const auto& r : rewards) root.GameData().Stats.IncreaseOwnedPowerup(r.Powerup, r.Count);
   root.SaveGame(true);
+  ShowGranted(rewards);
+}
+
+void InventoryController::ShowGranted(const std::vector<PowerupsManager::PowerupReward>& rewards) {
+  if (rewards.empty()) return;
   FEUICommon::Dirty = true;
   UpdateUI();
   if (auto* done = PurchaseCompleteController.Get()) done->Init(rewards);
 }
 
 void InventoryController::ElitePowerupsPurchased(const std::string& product_id) {
-  Grant(PowerupsManager::GetPowerupRewards(ePowerupType::Elite, Purchasing::GetReward(product_id),
-                                           Rarevu::Instance().GameData().Stats));
+  const PurchaseGrant& grant = Rarevu::Instance().LastPurchaseGrant();
+  if (grant.ProductId == product_id) ShowGranted(grant.Powerups);
 }
 
 void InventoryController::StandardPowerupsPurchased(int which) {

@@ -61,8 +61,10 @@ class InventoryController : public engine::Behaviour {
   void ShowPowerupInfo(int which);
   void BackButtonPressed();
 
+  // A store pack the root has granted (Rarevu::GrantPurchase): shows what it brought.
   void CreditsPurchased(const std::string& product_id);
   void ElitePowerupsPurchased(const std::string& product_id);
+  // Standard powerups bought with credits: granted and saved here.
   void StandardPowerupsPurchased(int which);
 
   // True while a panel over the tiles is showing (info, a store, options).
@@ -75,6 +77,7 @@ class InventoryController : public engine::Behaviour {
 
  private:
   void Grant(const std::vector<PowerupsManager::PowerupReward>& rewards);
+  void ShowGranted(const std::vector<PowerupsManager::PowerupReward>& rewards);
 };
 
 }  // namespace tb

@@ -349,6 +349,39 @@ std::vector<BadCase> BadCases() {
       "root object is not a class");
   add("duplicate_id", Bytes{}.header(1).u8(4).i32(1).str("A").names({}).u8(6).i32(1).str("x").end(),
       "used twice");
+  add("duplicate_far_id",
+      Bytes{}
+          .header(1)
+          .u8(4)
+          .i32(0x40000000)
+          .str("A")
+          .names({})
+          .u8(6)
+          .i32(0x40000000)
+          .str("x")
+          .end(),
+      "object id 1073741824 is used twice");
+  // Two boxed values of one id, the second (a ClassWithId) right after the first.
+  add("duplicate_boxed_id",
+      Bytes{}
+          .header(1)
+          .u8(2)
+          .i32(1)
+          .str("A")
+          .names({"a", "b"})
+          .u8(4)
+          .i32(-2)
+          .str("E")
+          .names({"value__"})
+          .u8(0)
+          .u8(8)
+          .i32(7)
+          .u8(1)
+          .i32(-2)
+          .i32(-2)
+          .i32(8)
+          .end(),
+      "object id -2 is used twice");
   add("member_count", Bytes{}.header(1).u8(4).i32(1).str("A").i32(1000000).end(),
       "member count larger than the data left");
   add("negative_count", Bytes{}.header(1).u8(4).i32(1).str("A").i32(-1).end(), "negative");
@@ -482,6 +515,59 @@ TEST(Nrbf, ParserReportsTheOffsetOfTheFault) {
   auto r = NrbfReader::Parse(Bytes{}.header().u8(21).b);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().find("at byte 17"), std::string::npos) << r.error();
+}
+
+TEST(Nrbf, FindsObjectsByAnyId) {
+  // Ids near zero of both signs, one far from the rest, and boxed values met before.
+  Bytes f;
+  f.header(1).u8(2).i32(1).str("R").names({"near", "far", "box1", "box2"});
+  f.ref(2).ref(0x7FFFFFF0);
+  f.u8(4).i32(-3).str("E").names({"value__"}).u8(0).u8(8).i32(7);
+  f.u8(1).i32(-4).i32(-3).i32(9);
+  f.u8(6).i32(2).str("n").u8(6).i32(0x7FFFFFF0).str("f").end();
+  auto r = NrbfReader::Parse(f.b);
+  ASSERT_TRUE(r) << r.error();
+  const NrbfGraph& g = r.value();
+  ASSERT_NE(g.Find(2), nullptr);
+  EXPECT_EQ(g.Find(2)->text, "n");
+  ASSERT_NE(g.Find(0x7FFFFFF0), nullptr);
+  EXPECT_EQ(g.Find(0x7FFFFFF0)->text, "f");
+  for (int32_t absent : {0, 3, -1, -2, 0x7FFFFFEF, -0x7FFFFFF0, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(g.Find(absent), nullptr) << absent;
+  }
+  const NrbfObject* root = g.Root();
+  ASSERT_NE(root, nullptr);
+  const int32_t expected[] = {7, 9};
+  const char* boxes[] = {"box1", "box2"};
+  for (int i = 0; i < 2; ++i) {
+    const NrbfValue* v = g.Member(*root, boxes[i]);
+    ASSERT_NE(v, nullptr);
+    const NrbfObject* box = g.Resolve(*v);
+    ASSERT_NE(box, nullptr) << boxes[i];
+    EXPECT_EQ(g.Layout(*box).name, "E");
+    const NrbfValue* inner = g.Member(*box, "value__");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(inner->Is(NrbfPrimitive::Int32));
+    EXPECT_EQ(static_cast<int32_t>(inner->bits), expected[i]);
+  }
+}
+
+TEST(Nrbf, BoxedValuesCountTowardsTheNestingLimit) {
+  // `levels` inline objects each holding the next, the last holding a boxed value of a class
+  // declared at the top: that value sits at depth `levels`.
+  auto nested = [](int levels) {
+    Bytes f;
+    f.header(100).u8(4).i32(50).str("E").names({"value__"}).u8(0).u8(8).i32(1);
+    for (int i = 0; i < levels; ++i) f.u8(2).i32(100 + i).str("N").names({"n"});
+    f.u8(1).i32(1000).i32(50).i32(5).end();
+    return f.b;
+  };
+  auto deepest = NrbfReader::Parse(nested(NrbfReader::kMaxDepth));
+  ASSERT_TRUE(deepest) << deepest.error();
+  ASSERT_NE(deepest.value().Find(1000), nullptr);
+  auto too_deep = NrbfReader::Parse(nested(NrbfReader::kMaxDepth + 1));
+  ASSERT_FALSE(too_deep);
+  EXPECT_NE(too_deep.error().find("nested too deeply"), std::string::npos) << too_deep.error();
 }
 
 TEST(Nrbf, AHugeNullRunCostsNoMemory) {

@@ -17,14 +17,14 @@ GameData::GameStats StatsAtLevel(int32_t level) {
   return stats;
 }
 
-eRoom Room(int value) { return static_cast<eRoom>(value); }
+eRoom RoomNumbered(int value) { return static_cast<eRoom>(value); }
 
 TEST(RoomsManager, TableRowsAreInRoomOrderWithEqualXPAndMultiplier) {
   ASSERT_EQ(RoomsManager::GetMaxRooms(), 16);
   int32_t previousUnlock = 0;
   for (int r = 0; r < 16; ++r) {
     SCOPED_TRACE(r);
-    const RoomsManager::RoomInfo& info = RoomsManager::GetRoom(Room(r));
+    const RoomsManager::RoomInfo& info = RoomsManager::GetRoom(RoomNumbered(r));
     EXPECT_EQ(info.XP, info.CoinMultiplier);
     EXPECT_GT(info.UnlockLevel, previousUnlock);
     previousUnlock = info.UnlockLevel;
@@ -40,7 +40,7 @@ TEST(RoomsManager, TablesMatchTheGoldenCopy) {
     const auto& g = golden[i];
     SCOPED_TRACE(g["Name"].get<std::string>());
     const RoomsManager::RoomInfo& row = RoomsManager::Rooms()[i];
-    const eRoom room = Room(g["RoomID"].get<int>());
+    const eRoom room = RoomNumbered(g["RoomID"].get<int>());
     EXPECT_EQ(row.RoomID, room);
     EXPECT_EQ(row.Name, g["Name"].get<std::string>());
     EXPECT_EQ(row.UnlockLevel, g["UnlockLevel"].get<int32_t>());
@@ -133,7 +133,7 @@ TEST(RoomsManager, StageAssetNamesOnlyForBundledStages) {
   EXPECT_EQ(RoomsManager::GetRoomPrefabName(eRoom::JewelMine), "12_bgstage_full");
   std::set<int> bundled;
   for (int r = 0; r < 16; ++r) {
-    if (RoomsManager::GetRoomPrefabName(Room(r))) bundled.insert(r);
+    if (RoomsManager::GetRoomPrefabName(RoomNumbered(r))) bundled.insert(r);
   }
   EXPECT_EQ(bundled, (std::set<int>{3, 5, 6, 9, 10, 11, 12, 13, 14, 15}));
 }
@@ -156,8 +156,8 @@ TEST(RoomsManager, UnlockedRoomsFollowTheLevel) {
     const std::vector<eRoom> rooms = RoomsManager::GetUnlockedRooms(stats);
     for (int r = 0; r < 16; ++r) {
       const bool listed =
-          r < static_cast<int>(rooms.size()) && rooms[static_cast<size_t>(r)] == Room(r);
-      EXPECT_EQ(RoomsManager::IsRoomUnlocked(Room(r), stats), listed) << r;
+          r < static_cast<int>(rooms.size()) && rooms[static_cast<size_t>(r)] == RoomNumbered(r);
+      EXPECT_EQ(RoomsManager::IsRoomUnlocked(RoomNumbered(r), stats), listed) << r;
     }
   }
 }
@@ -173,7 +173,7 @@ TEST(RoomsManager, NoRoomBelowLevelOneIsLoggedNotACrash) {
 TEST(RoomsManager, OutOfRangeArgumentsAreLoggedAndAnswerWithinTheTable) {
   engine::ScopedLogCapture log;
   EXPECT_EQ(RoomsManager::GetRoom(eRoom::MaxRooms).RoomID, eRoom::SunnyDay);
-  EXPECT_EQ(RoomsManager::GetRoom(Room(-1)).RoomID, eRoom::SunnyDay);
+  EXPECT_EQ(RoomsManager::GetRoom(RoomNumbered(-1)).RoomID, eRoom::SunnyDay);
   EXPECT_TRUE(log.Contains("Unknown room 16"));
   log.Clear();
   EXPECT_EQ(RoomsManager::GetRoundLength(eRoom::SunnyDay, 2), 260);

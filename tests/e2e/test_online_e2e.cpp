@@ -183,12 +183,9 @@ TEST_P(OnlineE2E, PurchaseThroughTheSandboxStoreGrantsItsPack) {
 
   std::vector<std::string> journal;
   int key = 0;
-  store.SubscribePurchaseComplete(&key, [&](const std::string& id) {
-    journal.push_back("done:" + id);
-    // What the inventory screen does with a completed pack: grant it, save to the server.
-    machine.root().GameData().Stats.Credits += tb::Purchasing::GetReward(id);
-    machine.root().SaveGame(true);
-  });
+  // The screen only hears of it: the root grants the pack and saves it, to the server as well.
+  store.SubscribePurchaseComplete(&key,
+                                  [&](const std::string& id) { journal.push_back("done:" + id); });
   store.SubscribePurchaseFailed(&key,
                                 [&](const std::string& id) { journal.push_back("fail:" + id); });
   ASSERT_TRUE(store.BuyProduct(0));
@@ -211,6 +208,43 @@ TEST_P(OnlineE2E, PurchaseThroughTheSandboxStoreGrantsItsPack) {
   const std::string log = server->AccessLog();
   EXPECT_TRUE(std::regex_search(log, std::regex(R"(POST /store/purchases/[^ ]+/consume 200)")))
       << log;
+}
+
+TEST_P(OnlineE2E, APurchaseLeftUnconsumedIsGrantedAtTheNextStartOnce) {
+  Browser browser;
+  std::string token;
+  int creditsBefore = 0;
+  {
+    Machine machine(dir / "buyer");
+    ASSERT_FALSE(machine.LogIn(browser, "Cai").empty());
+    token = engine::Settings::Global().GetString("FacebookToken");
+    creditsBefore = machine.root().GameData().Stats.Credits;
+    machine.root().FlushSaves();
+  }
+  // Bought, but the game stopped before it heard of it: the server holds it unconsumed.
+  {
+    httplib::Client c("127.0.0.1", server->port());
+    c.set_read_timeout(5);
+    auto res =
+        c.Post("/store/purchases", {{"Authorization", "Bearer " + token}},
+               "product_id=com.vuvuvuraradarer.tvq.coins2", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+  }
+  const std::regex consume(R"(POST /store/purchases/[^ ]+/consume 200)");
+  for (const std::string run : {"second start", "third start"}) {
+    Machine machine(dir / "buyer");
+    tb::Purchasing& store = machine.root().Purchasing();
+    ASSERT_TRUE(machine.Pump([&] { return store.Updated(); })) << run;
+    ASSERT_TRUE(machine.Pump([&] { return machine.engine().http().InFlight() == 0; })) << run;
+    // The second pack is 90 credits, granted once over both starts.
+    EXPECT_EQ(machine.root().GameData().Stats.Credits, creditsBefore + 90) << run;
+    const std::string log = server->AccessLog();
+    const auto consumed = std::distance(std::sregex_iterator(log.begin(), log.end(), consume),
+                                        std::sregex_iterator());
+    EXPECT_EQ(consumed, 1) << run << "\n" << log;
+  }
+  EXPECT_EQ(server->Count("GET /store/purchases 200"), 2) << server->AccessLog();
 }
 
 TEST_P(OnlineE2E, BundleIsDownloadedOnceAndReadFromTheCacheOnTheNextStart) {

@@ -1,8 +1,15 @@
 // Render data: material instances, mesh versions and shapes, textures, sprites, layers.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -269,6 +276,62 @@ TEST_F(RenderTest, WaitingLazyTexturesAreMadeAfterFramesAndDroppedOnesSkipped) {
   EXPECT_FALSE(b->lazy());
   EXPECT_EQ(made, 2);
   EXPECT_EQ(dropped, 0);
+}
+
+TEST_F(RenderTest, AllWaitingTexturesAreMadeSideBySideEachWithItsOwnPixels) {
+  Texture::MakeWaitingPixels(1e9);  // what other tests left
+  std::vector<std::shared_ptr<Texture>> kept;
+  std::atomic<int> made{0};
+  std::mutex seenMutex;
+  std::set<std::thread::id> threadsSeen;
+  for (int i = 0; i < 24; ++i) {
+    kept.push_back(Texture::CreateLazy(
+        3, 2,
+        [i, &made, &seenMutex, &threadsSeen] {
+          ++made;
+          {
+            const std::lock_guard lock(seenMutex);
+            threadsSeen.insert(std::this_thread::get_id());
+          }
+          // Long enough that the helpers get a share of the work.
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+          return std::vector<uint8_t>(24, static_cast<uint8_t>(i));
+        },
+        "t" + std::to_string(i)));
+  }
+  Texture::CreateLazy(
+      1, 1, [&made] { return ++made, std::vector<uint8_t>(4, 9); }, "dropped");
+  auto wrong = Texture::CreateLazy(
+      2, 2, [] { return std::vector<uint8_t>(5, 255); }, "wrong");
+
+  EXPECT_EQ(Texture::MakeAllWaitingPixels(4), 25u);  // the dropped one is skipped
+  EXPECT_EQ(made.load(), 24);
+  EXPECT_GT(threadsSeen.size(), 1u);
+  for (int i = 0; i < 24; ++i) {
+    ASSERT_FALSE(kept[static_cast<size_t>(i)]->lazy());
+    EXPECT_EQ(kept[static_cast<size_t>(i)]->pixels(),
+              std::vector<uint8_t>(24, static_cast<uint8_t>(i)))
+        << "texture " << i;
+  }
+  EXPECT_EQ(wrong->pixels(), std::vector<uint8_t>(16, 0));
+  // Nothing left waiting, and reading again never makes a picture twice.
+  EXPECT_EQ(Texture::MakeWaitingPixels(1e9), 0u);
+  EXPECT_EQ(Texture::MakeAllWaitingPixels(4), 0u);
+  EXPECT_EQ(made.load(), 24);
+}
+
+TEST_F(RenderTest, AMakerThatThrowsIsReportedAfterTheOthersAreMade) {
+  Texture::MakeWaitingPixels(1e9);
+  int made = 0;
+  auto before = Texture::CreateLazy(2, 1, RedGreen(made), "before");
+  auto failing = Texture::CreateLazy(
+      2, 1, []() -> std::vector<uint8_t> { throw std::runtime_error("no paint"); }, "failing");
+  auto after = Texture::CreateLazy(2, 1, RedGreen(made), "after");
+  EXPECT_THROW(Texture::MakeAllWaitingPixels(1), std::runtime_error);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(before->GetPixel(1, 0), Color(0, 1, 0, 1));
+  EXPECT_EQ(after->GetPixel(0, 0), Color(1, 0, 0, 1));
+  EXPECT_EQ(failing->pixels(), std::vector<uint8_t>(8, 0));  // clear, as a wrong-sized one
 }
 
 }  // namespace

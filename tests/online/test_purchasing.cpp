@@ -8,6 +8,8 @@
 #include "online/Purchasing.h"
 #include "platform/social/SocialOverlay.h"
 #include "platform/store/SandboxStoreSdk.h"
+#include "root/Rarevu.h"
+#include "root/SaveFiles.h"
 
 using engine::store::SandboxStoreSdk;
 using tb::Purchasing;
@@ -56,6 +58,44 @@ TEST(PurchasingSimulation, SucceedsOrFailsAtOnceAndSubscriptionsAreOneShot) {
   EXPECT_EQ(j.calls.back(), "fail:com.vuvuvuraradarer.tvq.elite2");
   EXPECT_TRUE(p.Updated());
   EXPECT_TRUE(p.IsInitialized());
+}
+
+TEST(PurchasingGrant, TheHandlerGrantsBeforeSubscribersHearAndDecidesConsumption) {
+  engine::Engine engine;
+  Purchasing p;
+  using Result = engine::StoreSdk::ProcessingResult;
+  std::vector<std::string> order;
+  bool stored = true;
+  p.SetGrantHandler([&](const std::string& id, const std::string& purchase) {
+    order.push_back("grant:" + id + "/" + purchase);
+    return stored;
+  });
+  int key = 0;
+  p.SubscribePurchaseComplete(&key, [&](const std::string& id) { order.push_back("done:" + id); });
+  engine::StoreSdk::Product product;
+  product.id = "com.vuvuvuraradarer.tvq.coins2";
+  product.transactionID = "t1";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Complete);
+  EXPECT_EQ(order, (std::vector<std::string>{"grant:com.vuvuvuraradarer.tvq.coins2/t1",
+                                             "done:com.vuvuvuraradarer.tvq.coins2"}));
+  // A grant that could not be stored keeps the purchase with the store.
+  stored = false;
+  product.transactionID = "t2";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Pending);
+  EXPECT_EQ(order.back(), "grant:com.vuvuvuraradarer.tvq.coins2/t2");
+  // Not one of ours: nothing to grant.
+  order.clear();
+  product.id = "com.other";
+  EXPECT_EQ(p.ProcessPurchase(product), Result::Complete);
+  EXPECT_TRUE(order.empty());
+  // Simulated purchases are granted too (without a store id); simulated failures are not.
+  stored = true;
+  p.SetSimulate(true);
+  EXPECT_TRUE(p.BuyProduct(7));
+  EXPECT_EQ(order, std::vector<std::string>{"grant:com.vuvuvuraradarer.tvq.elite2/"});
+  p.SetSimulate(true, true);
+  EXPECT_TRUE(p.BuyProduct(7));
+  EXPECT_EQ(order.size(), 1u);
 }
 
 TEST(PurchasingNoStore, BuyBeforeInitialisationFails) {
@@ -109,8 +149,16 @@ class SandboxStoreTest : public tbtest::OnlineTest {
            [this](const httplib::Request& q, httplib::Response& r) {
              std::lock_guard l(m);
              consumed.push_back(q.matches[1]);
+             // What the player's record on disk holds when the store is told to consume.
+             creditsOnDiskAtConsume.push_back(CreditsOnDisk());
              r.set_content(R"({"consumed":true})", "application/json");
            });
+    s.Get("/store/purchases", [this](const httplib::Request& q, httplib::Response& r) {
+      std::lock_guard l(m);
+      EXPECT_EQ(q.get_header_value("Authorization"), std::string("Bearer ") + kToken);
+      ++listed;
+      r.set_content(unconsumedBody, "application/json");
+    });
     StartServer();
     SetToken();
     SandboxStoreSdk::Config c;
@@ -158,7 +206,16 @@ class SandboxStoreTest : public tbtest::OnlineTest {
   std::string verifyBody =
       R"({"valid":true,"purchase_id":"p1","product_id":"com.vuvuvuraradarer.tvq.coins1","user_id":"100","consumed":false})";
   std::vector<std::string> consumed;
+  std::vector<int> creditsOnDiskAtConsume;
+  std::string unconsumedBody = R"({"data":[]})";
+  int listed = 0;
   std::string seenAuth;
+  // The credits of the record in the data directory; -1 when there is none.
+  int CreditsOnDisk() {
+    tb::SaveFiles files(dir / "data");
+    const auto load = files.LoadGameData();
+    return load.status == tb::SaveFiles::Status::Loaded ? load.record.Stats.Credits : -1;
+  }
   SandboxStoreSdk* sandbox = nullptr;
   std::unique_ptr<Purchasing> purchasing;
 };
@@ -287,6 +344,100 @@ TEST_F(SandboxStoreTest, DeadStoreFailsWithinTheTimeout) {
   PointAtDeadPort();
   Init();
   EXPECT_EQ(purchasing->FailedInitialisationMessage(), "purchasing unavailable");
+}
+
+// The game root grants what the store completes, whoever listens, and the store consumes a
+// purchase only once the record with its pack is on disk.
+class RootPurchaseTest : public SandboxStoreTest {
+ protected:
+  void SetUp() override {
+    SandboxStoreTest::SetUp();
+    purchasing.reset();  // the root's own is used
+    StartRoot();
+  }
+  void StartRoot() {
+    tb::Rarevu& r = tb::Rarevu::Instance();
+    r.LoadGame();
+    engine.RunFrames(1);  // Start: purchasing asks the store
+    ASSERT_TRUE(Pump([&] { return r.Purchasing().Updated(); }));
+    ASSERT_TRUE(r.Purchasing().IsInitialized()) << r.Purchasing().FailedInitialisationMessage();
+    // The start's own exchanges (the unfinished purchases among them) are over.
+    ASSERT_TRUE(Pump([&] { return engine.http().InFlight() == 0; }));
+  }
+  // A new run on the same data directory: the old root goes, a new one loads the record.
+  void Restart() {
+    engine::GameObject::Destroy(&tb::Rarevu::Instance().gameObject());
+    engine.RunFrames(1);
+    StartRoot();
+  }
+  tb::Rarevu& Root() { return tb::Rarevu::Instance(); }
+  size_t Consumed() {
+    std::lock_guard l(m);
+    return consumed.size();
+  }
+  static constexpr const char* kPendingCoins1 =
+      R"({"data":[{"purchase_id":"p7","product_id":"com.vuvuvuraradarer.tvq.coins1",)"
+      R"("user_id":"100","receipt":"rcpt.sig","consumed":false}]})";
+  static constexpr const char* kVerifyCoins1 =
+      R"({"valid":true,"purchase_id":"p7","product_id":"com.vuvuvuraradarer.tvq.coins1",)"
+      R"("user_id":"100","consumed":false})";
+};
+
+TEST_F(RootPurchaseTest, APurchaseCompletingWithNobodyListeningIsGrantedSavedThenConsumed) {
+  const int before = Root().GameData().Stats.Credits;
+  ASSERT_TRUE(Root().Purchasing().BuyProduct(0));  // no screen subscribed
+  ASSERT_NE(Sheet(), nullptr);
+  Sheet()->Confirm();
+  ASSERT_TRUE(Pump([&] { return Consumed() == 1; }));
+  EXPECT_EQ(Root().GameData().Stats.Credits, before + 30);
+  std::lock_guard l(m);
+  EXPECT_EQ(consumed, std::vector<std::string>{"p1"});
+  EXPECT_EQ(creditsOnDiskAtConsume, std::vector<int>{before + 30})
+      << "the pack was on disk before the store consumed it";
+}
+
+TEST_F(RootPurchaseTest, AnUnconsumedPurchaseFoundAtStartIsGrantedOnceNeverTwice) {
+  {
+    std::lock_guard l(m);
+    unconsumedBody = kPendingCoins1;
+    verifyBody = kVerifyCoins1;
+  }
+  const int before = Root().GameData().Stats.Credits;
+  Restart();
+  ASSERT_TRUE(Pump([&] { return Consumed() == 1; }));
+  EXPECT_EQ(Root().GameData().Stats.Credits, before + 30);
+  EXPECT_EQ(Root().LastPurchaseGrant().Credits, 30);
+  // The consumption never reached the store: it lists the purchase again at the next start.
+  Restart();
+  ASSERT_TRUE(Pump([&] { return Consumed() == 2; }));
+  engine.RunFrames(5);
+  EXPECT_EQ(Root().GameData().Stats.Credits, before + 30) << "not granted a second time";
+  EXPECT_EQ(CreditsOnDisk(), before + 30);
+  std::lock_guard l(m);
+  EXPECT_EQ(consumed, (std::vector<std::string>{"p7", "p7"}));
+  EXPECT_GE(listed, 2);
+}
+
+TEST_F(RootPurchaseTest, AnUnfinishedPurchaseWhoseReceiptFailsIsNeitherGrantedNorReported) {
+  {
+    std::lock_guard l(m);
+    unconsumedBody = kPendingCoins1;
+    verifyStatus = 400;
+    verifyBody = R"({"valid":false,"error":"signature_invalid"})";
+  }
+  const int before = Root().GameData().Stats.Credits;
+  Journal j;
+  int key = 0;
+  Restart();
+  j.Subscribe(Root().Purchasing(), &key);
+  ASSERT_TRUE(Pump([&] {
+    std::lock_guard l(m);
+    return listed >= 2;
+  }));
+  engine.RunFrames(30);
+  EXPECT_EQ(Root().GameData().Stats.Credits, before);
+  EXPECT_TRUE(j.calls.empty()) << "no purchase of the player's is waiting for this answer";
+  EXPECT_EQ(Consumed(), 0u);
 }
 
 }  // namespace

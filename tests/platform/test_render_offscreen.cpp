@@ -400,6 +400,27 @@ TEST_F(RenderOffscreen, FilledImagesAndWrappedTextsStayInTheirRects) {
   EXPECT_GT(inkRows, 60);  // at least four lines of about 17 px of ink each
 }
 
+// A picture seen much smaller than its pixels samples its mipmap levels: fine red and blue
+// stripes shrunk eightfold read as their mix, not as one of the stripes (no levels) or black (an
+// incomplete chain). Odd sides (96 x 40 halves to 3 x 1 and 1 x 1) must complete the chain too.
+TEST_F(RenderOffscreen, ShrunkenPicturesShowTheirMeanColour) {
+  MainCamera();
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  Transform& root = canvasObject->transform();
+  auto stripes = std::make_shared<Texture>(96, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 96; ++x)
+      stripes->SetPixel(x, y, x % 2 ? Color{0, 0, 1, 1} : Color{1, 0, 0, 1});
+  }
+  // 36 x 15 canvas units are 12 x 5 pixels at 640 x 360: an eighth of the picture's width.
+  RawImage* raw = MakeElement(root, {300, 300, 36, 15})->gameObject().AddComponent<RawImage>();
+  raw->SetTexture(stripes);
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  EXPECT_TRUE(Near(p, {106, 102}, {128, 0, 128}, 24));
+}
+
 TEST_F(RenderOffscreen, ScreenshotIsThePictureTopRowFirst) {
   MainCamera();
   MakeRenderer("top", Mesh::CreateQuad(Vec2(40.0f, 6.0f)), MakeMaterial("Unlit", {1, 0, 0, 1}),

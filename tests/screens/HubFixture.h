@@ -65,10 +65,10 @@ class StoreDouble : public engine::StoreSdk {
   void AnswerInitialisationFailed(InitializationFailureReason why) {
     listener_->OnInitializeFailed(why);
   }
-  void Complete(const std::string& id) {
+  ProcessingResult Complete(const std::string& id) {
     Product p = *controller.WithID(id);
     p.transactionID = "t" + std::to_string(++transactions_);
-    listener_->ProcessPurchase(p);
+    return listener_->ProcessPurchase(p);
   }
   void Fail(const std::string& id, PurchaseFailureReason why) {
     Product p;

@@ -80,6 +80,31 @@ TEST_F(DebugMenuTest, LogLinesLandOnceInTheTextAndInTheEngineLog) {
   EXPECT_TRUE(capture.Contains("after the panel"));
 }
 
+TEST_F(DebugMenuTest, APanelMadeDuringACaptureKeepsItsSinkWhenTheCaptureEnds) {
+  engine::ScopedLogCapture outer;
+  auto inner = std::make_unique<engine::ScopedLogCapture>();
+  auto* second = engine::GameObject::Create("Second")->AddComponent<DebugMenuController>();
+  inner.reset();
+  engine::Log::Info("after the capture");
+  EXPECT_NE(second->DebugOutput().find("after the capture\r\n"), std::string::npos);
+  EXPECT_TRUE(outer.Contains("after the capture"));
+  engine::GameObject::Destroy(&second->gameObject());
+  engine.RunFrames(1);
+  // The panel's teardown must not bring back the capture that is gone.
+  engine::Log::Info("after the panel");
+  EXPECT_TRUE(outer.Contains("after the panel"));
+}
+
+TEST_F(DebugMenuTest, APanelGoingDuringACaptureLeavesTheCaptureInPlace) {
+  // The fixture's panel was made before this capture.
+  engine::ScopedLogCapture capture;
+  engine::GameObject::Destroy(&panel->gameObject());
+  engine.RunFrames(1);
+  capture.Clear();
+  engine::Log::Info("still captured");
+  EXPECT_TRUE(capture.Contains("still captured"));
+}
+
 TEST_F(DebugMenuTest, TheTextKeepsOnlyItsLatestPart) {
   engine::ScopedLogCapture quiet;
   const std::string line(1000, 'x');

@@ -190,14 +190,16 @@ TEST_F(StoreTest, AFailureThenACompletionEachReachTheirOwnAttempt) {
   EXPECT_FALSE(Fail().Showing());
 }
 
-TEST_F(StoreTest, LeavingTheScreenDropsItsSubscriptions) {
+TEST_F(StoreTest, APackCompletedAfterTheScreenWentIsStillGrantedAndSaved) {
   Open("credits");
   Buy(*inv->BuyCreditsController.Get(), 0);
   Load("Achievements");
   const int credits = Stats().Credits;
-  store->Complete(kCoins1);  // no screen is listening: nothing may call into the gone panel
+  // No screen is listening: nothing may call into the gone panel, and the pack is not lost.
+  EXPECT_EQ(store->Complete(kCoins1), engine::StoreSdk::ProcessingResult::Complete);
   engine.RunFrames(1);
-  EXPECT_EQ(Stats().Credits, credits);
+  EXPECT_EQ(Stats().Credits, credits + 30);
+  EXPECT_EQ(Saved().Stats.Credits, credits + 30);
 }
 
 TEST_F(StoreTest, StandardPackCostingExactlyTheCoinsLeavesNone) {

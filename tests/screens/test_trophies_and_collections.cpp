@@ -327,13 +327,45 @@ TEST_F(CollectionTest, BuyingTheLastMissingItemPaysTheSetRewardFirst) {
   Panel().BuyItem();
   engine.RunFrames(1);
   EXPECT_EQ(Stats().Coins, 0);
-  EXPECT_EQ(Stats().Credits, 30);
-  EXPECT_EQ(Stats().TotalCredits, 120);
+  // 10 + the set's 20 credits + the "Sunshine Collection" achievement's 50.
+  EXPECT_EQ(Stats().Credits, 80);
+  EXPECT_EQ(Stats().TotalCredits, 170);
   EXPECT_EQ(Stats().CountOwnedPowerups(ePowerupType::Basic), basic + 20);
   EXPECT_EQ(Stats().CountOwnedPowerups(ePowerupType::Elite), elite + 2);
   EXPECT_TRUE(Stats().IsCollectionItemSetComplete(eRoom::SunnyDay));
   EXPECT_TRUE(Shown(Screen().CompletedBits)) << "the set's trophy shows at once";
-  EXPECT_EQ(Saved().Stats.Credits, 30);
+  EXPECT_EQ(Saved().Stats.Credits, 80);
+}
+
+TEST_F(CollectionTest, CompletingASetAwardsItsAchievementAtOnceAndOnlyOnce) {
+  // Sunny Day completed by buying its last item, then another room by its friend item.
+  const auto sunny = CollectionItemsManager::GetCollectionItemsInSet(eRoom::SunnyDay);
+  for (const auto& item : sunny)
+    if (item.Item != eCollectionItem::Sunglasses) Stats().IncreaseOwnedCollectionItem(item.Item, 1);
+  Stats().Coins = 500;
+  Stats().Credits = 0;
+  Load("Collections");
+  Tap(9);
+  EXPECT_FALSE(Stats().IsAchievementAwarded(eAchievement::SunshineCollection));
+  Panel().BuyItem();
+  engine.RunFrames(1);
+  EXPECT_TRUE(Stats().IsAchievementAwarded(eAchievement::SunshineCollection));
+  EXPECT_TRUE(Saved().Stats.IsAchievementAwarded(eAchievement::SunshineCollection));
+  EXPECT_EQ(Stats().GetAwardedAchievementsCount(), 1);
+  const int credits = Stats().Credits;
+  // Nothing more to award: the achievement is paid once.
+  EXPECT_TRUE(AchievementsManager::AwardCompletedCollectionSets(Stats()).empty());
+  EXPECT_EQ(Stats().Credits, credits);
+
+  const eCollectionItem friendItem = CollectionItemsManager::GetFriendCollectionItem(0);
+  const eRoom room = CollectionItemsManager::GetCollectionItemRoom(friendItem);
+  ASSERT_NE(room, eRoom::SunnyDay);
+  for (const auto& item : CollectionItemsManager::GetCollectionItemsInSet(room))
+    if (item.Item != friendItem) Stats().IncreaseOwnedCollectionItem(item.Item, 1);
+  Screen().AwardCollectionItem(friendItem);
+  ASSERT_TRUE(Stats().IsCollectionItemSetComplete(room));
+  EXPECT_EQ(Stats().GetAwardedAchievementsCount(), 2);
+  EXPECT_EQ(Saved().Stats.GetAwardedAchievementsCount(), 2);
 }
 
 TEST_F(CollectionTest, FriendItemsFromAnInviteCount) {

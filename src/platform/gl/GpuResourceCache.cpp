@@ -10,6 +10,7 @@
 #include "engine/Render.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontLibrary.h"
+#include "platform/gl/MipChain.h"
 #include "platform/gl/RenderFrame.h"
 
 namespace engine::gl {
@@ -43,6 +44,7 @@ TextureGpu* GpuResourceCache::Prepare(const std::shared_ptr<Texture>& texture, R
   if (!g.texture) g.texture = GlTexture::Generate();
   glBindTexture(GL_TEXTURE_2D, g.texture.id());
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  bool uploaded = false;
   if (t.isRenderTexture()) {
     if (resized) {
       GLint previous = 0;
@@ -77,14 +79,22 @@ TextureGpu* GpuResourceCache::Prepare(const std::shared_ptr<Texture>& texture, R
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
                       t.pixels().data());
     }
+    uploaded = true;
   }
   const bool point = t.filterMode() == FilterMode::Point;
   const GLint filter = point ? GL_NEAREST : GL_LINEAR;
   const GLint wrap = t.wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-  // Card faces and number sheets are seen much smaller than their pixels: bilinear textures_ get
-  // mipmaps so they stay smooth instead of shimmering. Render textures_ are drawn about 1:1.
+  // Card faces and number sheets are seen much smaller than their pixels: bilinear textures get
+  // mipmaps so they stay smooth instead of shimmering. Render textures are drawn about 1:1.
   const bool mipmapped = !point && !t.isRenderTexture();
-  if (mipmapped) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmapped && uploaded) {
+    BuildMipChain(t.pixels().data(), t.width(), t.height(), mipScratch_);
+    for (size_t i = 0; i < mipScratch_.levels.size(); ++i) {
+      const MipLevel& level = mipScratch_.levels[i];
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, level.width, level.height, 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, mipScratch_.pixels.data() + level.offset);
+    }
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   mipmapped ? GL_LINEAR_MIPMAP_LINEAR : filter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

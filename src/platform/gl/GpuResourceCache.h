@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gl/GlObjects.h"
+#include "platform/gl/MipChain.h"
 
 namespace engine {
 class Mesh;
@@ -80,6 +81,7 @@ class GpuResourceCache {
   std::unordered_map<uint64_t, GlTexture> atlases_;
   std::vector<MeshVertex> meshScratch_;
   std::vector<uint32_t> indexScratch_;
+  MipChain mipScratch_;
   std::vector<uint64_t> evicted_;
 
   unsigned int CoverageTexture(uint64_t serial, int width, int height, const uint8_t* pixels,

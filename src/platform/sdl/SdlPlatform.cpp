@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <array>
@@ -25,7 +26,8 @@ struct SdlPlatform::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
-  bool invisible = false;  // offscreen/dummy driver: no swap chain
+  bool invisible = false;       // offscreen/dummy driver: no swap chain
+  unsigned pictureThreads = 1;  // cores this process may run on, for making pictures
   std::unique_ptr<gl::GlRenderer> renderer;
   std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
   // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
@@ -81,6 +83,14 @@ constexpr double kTextureWarmUpMicroseconds = 3000;
 // it (tests, screenshots) gets one.
 bool InvisibleDriver(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
+// The cores the process may use (taskset and cgroups included), at most 8.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
+}
+
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
@@ -111,6 +121,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  impl.pictureThreads = UsableCores();
   startup::Mark("video started");
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
     if (!InvisibleDriverRequested()) {
@@ -264,6 +275,9 @@ void SdlPlatform::PollEvents(InputState& input) {
 void SdlPlatform::Render(Engine& engine) {
   Impl& impl = *impl_;
   const Vec2 size = impl.DrawableSize();
+  // A scene just built has most of its pictures still to make: side by side where there are
+  // cores for it; on one core the budget after each frame makes them as before.
+  if (impl.pictureThreads > 1) Texture::MakeAllWaitingPixels(impl.pictureThreads);
   impl.renderer->Render(engine, static_cast<int>(size.x), static_cast<int>(size.y));
   if (impl.imgui) impl.imgui->Render(engine);
   SDL_GL_SwapWindow(impl.window);

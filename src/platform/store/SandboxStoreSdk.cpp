@@ -110,6 +110,39 @@ void SandboxStoreSdk::Initialize(Listener& listener, const std::vector<std::stri
     }
     if (s.products_.empty()) return fail(F::NoProductsAvailable);
     if (s.listener_) s.listener_->OnInitialized(s, s);
+    s.DeliverUnconsumed();
+  });
+}
+
+void SandboxStoreSdk::DeliverUnconsumed() {
+  const std::string token = config_.token ? config_.token() : std::string();
+  if (token.empty() || !listener_) return;  // purchases belong to a logged-in player
+  HttpRequest r = Request(config_, "/purchases");
+  r.headers = {{"Authorization", "Bearer " + token}};
+  Weak alive = alive_;
+  Http::Send(std::move(r), [alive](const HttpResponse& resp) {
+    auto self = alive.lock();
+    if (!self) return;
+    SandboxStoreSdk& s = **self;
+    const auto j = nlohmann::json::parse(resp.body, nullptr, false);
+    if (!resp.ok() || resp.status != 200 || !j.is_object() || !j.contains("data") ||
+        !j["data"].is_array()) {
+      Log::Info("Store: unfinished purchases cannot be listed (" +
+                (resp.networkError ? resp.error : "HTTP status " + std::to_string(resp.status)) +
+                ")");
+      return;
+    }
+    for (const auto& entry : j["data"]) {
+      if (!entry.is_object() || entry.value("consumed", false) == true) continue;
+      const Product* known = s.WithID(Str(entry, "product_id"));
+      if (!known) continue;
+      Product p = *known;
+      p.transactionID = Str(entry, "purchase_id");
+      p.receipt = Str(entry, "receipt");
+      if (p.transactionID.empty() || p.receipt.empty()) continue;
+      Log::Info("Store: an unfinished purchase of " + p.id + " is delivered");
+      s.Verify(std::move(p), true);
+    }
   });
 }
 
@@ -175,25 +208,30 @@ void SandboxStoreSdk::Buy(const std::string& id) {
   });
 }
 
-void SandboxStoreSdk::Verify(Product product) {
+void SandboxStoreSdk::Verify(Product product, bool again) {
   Weak alive = alive_;
   Http::Send(Post(config_, "/receipts/verify", {{"receipt", product.receipt}}, false),
-             [alive, product](const HttpResponse& resp) {
+             [alive, product, again](const HttpResponse& resp) {
                auto self = alive.lock();
                if (!self) return;
                SandboxStoreSdk& s = **self;
+               const auto fail = [&](PurchaseFailureReason reason) {
+                 if (!again) return s.Fail(product.id, reason);
+                 Log::Info("Store: the unfinished purchase of " + product.id +
+                           " is not delivered (its receipt did not check out)");
+               };
                const auto j = nlohmann::json::parse(resp.body, nullptr, false);
                if (resp.networkError || resp.status >= 500) {
-                 return s.Fail(product.id, PurchaseFailureReason::PurchasingUnavailable);
+                 return fail(PurchaseFailureReason::PurchasingUnavailable);
                }
                const bool valid = j.is_object() && j.value("valid", false) == true;
                // The receipt must be the store's and speak of this very purchase.
                if (!valid || Str(j, "product_id") != product.id ||
                    Str(j, "purchase_id") != product.transactionID) {
-                 return s.Fail(product.id, PurchaseFailureReason::SignatureInvalid);
+                 return fail(PurchaseFailureReason::SignatureInvalid);
                }
                if (j.value("consumed", false) == true) {
-                 return s.Fail(product.id, PurchaseFailureReason::DuplicateTransaction);
+                 return fail(PurchaseFailureReason::DuplicateTransaction);
                }
                if (!s.listener_) return;
                if (s.listener_->ProcessPurchase(product) == ProcessingResult::Complete) {

@@ -2,7 +2,10 @@
 // SandboxStoreSdk: in-app purchases against the sandbox store of the game's own server. The
 // products come with localised price texts; a purchase (confirmed by the player on an in-game
 // sheet) returns a receipt signed by the server, which the server checks before the purchase is
-// processed; the processed consumable is consumed at once. Store answers map onto the store
+// processed; the processed consumable is consumed once the game says it is stored. After a
+// successful initialisation the player's unconsumed purchases (a grant the game could not store,
+// a consumption that never arrived) are delivered again, through the same checks. Store answers
+// map onto the store
 // reasons (unavailable, pending, product unavailable, signature invalid, cancelled, declined,
 // duplicate, unknown).
 
@@ -45,7 +48,10 @@ class SandboxStoreSdk final : public StoreSdk,
   void InitiatePurchase(const std::string& id) override;
   void ConfirmPendingPurchase(const Product& product) override;
   void Buy(const std::string& id);
-  void Verify(Product product);
+  // `again`: an unconsumed purchase delivered after start-up; its failures are only logged,
+  // since no purchase of the player's is waiting for them.
+  void Verify(Product product, bool again = false);
+  void DeliverUnconsumed();
   void Fail(const std::string& id, PurchaseFailureReason reason);
 
   Config config_;

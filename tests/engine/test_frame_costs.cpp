@@ -1,0 +1,221 @@
+// What the engine keeps between calls to save work in every frame: world values of transforms,
+// component casts, the list of behaviours still to start, hooks a class leaves alone. Each must
+// give exactly what working it out afresh gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/Behaviour.h"
+#include "engine/Engine.h"
+#include "engine/GameObject.h"
+
+using namespace engine;
+
+namespace {
+
+void ExpectNearWorld(const Vec3& got, const Vec3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-4);
+  EXPECT_NEAR(got.y, want.y, 1e-4);
+  EXPECT_NEAR(got.z, want.z, 1e-4);
+}
+
+class FrameCostTest : public ::testing::Test {
+ protected:
+  Engine engine;
+};
+
+// ---- Transforms: a world value read once must follow every later change up the chain.
+
+TEST_F(FrameCostTest, WorldValuesFollowChangesAnywhereUpTheChain) {
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b", &a->transform());
+  auto* c = GameObject::Create("c", &b->transform());
+  b->transform().SetLocalPosition({0, 1, 0});
+  c->transform().SetLocalPosition({0, 0, 1});
+  ExpectNearWorld(c->transform().position(), {0, 1, 1});  // read: now kept
+
+  a->transform().SetLocalPosition({5, 0, 0});  // the grandparent moves
+  ExpectNearWorld(c->transform().position(), {5, 1, 1});
+  a->transform().SetLocalEulerAngles({0, 90, 0});  // +z turns to +x
+  ExpectNearWorld(c->transform().position(), {6, 1, 0});
+  ExpectNearWorld(c->transform().forward(), {1, 0, 0});
+  a->transform().SetLocalScale({2, 2, 2});
+  ExpectNearWorld(c->transform().position(), {7, 2, 0});
+  ExpectNearWorld(c->transform().InverseTransformPoint({7, 2, 0}), {0, 0, 0});
+
+  b->transform().Rotate({0, -90, 0});  // the middle one turns back
+  ExpectNearWorld(c->transform().forward(), {0, 0, 1});
+  ExpectNearWorld(c->transform().position(), {5, 2, 2});
+
+  // World setters on the middle move what is below it.
+  b->transform().SetPosition({0, 0, 0});
+  ExpectNearWorld(c->transform().position(), {0, 0, 2});
+  b->transform().SetRotation(QuatFromEuler({0, 0, 0}));
+  ExpectNearWorld(c->transform().position(), {0, 0, 2});
+  ExpectNearWorld(a->transform().TransformPoint({0, 0, 0}), {5, 0, 0});
+}
+
+TEST_F(FrameCostTest, WorldValuesFollowReparenting) {
+  auto* left = GameObject::Create("left");
+  auto* right = GameObject::Create("right");
+  left->transform().SetLocalPosition({-10, 0, 0});
+  right->transform().SetLocalPosition({10, 0, 0});
+  auto* child = GameObject::Create("child", &left->transform());
+  auto* grandchild = GameObject::Create("grandchild", &child->transform());
+  grandchild->transform().SetLocalPosition({0, 3, 0});
+  ExpectNearWorld(grandchild->transform().position(), {-10, 3, 0});
+
+  child->transform().SetParent(&right->transform(), false);  // local values kept
+  ExpectNearWorld(grandchild->transform().position(), {10, 3, 0});
+  right->transform().SetLocalPosition({20, 0, 0});
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+  left->transform().SetLocalPosition({-30, 0, 0});  // no longer its parent
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+
+  // Setting a value it already has changes nothing; a -0 for a 0 is a change.
+  child->transform().SetLocalPosition(child->transform().localPosition());
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+  left->transform().SetLocalPosition({0, 0, 0});
+  left->transform().SetLocalPosition({-0.0f, 0, 0});
+  EXPECT_TRUE(std::signbit(left->transform().position().x));
+
+  right->transform().SetLocalPosition({20, 0, 0});
+  child->transform().SetParent(nullptr);  // world pose kept
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+  right->transform().SetLocalPosition({0, 0, 0});
+  ExpectNearWorld(grandchild->transform().position(), {20, 3, 0});
+}
+
+// ---- Component casts: the same answers as dynamic_cast, per object, again and again.
+
+class CastShape : public Behaviour {};
+class CastRound : public CastShape {};
+class CastNamed {
+ public:
+  virtual ~CastNamed() = default;
+  virtual std::string Name() const = 0;
+};
+// A second base, so the CastNamed part sits away from the start of the object.
+class CastLabelled : public Behaviour, public CastNamed {
+ public:
+  std::string label;
+  std::string Name() const override { return label; }
+};
+
+TEST_F(FrameCostTest, ComponentLookUpsGiveTheSameAnswerEveryTime) {
+  auto* plain = GameObject::Create("plain");
+  auto* round = GameObject::Create("round");
+  CastRound* r = round->AddComponent<CastRound>();
+  auto* labelled = GameObject::Create("labelled");
+  auto* l = labelled->AddComponent<CastLabelled>();
+  l->label = "kept";
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    EXPECT_EQ(plain->GetComponent<CastShape>(), nullptr);
+    EXPECT_EQ(round->GetComponent<CastShape>(), r);
+    EXPECT_EQ(round->GetComponent<CastRound>(), r);
+    EXPECT_EQ(round->GetComponent<Behaviour>(), r);
+    EXPECT_EQ(round->GetComponent<CastLabelled>(), nullptr);
+    EXPECT_EQ(labelled->GetComponent<CastShape>(), nullptr);
+    CastNamed* n = labelled->GetComponent<CastNamed>();
+    ASSERT_EQ(n, static_cast<CastNamed*>(l));
+    EXPECT_EQ(n->Name(), "kept");
+    EXPECT_EQ(round->GetComponent<CastNamed>(), nullptr);
+  }
+  // A component added later is found, one of another kind is not taken for it.
+  CastShape* s = plain->AddComponent<CastShape>();
+  EXPECT_EQ(plain->GetComponent<CastShape>(), s);
+  EXPECT_EQ(plain->GetComponent<CastRound>(), nullptr);
+  std::vector<CastShape*> shapes;
+  round->AddComponent<CastShape>();
+  round->GetComponents(shapes);
+  EXPECT_EQ(shapes.size(), 2u);
+}
+
+// ---- Starts and hooks
+
+std::vector<std::string>* g_startCalls = nullptr;
+void RecordCall(const std::string& s) {
+  if (g_startCalls) g_startCalls->push_back(s);
+}
+
+class Starter : public Behaviour {
+ public:
+  std::string name;
+  bool spawn = false;
+  void Start() override {
+    RecordCall(name + ".Start");
+    if (spawn) {
+      auto* extra = GameObject::Create("extra")->AddComponent<Starter>();
+      extra->name = name + "+";
+    }
+  }
+};
+
+// Only LateUpdate: Update and FixedUpdate are the engine's no-ops.
+class LateOnly : public Behaviour {
+ public:
+  int late = 0;
+  void LateUpdate() override { ++late; }
+};
+class LateAndUpdate : public LateOnly {
+ public:
+  int updates = 0;
+  void Update() override { ++updates; }
+};
+
+class FrameOrderCostTest : public FrameCostTest {
+ protected:
+  void SetUp() override { g_startCalls = &calls; }
+  void TearDown() override { g_startCalls = nullptr; }
+  std::vector<std::string> calls;
+};
+
+TEST_F(FrameOrderCostTest, StartsRunInCreationOrderAndOnlyOnce) {
+  auto* a = GameObject::Create("a")->AddComponent<Starter>();
+  a->name = "a";
+  a->spawn = true;  // made during a's Start: starts in the same frame, after b
+  auto* sleeper = GameObject::Create("s");
+  sleeper->SetActive(false);
+  auto* s = sleeper->AddComponent<Starter>();
+  s->name = "s";
+  auto* doomed = GameObject::Create("d");
+  doomed->AddComponent<Starter>()->name = "d";
+  GameObject::Destroy(doomed);  // gone before it ever starts
+  auto* b = GameObject::Create("b")->AddComponent<Starter>();
+  b->name = "b";
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(calls, (std::vector<std::string>{"a.Start", "b.Start", "a+.Start"}));
+  calls.clear();
+  engine.RunFrames(2);
+  EXPECT_TRUE(calls.empty());
+  sleeper->SetActive(true);  // waited, inactive, until now
+  engine.Step(1.0f / 60);
+  EXPECT_EQ(calls, (std::vector<std::string>{"s.Start"}));
+  calls.clear();
+  engine.RunFrames(2);
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FrameOrderCostTest, OverriddenHooksKeepRunningEveryFrame) {
+  auto* go = GameObject::Create("hooks");
+  auto* late = go->AddComponent<LateOnly>();
+  auto* both = go->AddComponent<LateAndUpdate>();
+  for (int i = 1; i <= 5; ++i) {
+    engine.Step(0.04f);  // two fixed steps a frame
+    EXPECT_EQ(late->late, i);
+    EXPECT_EQ(both->late, i);
+    EXPECT_EQ(both->updates, i);
+  }
+  both->SetEnabled(false);
+  engine.RunFrames(2);
+  EXPECT_EQ(both->updates, 5);
+  both->SetEnabled(true);
+  engine.RunFrames(2);
+  EXPECT_EQ(both->updates, 7);
+  EXPECT_EQ(late->late, 9);
+}
+
+}  // namespace
