@@ -333,6 +333,8 @@ void BM_GlyphRimsFirstUse(benchmark::State& state) {
     for (const char32_t c : std::u32string_view(U"READY")) {
       benchmark::DoNotOptimize(rims.Glyph(atlas->Glyph(c)).u0);
     }
+    state.counters["rimsWidth"] = rims.width();
+    state.counters["rimsHeight"] = rims.height();
   }
 }
 BENCHMARK(BM_GlyphRimsFirstUse)->Unit(benchmark::kMillisecond)->Iterations(5);

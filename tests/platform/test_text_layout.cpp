@@ -288,6 +288,11 @@ PixelBox BoxOf(const BakedGlyph& g, int width, int height) {
   b.h = static_cast<int>(std::lround(g.v0 * static_cast<float>(height))) - b.y;
   return b;
 }
+// The rim's box of a glyph, read after it is made (making it may grow the rims).
+PixelBox RimBox(GlyphRims& rims, const BakedGlyph& face) {
+  const BakedGlyph& rim = rims.Glyph(face);
+  return BoxOf(rim, rims.width(), rims.height());
+}
 
 }  // namespace
 
@@ -356,7 +361,7 @@ TEST(GlyphRims, MadeOncePerRadiusAndPackedWithoutOverlap) {
   // Only the glyphs asked for are made, and their rows are reported once for upload.
   int y0 = -1, y1 = -1;
   EXPECT_FALSE(five.TakeChangedRows(y0, y1));
-  const PixelBox w = BoxOf(five.Glyph(atlas->Glyph(U'W')), five.width(), five.height());
+  const PixelBox w = RimBox(five, atlas->Glyph(U'W'));
   ASSERT_TRUE(five.TakeChangedRows(y0, y1));
   EXPECT_LE(y0, w.y);
   EXPECT_GE(y1, w.y + w.h);
@@ -380,7 +385,7 @@ TEST(GlyphRims, MadeOncePerRadiusAndPackedWithoutOverlap) {
   // Every printable glyph has a box of its own inside the bitmap.
   std::vector<PixelBox> boxes;
   for (char32_t c = 33; c < 127; ++c) {
-    const PixelBox b = BoxOf(five.Glyph(atlas->Glyph(c)), five.width(), five.height());
+    const PixelBox b = RimBox(five, atlas->Glyph(c));
     ASSERT_GT(b.w, 0) << static_cast<int>(c);
     EXPECT_GE(b.x, 0);
     EXPECT_GE(b.y, 0);
@@ -396,6 +401,52 @@ TEST(GlyphRims, MadeOncePerRadiusAndPackedWithoutOverlap) {
   // A glyph without pixels has no rim.
   const BakedGlyph& space = five.Glyph(atlas->Glyph(U' '));
   EXPECT_LE(space.x1, space.x0);
+}
+
+TEST(GlyphRims, GrowWithTheGlyphsAskedForAndKeepThoseMadeBefore) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(true, 120);
+  ASSERT_NE(atlas, nullptr);
+  GlyphRims& rims = atlas->Rims(8);
+  // A few letters take a strip of the size of their boxes, not the whole character set's.
+  double boxes = 0;
+  for (const char32_t c : std::u32string_view(U"READY")) {
+    const PixelBox b = RimBox(rims, atlas->Glyph(c));
+    boxes += static_cast<double>(b.w) * b.h;
+  }
+  const PixelBox r = RimBox(rims, atlas->Glyph(U'R'));
+  EXPECT_LE(static_cast<double>(rims.width()) * rims.height(), 4 * boxes);
+  std::vector<uint8_t> before;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto row = rims.bitmap().begin() + static_cast<std::ptrdiff_t>(y) * rims.width();
+    before.insert(before.end(), row + r.x, row + r.x + r.w);
+  }
+  const uint64_t serial = rims.serial();
+  const int height = rims.height();
+  for (char32_t c = 33; c < 127; ++c) rims.Glyph(atlas->Glyph(c));
+  ASSERT_GT(rims.height(), height) << "the rest of the set does not fit the first strip";
+  EXPECT_NE(rims.serial(), serial);
+  // The outgrown size is handed to the renderer's sweep once; the one in use is kept.
+  std::vector<uint64_t> retired;
+  fonts.TakeEvicted(retired);
+  EXPECT_NE(std::find(retired.begin(), retired.end(), serial), retired.end());
+  EXPECT_EQ(std::find(retired.begin(), retired.end(), rims.serial()), retired.end());
+  retired.clear();
+  fonts.TakeEvicted(retired);
+  EXPECT_TRUE(retired.empty());
+  // The R made before the growth: the same pixels at the same place, found by its new v's.
+  const PixelBox moved = RimBox(rims, atlas->Glyph(U'R'));
+  EXPECT_EQ(moved.x, r.x);
+  EXPECT_EQ(moved.y, r.y);
+  EXPECT_EQ(moved.w, r.w);
+  EXPECT_EQ(moved.h, r.h);
+  std::vector<uint8_t> after;
+  for (int y = r.y; y < r.y + r.h; ++y) {
+    const auto row = rims.bitmap().begin() + static_cast<std::ptrdiff_t>(y) * rims.width();
+    after.insert(after.end(), row + r.x, row + r.x + r.w);
+  }
+  EXPECT_EQ(after, before);
 }
 
 TEST(GlyphRims, RadiusIsTheOutlineInWholeAtlasPixels) {
@@ -453,4 +504,41 @@ TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
   EXPECT_EQ(outlined.rims->radius(), 4);
   EXPECT_EQ(outlined.rimQuads, inked);
   EXPECT_EQ(quads.count(), 2 * inked);
+}
+
+TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  TextLayout layout;
+  engine::Text text;
+  text.text = "READYGO!WM";
+  text.fontSize = 150;
+  text.wrap = false;
+  text.outlineWidth = 6;
+  const LaidOutText laid = LayOutText(fonts, layout, text, 2000, 200, 1.0f);
+  ASSERT_NE(laid.atlas, nullptr);
+  auto place = [](float x, float y) { return engine::Vec3(x, y, 0); };
+  auto keep = [](engine::Vec3*, float, float) {};
+  QuadStream quads;
+  const EmittedGlyphs emitted = EmitGlyphs(quads, layout, laid, text, place, keep);
+  ASSERT_NE(emitted.rims, nullptr);
+  GlyphRims& rims = *emitted.rims;
+  const int n = static_cast<int>(text.text.size());
+  ASSERT_EQ(emitted.rimQuads, n);
+  int row0 = -1;
+  bool shelves = false;
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE(i);
+    const PixelBox want = RimBox(rims, laid.atlas->Glyph(static_cast<char32_t>(text.text[i])));
+    if (row0 < 0) row0 = want.y;
+    shelves |= want.y != row0;
+    // Corners bottom-left, top-left, top-right, bottom-right: (u0,v0) (u0,v1) (u1,v1) (u1,v0).
+    const engine::Vec2 bl = quads.uv(i, 0), tr = quads.uv(i, 2);
+    const float w = static_cast<float>(rims.width()), h = static_cast<float>(rims.height());
+    EXPECT_NEAR(bl.x * w, want.x, 0.01f);
+    EXPECT_NEAR(tr.x * w, want.x + want.w, 0.01f);
+    EXPECT_NEAR(tr.y * h, want.y, 0.01f);
+    EXPECT_NEAR(bl.y * h, want.y + want.h, 0.01f);
+  }
+  EXPECT_TRUE(shelves) << "the letters should fill more than one shelf";
 }

@@ -3,13 +3,42 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gl/FontFace.h"
 
 namespace engine::gl {
 namespace {
 std::atomic<uint64_t> gNextSerial{1};
+
+// The byte maxima of the rim dilation, sixteen at a time where the CPU has them: the default
+// build's optimiser leaves these loops scalar.
+void RimMax3(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i));
+    const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i vc = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(_mm_max_epu8(va, vb), vc));
+  }
+#endif
+  for (; i < n; ++i) out[i] = std::max(std::max(a[i], b[i]), c[i]);
 }
+void RimMaxInto(uint8_t* out, const uint8_t* in, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i vo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+    const __m128i vi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_max_epu8(vo, vi));
+  }
+#endif
+  for (; i < n; ++i) out[i] = std::max(out[i], in[i]);
+}
+}  // namespace
 
 FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, int pixelSize, float scale)
     : face_(std::move(face)), pixelSize_(pixelSize), scale_(scale), serial_(gNextSerial++) {}
@@ -42,9 +71,62 @@ bool GlyphRims::TakeChangedRows(int& y0, int& y1) {
   return true;
 }
 
+void GlyphRims::Place(Slot& slot) {
+  const int pad = radius_ + 1;
+  const int bw = slot.w + 2 * pad, bh = slot.h + 2 * pad;
+  if (shelfX_ + bw > width_ && shelfX_ > 0) {
+    shelfY_ += shelfH_;
+    shelfX_ = 0;
+    shelfH_ = 0;
+  }
+  slot.rx = shelfX_;
+  slot.ry = shelfY_;
+  shelfX_ += bw;
+  shelfH_ = std::max(shelfH_, bh);
+  const int need = slot.ry + bh;
+  if (need > height_) {
+    // Rows are appended, so every glyph keeps its pixels; only the v's change. The texture
+    // of the old size stays valid for quads already emitted this frame, under its own serial.
+    const int grown = std::max(need, used_ == 0 ? need : 2 * height_);
+    bitmap_.resize(static_cast<size_t>(width_) * static_cast<size_t>(grown), 0);
+    height_ = grown;
+    retired_.push_back(serial_);
+    serial_ = gNextSerial++;
+    for (Slot& s : slots_) {
+      if (s.made && s.w > 0 && s.h > 0) SetUv(s);
+    }
+  }
+  ++used_;
+  BakedGlyph& q = slot.quad;
+  q.x0 -= static_cast<float>(pad);
+  q.x1 += static_cast<float>(pad);
+  q.y0 -= static_cast<float>(pad);
+  q.y1 += static_cast<float>(pad);
+  SetUv(slot);
+}
+
+void GlyphRims::SetUv(Slot& slot) const {
+  const int pad = radius_ + 1;
+  const float rw = static_cast<float>(width_), rh = static_cast<float>(height_);
+  BakedGlyph& q = slot.quad;
+  q.u0 = static_cast<float>(slot.rx) / rw;
+  q.u1 = static_cast<float>(slot.rx + slot.w + 2 * pad) / rw;
+  q.v0 = static_cast<float>(slot.ry + slot.h + 2 * pad) / rh;
+  q.v1 = static_cast<float>(slot.ry) / rh;
+}
+
+void GlyphRims::TakeRetiredSerials(std::vector<uint64_t>& out) {
+  out.insert(out.end(), retired_.begin(), retired_.end());
+  retired_.clear();
+}
+
 void GlyphRims::Make(Slot& slot) {
+  if (slot.w <= 0 || slot.h <= 0) {
+    slot.made = true;
+    return;
+  }
+  Place(slot);
   slot.made = true;
-  if (slot.w <= 0 || slot.h <= 0) return;
   // Dilation by a disc as the union of horizontal runs: row dy of the disc is a run of half
   // width w(dy), and the run maximum of half width w + 1 is the three-wide maximum of the one
   // of half width w, so the runs grow one pixel per step while dy walks in. Rows outside the
@@ -66,21 +148,19 @@ void GlyphRims::Make(Slot& slot) {
     const int want = static_cast<int>(std::floor(std::sqrt(static_cast<double>(r2 - dy * dy))));
     for (; half < want; ++half) {
       for (int row = 0; row < slot.h; ++row) {
-        // Distinct buffers: restrict lets the compiler vectorise the byte maxima.
-        const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
-        uint8_t* __restrict o = &next_[static_cast<size_t>(row) * ubw];
+        const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
+        uint8_t* o = &next_[static_cast<size_t>(row) * ubw];
         o[0] = std::max(in[0], in[1]);
-        for (int i = 1; i + 1 < bw; ++i) o[i] = std::max(std::max(in[i - 1], in[i]), in[i + 1]);
+        RimMax3(in, in + 1, in + 2, o + 1, bw - 2);
         o[bw - 1] = std::max(in[bw - 2], in[bw - 1]);
       }
       run_.swap(next_);
     }
     // Source row `row` lands on box rows pad + row - dy and pad + row + dy.
     for (int row = 0; row < slot.h; ++row) {
-      const uint8_t* __restrict in = &run_[static_cast<size_t>(row) * ubw];
+      const uint8_t* in = &run_[static_cast<size_t>(row) * ubw];
       for (const int to : {pad + row - dy, pad + row + dy}) {
-        uint8_t* __restrict o = out + static_cast<size_t>(to) * width_;
-        for (int i = 0; i < bw; ++i) o[i] = std::max(o[i], in[i]);
+        RimMaxInto(out + static_cast<size_t>(to) * width_, in, bw);
         if (dy == 0) break;
       }
     }
@@ -123,54 +203,19 @@ GlyphRims& FontAtlas::Rims(int radius) const {
 
   // A clear pixel beyond the rim keeps bilinear sampling from reaching a neighbour.
   const int pad = radius + 1;
-  std::vector<GlyphRims::Slot*> order;
-  double area = 0;
   int widest = 1;
   for (GlyphRims::Slot& s : slots) {
     if (s.w <= 0 || s.h <= 0) {
       s.quad = BakedGlyph{};
       continue;
     }
-    order.push_back(&s);
-    area += static_cast<double>(s.w + 2 * pad) * (s.h + 2 * pad);
     widest = std::max(widest, s.w + 2 * pad);
   }
-  std::sort(order.begin(), order.end(), [](const GlyphRims::Slot* a, const GlyphRims::Slot* b) {
-    return a->h != b->h ? a->h > b->h : a->w > b->w;
-  });
-  int width = 64;
-  while (width < widest || static_cast<double>(width) * width < area) width *= 2;
-  // Shelves, tallest first.
-  int x = 0, y = 0, shelf = 0;
-  for (GlyphRims::Slot* s : order) {
-    const int bw = s->w + 2 * pad, bh = s->h + 2 * pad;
-    if (x + bw > width) {
-      x = 0;
-      y += shelf;
-      shelf = 0;
-    }
-    s->rx = x;
-    s->ry = y;
-    x += bw;
-    shelf = std::max(shelf, bh);
-  }
-  const int height = std::max(1, y + shelf);
-  rims->width_ = width;
-  rims->height_ = height;
-  rims->bitmap_.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-  const float rw = static_cast<float>(width), rh = static_cast<float>(height);
-  for (GlyphRims::Slot* s : order) {
-    const int bw = s->w + 2 * pad, bh = s->h + 2 * pad;
-    BakedGlyph& q = s->quad;
-    q.x0 -= static_cast<float>(pad);
-    q.x1 += static_cast<float>(pad);
-    q.y0 -= static_cast<float>(pad);
-    q.y1 += static_cast<float>(pad);
-    q.u0 = static_cast<float>(s->rx) / rw;
-    q.u1 = static_cast<float>(s->rx + bw) / rw;
-    q.v0 = static_cast<float>(s->ry + bh) / rh;
-    q.v1 = static_cast<float>(s->ry) / rh;
-  }
+  // Room for a few glyphs a shelf; the rows grow as shelves fill, so a text's few letters cost
+  // a strip, not the whole character set.
+  rims->width_ = std::max(64, 4 * widest);
+  rims->height_ = 1;
+  rims->bitmap_.assign(static_cast<size_t>(rims->width_), 0);
   rims_.push_back(std::move(rims));
   return *rims_.back();
 }

@@ -27,9 +27,10 @@ struct BakedGlyph {
 
 // The outline images of an atlas's glyphs at one rim radius: each glyph's coverage spread by a
 // disc of `radius` atlas pixels, in a box grown by the radius (and a clear pixel) on every side.
-// Drawn as one quad per glyph under the faces, in place of offset copies of the glyph. Every
-// glyph has its place from the start; its pixels are made when it is first asked for, so a
-// text pays for its own letters only.
+// Drawn as one quad per glyph under the faces, in place of offset copies of the glyph. A glyph
+// is placed and made when it is first asked for, on shelves of a bitmap whose rows grow with
+// them, so a text pays for its own letters only. Growing gives the rims a new serial (and new
+// v's to the glyphs made so far); the old serials are handed over to be dropped after the frame.
 class GlyphRims {
  public:
   int radius() const { return radius_; }
@@ -42,6 +43,8 @@ class GlyphRims {
   const BakedGlyph& Glyph(const BakedGlyph& face);
   // The rows made since the last call, [y0, y1); false when none.
   bool TakeChangedRows(int& y0, int& y1);
+  // Serials of the sizes outgrown since the last call.
+  void TakeRetiredSerials(std::vector<uint64_t>& out);
 
  private:
   friend class FontAtlas;
@@ -52,6 +55,8 @@ class GlyphRims {
     bool made = false;
   };
   void Make(Slot& slot);
+  void Place(Slot& slot);
+  void SetUv(Slot& slot) const;
 
   const FontAtlas* atlas_ = nullptr;
   int radius_ = 0;
@@ -61,6 +66,9 @@ class GlyphRims {
   std::vector<Slot> slots_;
   BakedGlyph none_;
   uint64_t serial_ = 0;
+  std::vector<uint64_t> retired_;
+  int shelfX_ = 0, shelfY_ = 0, shelfH_ = 0;
+  int used_ = 0;  // glyphs placed
   int changedY0_ = 0, changedY1_ = 0;
   std::vector<uint8_t> run_, next_;  // scratch of Make
 };
@@ -95,6 +103,10 @@ class FontAtlas final : public GlyphMetricsSource {
   template <class F>
   void ForEachRimSerial(F f) const {
     for (const auto& r : rims_) f(r->serial());
+  }
+  // Serials of rim sizes outgrown since the last call (their GPU copies are no longer drawn).
+  void TakeRetiredRimSerials(std::vector<uint64_t>& out) const {
+    for (const auto& r : rims_) r->TakeRetiredSerials(out);
   }
 
  private:

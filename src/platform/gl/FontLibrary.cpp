@@ -76,6 +76,7 @@ const FontAtlas* FontLibrary::Keep(bool bold, int pixelSize, std::unique_ptr<Fon
     if (oldest != entries_.end() && oldest->lastUsed < frame_) {
       evicted_.push_back(oldest->atlas->serial());
       oldest->atlas->ForEachRimSerial([this](uint64_t serial) { evicted_.push_back(serial); });
+      oldest->atlas->TakeRetiredRimSerials(evicted_);
       entries_.erase(oldest);
     }
   }
@@ -132,6 +133,7 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
 void FontLibrary::TakeEvicted(std::vector<uint64_t>& out) {
   out.insert(out.end(), evicted_.begin(), evicted_.end());
   evicted_.clear();
+  for (const Entry& e : entries_) e.atlas->TakeRetiredRimSerials(out);
 }
 
 }  // namespace engine::gl

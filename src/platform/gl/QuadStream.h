@@ -20,6 +20,10 @@ class QuadStream {
   // Corners in drawing order (bottom-left, top-left, top-right, bottom-right for a glyph).
   void Add(const Vec3 corners[4], const Vec2 uvs[4], const Color& color);
   int count() const { return static_cast<int>(quads_.size() / 4); }
+  Vec2 uv(int quad, int corner) const {
+    const Vertex& v = quads_[static_cast<size_t>(quad) * 4 + static_cast<size_t>(corner)];
+    return {v.uv[0], v.uv[1]};
+  }
 
   // Sends the quads added since Clear to the GPU and binds the stream for drawing.
   void Upload();

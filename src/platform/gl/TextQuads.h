@@ -53,6 +53,10 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
                          const Text& text, Place place, Snap snap) {
   const FontAtlas& atlas = *laid.atlas;
   auto emit = [&](GlyphRims* rims, const Color& color) {
+    if (rims) {
+      // Every rim first: making one may grow the rims and move the v's of those made before.
+      for (const PlacedGlyph& pg : layout.glyphs()) rims->Glyph(atlas.Glyph(pg.codepoint));
+    }
     int n = 0;
     for (const PlacedGlyph& pg : layout.glyphs()) {
       const BakedGlyph& face = atlas.Glyph(pg.codepoint);
