@@ -1,6 +1,7 @@
 // Whole rounds in the "Game" scene: the intro, play with taps on a scripted pointer, the clock,
 // skips, hints, pause and quit, and bot-played rounds by seed.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/wait.h>
 
@@ -456,7 +457,8 @@ TEST(BotRounds, RoundsStayWithinWhatTheCardsAllow) {
 std::string RunGame(const std::string& args, const std::string& env = "") {
   static int run = 0;
   const std::filesystem::path dir =
-      std::filesystem::path(::testing::TempDir()) / ("whole-run-" + std::to_string(++run));
+      std::filesystem::path(::testing::TempDir()) /
+      ("whole-run-" + std::to_string(getpid()) + "-" + std::to_string(++run));
   std::filesystem::remove_all(dir);
   const std::string cmd = env + std::string(TB_BINARY_DIR) +
                           "/bin/tollivar-bingo --headless --autoplay " + args + " --data-dir " +

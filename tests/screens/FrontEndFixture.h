@@ -183,7 +183,12 @@ class FrontEndTest : public ::testing::Test {
     tb::content::CreatePersistentObjects();
     tb::Rarevu::Instance().SetDataDirectory(dataDir);
   }
-  void TearDown() override { std::filesystem::remove_all(dataDir); }
+  void TearDown() override {
+    // A save still being written would race the removal.
+    tb::Rarevu::Instance().FlushSaves();
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir, ignored);
+  }
 
   void Load(const std::string& scene, int frames = 3) {
     engine::SceneManager::LoadScene(scene);
