@@ -119,11 +119,7 @@ void AchievementsController::Update() {
   }
 }
 
-void AchievementsController::PlaceFocus() {
-  engine::GameObject* marker = FocusMarker.Get();
-  engine::GameObject* slot = FocusSlots[static_cast<size_t>(swipe_.Focus())].Get();
-  if (marker && slot) marker->transform().SetParent(&slot->transform(), false);
-}
+void AchievementsController::PlaceFocus() { swipe_.PlaceMarker(FocusMarker.Get(), FocusSlots); }
 
 void AchievementsController::OnBackToMainMenu() {
   ui::ButtonSound();

@@ -219,11 +219,7 @@ void CollectionsController::Update() {
   }
 }
 
-void CollectionsController::PlaceFocus() {
-  engine::GameObject* marker = FocusMarker.Get();
-  engine::GameObject* slot = FocusSlots[static_cast<size_t>(swipe_.Focus())].Get();
-  if (marker && slot) marker->transform().SetParent(&slot->transform(), false);
-}
+void CollectionsController::PlaceFocus() { swipe_.PlaceMarker(FocusMarker.Get(), FocusSlots); }
 
 void CollectionsController::OnBackToMainMenu() {
   ui::ButtonSound();

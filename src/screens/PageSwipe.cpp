@@ -86,4 +86,11 @@ int PageSwipe::MoveFocus(eKey key, int page, int pages) {
   return page;
 }
 
+void PageSwipe::PlaceMarker(
+    engine::GameObject* marker,
+    const std::array<engine::Handle<engine::GameObject>, SlotsPerPage>& slots) const {
+  engine::GameObject* slot = slots[static_cast<size_t>(_Focus)].Get();
+  if (marker && slot) marker->transform().SetParent(&slot->transform(), false);
+}
+
 }  // namespace tb

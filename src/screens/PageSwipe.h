@@ -5,9 +5,11 @@
 // keyboard moves a focus over the slots (two rows of five): Left and Right step through the
 // slots and on to the next page, Up and Down change row, Enter opens the focused slot.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
+#include "engine/GameObject.h"
 #include "engine/MathTypes.h"
 
 namespace tb {
@@ -38,6 +40,9 @@ class PageSwipe {
   int MoveFocus(eKey key, int page, int pages);
   int Focus() const { return _Focus; }
   void SetFocus(int slot) { _Focus = slot; }
+  // Moves `marker` under the focused one of the page's `slots` (either may be gone).
+  void PlaceMarker(engine::GameObject* marker,
+                   const std::array<engine::Handle<engine::GameObject>, SlotsPerPage>& slots) const;
 
  private:
   engine::Vec2 _TouchStartPos{0.0f};
