@@ -274,7 +274,10 @@ std::shared_ptr<Texture> Texture::CreateLazy(int width, int height, PixelMaker m
 void Texture::MakePixels() const {
   PixelMaker make = std::move(make_);
   make_ = nullptr;
-  std::vector<uint8_t> px = make();
+  TakeMadePixels(make());
+}
+
+void Texture::TakeMadePixels(std::vector<uint8_t> px) const {
   if (px.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
     pixels_ = std::move(px);
   } else {
@@ -334,14 +337,7 @@ size_t Texture::MakeAllWaitingPixels(unsigned threads) {
     for (size_t i = 0; i < helpers; ++i) pool.emplace_back(work);
     work();
   }
-  for (size_t i = 0; i < textures.size(); ++i) {
-    Texture& t = *textures[i];
-    if (made[i].size() == static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4) {
-      t.pixels_ = std::move(made[i]);
-    } else {
-      t.pixels_.assign(static_cast<size_t>(t.width_) * static_cast<size_t>(t.height_) * 4, 0);
-    }
-  }
+  for (size_t i = 0; i < textures.size(); ++i) textures[i]->TakeMadePixels(std::move(made[i]));
   if (failure) std::rethrow_exception(failure);
   return textures.size();
 }

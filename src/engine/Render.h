@@ -166,6 +166,8 @@ class Texture {
 
  private:
   void MakePixels() const;
+  // Takes a maker's answer; one of the wrong size leaves a clear picture instead.
+  void TakeMadePixels(std::vector<uint8_t> px) const;
 
   std::string name_;
   int width_ = 0;
