@@ -163,6 +163,13 @@ KeyboardNavigator* NavigateScreen(GameObject& canvas,
       KeyboardNavigator* own = dialog.GetComponent<KeyboardNavigator>();
       if (!own) own = MakeNavigator(dialog, layer->transform());
       AddButtonsUnder(*own, dialog.transform());
+      // Esc closes the dialog through its own close (or cancel) button.
+      for (const auto& h : own->Buttons) {
+        engine::Button* b = h.Get();
+        if (!b) continue;
+        const std::string& name = b->gameObject().name();
+        if (name == "CloseButton" || name == "CancelButton") own->CancelButton = b;
+      }
     }
   }
   KeyboardNavigator* nav = canvas.GetComponent<KeyboardNavigator>();

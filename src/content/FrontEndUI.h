@@ -60,7 +60,8 @@ KeyboardNavigator* MakeNavigator(engine::GameObject& owner, engine::Transform& f
 // object with a navigator of its own (a dialog) are left to that one.
 void AddButtonsUnder(KeyboardNavigator& nav, engine::Transform& root);
 // The same for a whole screen: a navigator on `canvas` for its buttons, and one on each dialog
-// (each child of `dialogCanvases` with buttons) for the dialog's own.
+// (each child of `dialogCanvases` with buttons) for the dialog's own; Esc presses a dialog's
+// "CloseButton" or "CancelButton".
 KeyboardNavigator* NavigateScreen(engine::GameObject& canvas,
                                   std::initializer_list<engine::GameObject*> dialogCanvases);
 

@@ -138,6 +138,8 @@ void BuildMainMenuScene() {
   engine::Button* guest = MakeBigButton(
       "GuestButton", &bbox->transform(), "PLAY AS GUEST", {230, -170}, {400, 130}, palette::kPanel,
       [menu] { menu->OnPlayAsGuestPressed(); }, bonusNav, Anchor::Center(), 40);
+  // Esc declines the offer, as the guest button does.
+  bonusNav->CancelButton = guest;
   menu->LoginBonusDialog = Hidden(&bonus->gameObject());
   // The second variant of the offer (a web build's) is not used on the desktop.
   menu->LoginBonusDialogWeb = Hidden(MakeRect("LoginBonusDialogWeb", c, Vec2(0), Vec2(0)));
@@ -151,7 +153,7 @@ void BuildMainMenuScene() {
   MakeBigButton(
       "StoreButton", &lbox->transform(), "STORE", {-200, -130}, {340, 120}, palette::kGreen,
       [menu] { menu->LowCreditsDialogStoreButtonPressed(); }, lowNav, Anchor::Center(), 48);
-  MakeBigButton(
+  lowNav->CancelButton = MakeBigButton(
       "CloseButton", &lbox->transform(), "CLOSE", {200, -130}, {340, 120}, palette::kPanel,
       [menu] { menu->CloseLowCreditsDialog(); }, lowNav, Anchor::Center(), 48);
   menu->LowCreditsDialog = Hidden(&low->gameObject());

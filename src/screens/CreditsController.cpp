@@ -4,6 +4,7 @@
 #include "engine/Input.h"
 #include "engine/Scene.h"
 #include "round/AudioManager.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/ScreenActions.h"
 
 namespace tb {
@@ -21,7 +22,10 @@ void CreditsController::ClosePressed() {
 }
 
 void CreditsController::Update() {
-  if (engine::Input::GetKeyDown(engine::Key::Escape)) ClosePressed();
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && !KeyboardNavigator::EscapeTaken()) {
+    KeyboardNavigator::TakeEscape();
+    ClosePressed();
+  }
 }
 
 }  // namespace tb

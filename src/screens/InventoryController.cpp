@@ -1,6 +1,7 @@
 #include "screens/InventoryController.h"
 
 #include <utility>
+#include "screens/KeyboardNavigator.h"
 
 #include "engine/GameObject.h"
 #include "engine/Input.h"
@@ -90,7 +91,10 @@ bool InventoryController::AnyPanelShowing() const {
 }
 
 void InventoryController::Update() {
-  if (engine::Input::GetKeyDown(engine::Key::Escape) && !AnyPanelShowing()) BackButtonPressed();
+  // A panel closed by this Esc (its navigator's cancel button) keeps the screen.
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && !AnyPanelShowing() &&
+      !KeyboardNavigator::EscapeTaken())
+    BackButtonPressed();
 }
 
 void InventoryController::BackButtonPressed() {

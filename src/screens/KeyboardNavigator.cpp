@@ -17,7 +17,20 @@ uint64_t g_enableCounter = 0;
 // The frame whose keys a navigator has acted on: a key that opens or closes a panel is not
 // taken again by the navigator that comes on top in the same frame.
 int64_t g_keysTakenFrame = -1;
+int64_t g_escapeTakenFrame = -1;
+// Frame numbers start again with each engine: marks left by the last navigator's engine go with it.
+int g_liveNavigators = 0;
 }  // namespace
+
+KeyboardNavigator::KeyboardNavigator() { ++g_liveNavigators; }
+
+KeyboardNavigator::~KeyboardNavigator() {
+  if (--g_liveNavigators == 0) g_keysTakenFrame = g_escapeTakenFrame = -1;
+}
+
+void KeyboardNavigator::TakeEscape() { g_escapeTakenFrame = engine::Time::frameCount(); }
+
+bool KeyboardNavigator::EscapeTaken() { return g_escapeTakenFrame == engine::Time::frameCount(); }
 
 void KeyboardNavigator::OnEnable() { order_ = ++g_enableCounter; }
 
@@ -100,6 +113,15 @@ void KeyboardNavigator::Update() {
   if (frame == g_keysTakenFrame) return;
   using engine::Input;
   using engine::Key;
+  if (Input::GetKeyDown(Key::Escape) && !EscapeTaken()) {
+    engine::Button* cancel = CancelButton.Get();
+    if (cancel && cancel->IsInteractable() && cancel->gameObject().activeInHierarchy()) {
+      TakeEscape();
+      g_keysTakenFrame = frame;
+      cancel->Press();
+      return;
+    }
+  }
   const bool any = Input::GetKeyDown(Key::Left) || Input::GetKeyDown(Key::Right) ||
                    Input::GetKeyDown(Key::Up) || Input::GetKeyDown(Key::Down) ||
                    Input::GetKeyDown(Key::Return) || Input::GetKeyDown(Key::Space);

@@ -20,11 +20,18 @@ namespace tb {
 
 class KeyboardNavigator : public engine::Behaviour {
  public:
+  KeyboardNavigator();
+  ~KeyboardNavigator() override;
+  KeyboardNavigator(const KeyboardNavigator&) = delete;
+  KeyboardNavigator& operator=(const KeyboardNavigator&) = delete;
+
   std::vector<engine::Handle<engine::Button>> Buttons;
   // The frame drawn around the focused button: an element directly under a root canvas.
   engine::Handle<engine::RectTransform> FocusFrame;
   // Button focused by the first arrow key (index into Buttons).
   int DefaultFocus = 0;
+  // Pressed by Esc while this navigator is on top: a dialog's close, cancel or guest button.
+  engine::Handle<engine::Button> CancelButton;
 
   engine::Button* Focused() const;
   int FocusedIndex() const { return focused_; }
@@ -37,6 +44,10 @@ class KeyboardNavigator : public engine::Behaviour {
   bool IsTop() const;
   // True when some navigator enabled after `other` is active: an overlay is over it.
   static bool IsCovered(const KeyboardNavigator* other);
+  // Esc of this frame has been acted on (a dialog closed, an overlay left): nothing else may
+  // act on it again, or one key press would close a dialog and leave its screen too.
+  static void TakeEscape();
+  static bool EscapeTaken();
 
  protected:
   void OnEnable() override;

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "round/AudioManager.h"
 #include "screens/CreditsController.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/ScreenActions.h"
 #include "screens/TutorialController.h"
 
@@ -31,7 +32,10 @@ bool OptionsMenuController::IsShowing() const { return gameObject().activeInHier
 void OptionsMenuController::Update() {
   // An overlay opened from here (tutorial, credits) takes Escape first.
   if (TutorialController::IsOpen() || CreditsController::IsOpen()) return;
-  if (engine::Input::GetKeyDown(engine::Key::Escape)) ClosePressed();
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && !KeyboardNavigator::EscapeTaken()) {
+    KeyboardNavigator::TakeEscape();
+    ClosePressed();
+  }
 }
 
 void OptionsMenuController::TutorialPressed() {

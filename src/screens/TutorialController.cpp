@@ -5,6 +5,7 @@
 #include "engine/Scene.h"
 #include "root/Rarevu.h"
 #include "round/AudioManager.h"
+#include "screens/KeyboardNavigator.h"
 #include "screens/ScreenActions.h"
 
 namespace tb {
@@ -36,7 +37,10 @@ void TutorialController::Show() {
 }
 
 void TutorialController::Update() {
-  if (engine::Input::GetKeyDown(engine::Key::Escape)) ExitPressed();
+  if (engine::Input::GetKeyDown(engine::Key::Escape) && !KeyboardNavigator::EscapeTaken()) {
+    KeyboardNavigator::TakeEscape();
+    ExitPressed();
+  }
 }
 
 void TutorialController::MoveToStage() {

@@ -190,6 +190,39 @@ TEST_F(MainMenuTest, GuestButtonHidesTheOffer) {
   EXPECT_FALSE(Shown(Menu()->LoginBonusDialogWeb));
 }
 
+// Esc declines the login offer as the guest button does, and pays nothing; over the first-run
+// tutorial one Esc leaves the tutorial only and the offer stays for the next.
+TEST_F(MainMenuTest, EscapeDeclinesTheLoginOfferAfterTheTutorial) {
+  Load("MainMenu", 10);
+  ASSERT_TRUE(Loaded("Tutorial"));
+  ASSERT_TRUE(Shown(Menu()->LoginBonusDialog));
+  const auto& stats = Rarevu::Instance().GameData().Stats;
+  const int credits = stats.Credits;
+  input->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(Loaded("Tutorial"));
+  EXPECT_TRUE(Shown(Menu()->LoginBonusDialog)) << "one Esc closed two things";
+  input->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(Shown(Menu()->LoginBonusDialog));
+  EXPECT_EQ(stats.Credits, credits);
+  EXPECT_FALSE(Rarevu::Instance().FacebookData().LoggedInBefore);
+  EXPECT_EQ(Active(), "MainMenu");
+}
+
+TEST_F(MainMenuTest, EscapeClosesTheLowCreditsDialog) {
+  TutorialSeen();
+  Load("MainMenu", 10);
+  Menu()->OnPlayAsGuestPressed();
+  engine::GameObject* low = Menu()->LowCreditsDialog.Get();
+  ASSERT_NE(low, nullptr);
+  low->SetActive(true);
+  input->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(low->activeSelf());
+  EXPECT_EQ(Active(), "MainMenu");
+}
+
 TEST_F(MainMenuTest, FirstRunOpensTheShortTutorialOnceAndSavesThatItDid) {
   Load("MainMenu");
   EXPECT_TRUE(Loaded("Tutorial"));

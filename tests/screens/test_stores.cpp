@@ -248,6 +248,76 @@ TEST_F(StoreTest, EscapeWithAStoreOpenStaysInTheInventory) {
   EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
 }
 
+// Esc backs out one layer at a time: the confirmation, then the panel under it, then the
+// inventory itself.
+struct EscapeCase {
+  const char* entry;
+  bool confirm;
+};
+
+class StoreEscapeTest : public StoreTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(StoreEscapeTest, EscapeClosesTheTopmostDialogOnly) {
+  const EscapeCase c = GetParam();
+  Open(c.entry);
+  const std::string entry = c.entry;
+  engine::Behaviour* panel =
+      entry == "credits" ? static_cast<engine::Behaviour*>(inv->BuyCreditsController.Get())
+      : entry == "elite" ? static_cast<engine::Behaviour*>(inv->BuyElitePowerupsController.Get())
+                         : inv->BuyStandardPowerupsController.Get();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->gameObject().activeSelf());
+  const int coins = Stats().Coins, credits = Stats().Credits;
+  if (c.confirm) {
+    engine::Transform* pack = FindDeep(panel->transform(), "Pack2");
+    ASSERT_NE(pack, nullptr);
+    Press(*pack, "BuyButton");
+    ASSERT_TRUE(Confirm().Showing());
+    script->Key(engine.frameCount() + 1, engine::Key::Escape);
+    engine.RunFrames(3);
+    EXPECT_FALSE(Confirm().Showing());
+    EXPECT_TRUE(panel->gameObject().activeSelf());
+  }
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(panel->gameObject().activeSelf());
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Inventory");
+  EXPECT_TRUE(store->controller.started.empty()) << "backing out started a purchase";
+  EXPECT_EQ(Stats().Coins, coins);
+  EXPECT_EQ(Stats().Credits, credits);
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "MainMenu");
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, StoreEscapeTest,
+                         ::testing::Values(EscapeCase{"credits", true}, EscapeCase{"elite", false},
+                                           EscapeCase{"standard", true}),
+                         [](const ::testing::TestParamInfo<EscapeCase>& p) {
+                           return std::string(p.param.entry);
+                         });
+
+TEST_F(StoreTest, EscapeClosesThePowerupInfoAndTheFailureNote) {
+  Open("");
+  inv->ShowPowerupInfo(0);
+  PowerupInfoController* info = inv->PowerupInfoController.Get();
+  ASSERT_TRUE(info->Showing());
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(info->Showing());
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Inventory");
+
+  inv->ShowDialog("standard");
+  Stats().Coins = 0;
+  Buy(*inv->BuyStandardPowerupsController.Get(), 0);
+  ASSERT_TRUE(Fail().Showing()) << "too few coins";
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(Fail().Showing());
+  EXPECT_TRUE(inv->BuyStandardPowerupsController.Get()->Showing());
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "Inventory");
+}
+
 TEST_F(StoreTest, NineRewardsShowAsAPageOfFiveThenFour) {
   Open("");
   std::vector<PowerupsManager::PowerupReward> rewards;
