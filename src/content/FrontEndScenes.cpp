@@ -13,6 +13,7 @@
 #include "content/HeaderBar.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
+#include "content/RewardArt.h"
 #include "content/Scenes.h"
 #include "content/Stages.h"
 #include "content/UIBuilder.h"
@@ -175,14 +176,19 @@ void BuildBuyCardsScene() {
       MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, Color{0.10f, 0.14f, 0.36f, 0.88f});
   engine::Transform* b = &box->transform();
   const int room = ToInt(Rarevu::Instance().CurrentRoom);
-  engine::Image* icon = MakeRoundedPanel("StageIcon", b, {-560, 310}, {120, 120}, Color::White(),
-                                         Anchor::Center(), 60);
+  // The room's badge: its button's colour on the stage select, with the room's number; a bare
+  // disc in that colour read as a stray shape.
+  engine::Image* icon = MakePanel("StageIcon", b, {-600, 310}, {150, 130}, Color::White());
+  icon->SetRaycastTarget(false);
   buy->StageIcon = icon;
   for (int i = 0; i < RoomsManager::GetMaxRooms(); ++i) {
-    // Room icons: a disc in the room's colour (the built-in art).
-    buy->StageSprites.push_back(RoundedSprite({120, 120}, 60));
+    buy->StageSprites.push_back(art::PanelSprite({150, 130}, 28, 6,
+                                                 art::Shade(RoomColour(i), 1.15f),
+                                                 art::Shade(RoomColour(i), 0.7f), palette::kCream));
   }
-  icon->SetColor(RoomColour(room));
+  MakeLabel("RoomCaption", &icon->transform(), "ROOM", {0, 30}, {130, 40}, 30, palette::kCream);
+  MakeLabel("RoomNumber", &icon->transform(), std::to_string(room + 1), {0, -18}, {130, 70}, 64,
+            palette::kCream);
   buy->StageNameText = MakeLabel("StageName", b, "", {40, 310}, {1000, 110}, 80, palette::kGold);
   MakeLabel("Prompt", b, "HOW MANY CARDS?", {0, 205}, {1000, 70}, 48, palette::kCream);
 

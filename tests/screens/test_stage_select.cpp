@@ -224,6 +224,26 @@ TEST_F(ScreensTest, PurchasePaysTheCardsAndStartsTheRound) {
   EXPECT_EQ(Active(), "Game");
 }
 
+// The room's badge on the card purchase names the room: its number, and a picture of its own
+// (the ninth room's differs from the first's), not a bare shape.
+TEST_F(ScreensTest, CardPurchaseBadgeShowsTheRoomsNumber) {
+  Stats().Level = 10;
+  Rarevu::Instance().CurrentRoom = eRoom::LostTemple;
+  Load("BuyCards");
+  auto* buy = Screen<BuyCardsController>();
+  engine::Image* icon = buy->StageIcon.Get();
+  ASSERT_NE(icon, nullptr);
+  const engine::Text* number = nullptr;
+  for (auto* t : icon->gameObject().GetComponentsInChildren<engine::Text>(true)) {
+    if (t->gameObject().name() == "RoomNumber") number = t;
+  }
+  ASSERT_NE(number, nullptr) << "the badge carries the room's number";
+  EXPECT_EQ(number->text, "9");
+  ASSERT_EQ(buy->StageSprites.size(), 16u);
+  EXPECT_EQ(icon->sprite(), buy->StageSprites[8]);
+  EXPECT_NE(buy->StageSprites[8], buy->StageSprites[0]);
+}
+
 TEST_F(ScreensTest, NotEnoughCreditsDisablesTheStartAndChangesNothing) {
   Stats().Level = 10;
   Rarevu::Instance().CurrentRoom = eRoom::LostTemple;
