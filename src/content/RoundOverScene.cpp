@@ -1,6 +1,7 @@
 // The "RoundOver" scene: the round's results table and the settlement with its reward dialogs.
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "catalogue/RoomsManager.h"
 #include "content/GameScene.h"
@@ -96,7 +97,9 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
                                     Color(0.12f, 0.05f, 0.3f, 0.96f), Color(1, 0.82f, 0.25f, 1)));
   frame->SetRaycastTarget(false);
   engine::Transform* t = &frame->transform();
-  const float countX = 170, pointsX = 470;
+  // Both columns end inside the stripes (1160 wide); long figures ("5000/10000") shrink.
+  const float countX = 170, pointsX = 435;
+  const Vec2 countSize(240, 60), pointsSize(270, 60);
   MakeText("CountHeader", t, "COUNT", Vec2(countX, 322), Vec2(260, 50), 36, Color(0.6f, 0.9f, 1, 1),
            engine::TextAnchor::MiddleCenter, true);
   MakeText("PointsHeader", t, "POINTS", Vec2(pointsX, 322), Vec2(300, 50), 36,
@@ -126,10 +129,15 @@ void BuildResults(RoundOverController& c, GameObject& canvas) {
     Icon(t, r.icon, Vec2(-530, y), 52);
     MakeText("Label", t, r.label, Vec2(-250, y), Vec2(460, 60), 40, palette::kCream,
              engine::TextAnchor::MiddleLeft, true);
-    *r.count = MakeText("Count", t, "0", Vec2(countX, y), Vec2(260, 60), 44, Color::White(),
-                        engine::TextAnchor::MiddleCenter, true);
-    *r.points = MakeText("Points", t, "0", Vec2(pointsX, y), Vec2(300, 60), 44, palette::kGold,
-                         engine::TextAnchor::MiddleCenter, true);
+    for (auto [text, at, box, colour] :
+         {std::tuple{r.count, countX, countSize, Color::White()},
+          std::tuple{r.points, pointsX, pointsSize, palette::kGold}}) {
+      engine::Text* figure = MakeText(text == r.count ? "Count" : "Points", t, "0", Vec2(at, y),
+                                      box, 44, colour, engine::TextAnchor::MiddleCenter, true);
+      figure->wrap = false;
+      figure->shrinkToFit = true;
+      *text = figure;
+    }
     y -= 60;
   }
   // The total on a gold banner.

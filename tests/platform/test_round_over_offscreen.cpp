@@ -2,11 +2,13 @@
 // over it. With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "content/Scenes.h"
 #include "engine/Engine.h"
@@ -147,6 +149,63 @@ TEST_F(RoundOverOffscreen, ResultsTableIsLegible) {
   EXPECT_TRUE(Gold(PixelAt(p, {-560, -380})));
   EXPECT_EQ(controller->TotalScoreAmount->text,
             std::to_string(14 * 25 + 61 * 5 + 3 * 100 + 2 * 500 + 172));
+}
+
+// Every figure of the table stays inside its row's stripe, however long: a mega and an ultra
+// blackout ("5000/10000") and a huge coin haul once ran past the table's frame.
+TEST_F(RoundOverOffscreen, LongFiguresStayInsideTheirRows) {
+  RoundData& r = Rarevu::Instance().RoundData();
+  r.PreHintDaubs = 2350;
+  r.Daubs = 9999;
+  r.Bingos = 300;
+  r.Blackouts = 100;
+  r.MegaBlackouts = 1;
+  r.UltraBlackouts = 1;
+  r.Coins = 4999999;
+  Load();
+  engine::Transform* table = nullptr;
+  for (auto* t : engine::FindObjectsOfType<engine::RectTransform>()) {
+    if (t->gameObject().name() == "Table") table = &t->transform();
+  }
+  ASSERT_NE(table, nullptr);
+  std::vector<engine::Rect> stripes;
+  std::vector<engine::Text*> figures;
+  for (engine::Transform* child : table->children()) {
+    const std::string& name = child->gameObject().name();
+    if (name == "Row") {
+      stripes.push_back(child->gameObject().GetComponent<engine::RectTransform>()->GetScreenRect());
+    } else if (name == "Count" || name == "Points") {
+      figures.push_back(child->gameObject().GetComponent<engine::Text>());
+    }
+  }
+  ASSERT_EQ(stripes.size(), 8u);
+  ASSERT_EQ(figures.size(), 16u);
+  EXPECT_EQ(controller->MegasUltrasAmount2->text, "5000/10000");
+  const engine::gl::Picture all = Capture("results_long");
+  for (engine::Text* t : figures) {
+    SCOPED_TRACE("figure \"" + t->text + "\"");
+    const engine::Rect box = t->rectTransform()->GetScreenRect();
+    const float mid = box.y + box.height / 2;
+    const engine::Rect* row = nullptr;
+    for (const engine::Rect& s : stripes) {
+      if (mid > s.y && mid < s.y + s.height) row = &s;
+    }
+    ASSERT_NE(row, nullptr);
+    t->SetEnabled(false);
+    const engine::gl::Picture without = Capture("results_without");
+    t->SetEnabled(true);
+    int left = kWidth, right = -1;
+    for (int y = static_cast<int>(row->y); y < static_cast<int>(row->y + row->height); ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (all.At(x, y) == without.At(x, y)) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GE(right, left) << "the figure draws nothing";
+    EXPECT_GE(static_cast<float>(left), row->x) << "past the stripe's left end";
+    EXPECT_LE(static_cast<float>(right), row->x + row->width) << "past the stripe's right end";
+  }
 }
 
 TEST_F(RoundOverOffscreen, EveryDialogShowsOverTheDimmedTable) {
