@@ -181,6 +181,10 @@ TEST_F(RoundOverOffscreen, LongFiguresStayInsideTheirRows) {
   ASSERT_EQ(stripes.size(), 8u);
   ASSERT_EQ(figures.size(), 16u);
   EXPECT_EQ(controller->MegasUltrasAmount2->text, "5000/10000");
+  // The table alone: the settlement's first dialog opens over it at once.
+  for (auto* canvas : engine::FindObjectsOfType<engine::Canvas>()) {
+    if (canvas->gameObject().name() == "DialogCanvas") canvas->gameObject().SetActive(false);
+  }
   const engine::gl::Picture all = Capture("results_long");
   for (engine::Text* t : figures) {
     SCOPED_TRACE("figure \"" + t->text + "\"");
