@@ -87,6 +87,18 @@ std::shared_ptr<engine::Sprite> ButtonHalo() {
   return WholeSprite(std::move(texture), "PowerupHalo");
 }
 
+// The flash over a used button: a plain disc, tinted see-through by its image.
+std::shared_ptr<engine::Sprite> ButtonFlash() {
+  auto texture = art::Paint(
+      128, 128,
+      [](float u, float v) {
+        const float r = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+        return Color(1, 1, 1, std::clamp((1.0f - r) * 40.0f, 0.0f, 1.0f));
+      },
+      "meter_flash");
+  return WholeSprite(std::move(texture), "PowerupFlash");
+}
+
 // A ring of jagged sparks around the button.
 std::shared_ptr<engine::Sprite> ElectricityRing() {
   auto texture = art::Paint(
@@ -111,8 +123,12 @@ GameObject* Hidden(GameObject* o) {
 
 engine::Text* Caption(const std::string& name, engine::Transform* parent, const std::string& text,
                       Color colour) {
-  return MakeText(name, parent, text, {kBarX, 0}, {kFillSize.x, kFillSize.y}, 30, colour,
-                  engine::TextAnchor::MiddleCenter, true);
+  engine::Text* t = MakeText(name, parent, text, {kBarX, 0}, {kFillSize.x, kFillSize.y}, 30, colour,
+                             engine::TextAnchor::MiddleCenter, true);
+  // The caption runs over the dark trough and the light fills alike.
+  t->outlineWidth = 6.0f;
+  t->outlineColor = Color(0.03f, 0.04f, 0.14f, 1.0f);
+  return t;
 }
 
 }  // namespace
@@ -161,7 +177,7 @@ PowerupMeterController* BuildPowerupMeter(GameController& gc, GameObject& uiCanv
   meter->PowerUpMessage =
       Hidden(&Caption("PowerUpMessage", r, "POWER UP!", palette::kCream)->gameObject());
   meter->CooldownMessage =
-      Hidden(&Caption("CooldownMessage", r, "COOLING DOWN", palette::kTeal)->gameObject());
+      Hidden(&Caption("CooldownMessage", r, "COOLING DOWN", palette::kCream)->gameObject());
 
   // The round button with its decorations, right of the bar.
   GameObject* holder =
@@ -190,6 +206,7 @@ PowerupMeterController* BuildPowerupMeter(GameController& gc, GameObject& uiCanv
   icon->gameObject().SetActive(false);
   engine::Image* triggered =
       MakePanel("PowerupButtonTriggered", h, {0, 0}, Vec2(kButtonSize), Color(1, 1, 1, 0.35f));
+  triggered->SetSprite(ButtonFlash());
   triggered->SetRaycastTarget(false);
   meter->PowerupButtonTriggered = Hidden(&triggered->gameObject());
   engine::Image* sparks =

@@ -348,6 +348,47 @@ TEST_P(CardTableOffscreen, ChargingPowerupSlotIsARoundSocket) {
   }
 }
 
+// Once a powerup is used the slot flashes as a disc, not a pale square, and the meter's
+// "COOLING DOWN" stands out from the light-blue fill it is written on.
+TEST_P(CardTableOffscreen, UsedPowerupSlotStaysRoundAndItsCaptionReads) {
+  PowerupMeterController* meter = controller->PowerupMeterController.Get();
+  ASSERT_NE(meter, nullptr);
+  meter->PowerupTriggered();
+  meter->UpdatePowerupLevel(-1);
+  engine.Step(0.1f);
+  ASSERT_TRUE(meter->CooldownMessage->activeSelf());
+  engine::Button* button = meter->PowerupButton.Get();
+  ASSERT_NE(button, nullptr);
+  const Rect box = button->gameObject().GetComponent<engine::RectTransform>()->GetScreenRect();
+  const engine::gl::Picture with = Capture("powerup_used");
+  engine::GameObject* holder = &button->transform().parent()->gameObject();
+  holder->SetActive(false);
+  const engine::gl::Picture without = Capture("powerup_used_without");
+  holder->SetActive(true);
+  for (auto [fx, fy] : {std::pair{0.04f, 0.04f}, {0.96f, 0.04f}, {0.04f, 0.96f}, {0.96f, 0.96f}}) {
+    const int x = static_cast<int>(box.x + fx * box.width),
+              y = static_cast<int>(box.y + fy * box.height);
+    EXPECT_EQ(with.At(x, y), without.At(x, y)) << "corner pixel " << x << "," << y;
+  }
+
+  engine::GameObject* caption = meter->CooldownMessage.Get();
+  caption->SetActive(false);
+  const engine::gl::Picture bare = Capture("cooldown_bare");
+  caption->SetActive(true);
+  const Rect fill = meter->CooldownPanel->GetScreenRect();
+  int strongest = 0, changed = 0;
+  for (int y = static_cast<int>(fill.y); y < static_cast<int>(fill.y + fill.height); ++y) {
+    for (int x = static_cast<int>(fill.x); x < static_cast<int>(fill.x + fill.width); ++x) {
+      if (with.At(x, y) == bare.At(x, y)) continue;
+      ++changed;
+      strongest =
+          std::max(strongest, std::abs(Luma(PixelAt(with, x, y)) - Luma(PixelAt(bare, x, y))));
+    }
+  }
+  ASSERT_GT(changed, 20) << "the caption shows over the fill";
+  EXPECT_GE(strongest, 110) << "the caption's strokes barely differ from the fill";
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, CardTableOffscreen,
                          ::testing::Values(Shape{1024, 768, 10}, Shape{1260, 540, 5},
                                            Shape{800, 600, 3}),
