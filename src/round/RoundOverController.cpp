@@ -1,6 +1,7 @@
 #include "round/RoundOverController.h"
 
 #include "catalogue/CollectionItemsManager.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
@@ -26,6 +27,28 @@ void SetText(const engine::Handle<engine::Text>& h, const std::string& text) {
   if (auto* t = h.Get()) t->text = text;
 }
 }  // namespace
+
+void RoundOverController::Update() {
+  if (!engine::Input::GetKeyDown(engine::Key::Escape)) return;
+  if (tb::SecondChanceDialog* offer = SecondChanceDialog.Get(); offer && offer->Visible) {
+    offer->NoPressed();
+    return;
+  }
+  RewardDialog* dialogs[] = {ChestDialog.Get(),
+                             CollectionItemFoundDialog.Get(),
+                             CollectionItemSetCompleteDialog.Get(),
+                             LevelUpDialog.Get(),
+                             AchievementDialog.Get(),
+                             BlackoutsDialog.Get(),
+                             MegaBlackoutsDialog.Get(),
+                             UltraBlackoutsDialog.Get()};
+  for (RewardDialog* d : dialogs) {
+    if (d && d->Visible) {
+      d->SkipPressed();
+      return;
+    }
+  }
+}
 
 void RoundOverController::Start() {
   Rarevu& root = Rarevu::Instance();

@@ -92,6 +92,8 @@ class RoundOverController : public engine::Behaviour {
 
  protected:
   void Start() override;
+  // Esc answers the open dialog as its SKIP (the second-chance offer: its NO) does.
+  void Update() override;
 
  private:
   void FillResults();

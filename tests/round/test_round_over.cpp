@@ -251,6 +251,35 @@ TEST_F(RoundOverTest, PatternDialogClosesByItselfAfterFiveSeconds) {
   EXPECT_TRUE(c.Finished());
 }
 
+// Esc closes a reward dialog at once, as SKIP does, and turns the second-chance offer down
+// without buying it.
+TEST_F(RoundOverTest, EscapeSkipsTheDialogAndDeclinesTheOffer) {
+  auto script = std::make_shared<engine::ScriptedInput>();
+  engine.SetInputDriver(script);
+  Rarevu::Instance().CurrentRoom = eRoom::HighNoonShowdown;
+  Tally().CollectionItem = Item(9, 2);
+  Tally().Blackouts = 2;
+  RoundOverController& c = Load();
+  engine.RunFrames(1);
+  tb::SecondChanceDialog* offer = c.SecondChanceDialog.Get();
+  ASSERT_TRUE(offer->Visible);
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(offer->Visible);
+  EXPECT_FALSE(c.Report().secondChanceBought);
+  EXPECT_EQ(Stats().SecondChanceItem, eCollectionItem::MaxCollectionItems);
+  for (int i = 0; i < 60 && !c.BlackoutsDialog.Get()->Visible; ++i) engine.RunFrames(1);
+  tb::BlackoutsDialog* d = c.BlackoutsDialog.Get();
+  ASSERT_TRUE(d->Visible);
+  const int credits = Stats().Credits;
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(3);
+  EXPECT_FALSE(d->Visible) << "closed long before its five seconds";
+  EXPECT_EQ(Stats().Credits, credits) << "skipping keeps what the dialog paid";
+  engine.RunFrames(60);
+  EXPECT_TRUE(c.Finished());
+}
+
 struct ShareCase {
   const char* name;
   bool login, post, hold;
