@@ -64,7 +64,9 @@ class CoinTally : public engine::Behaviour {
   float step_ = 0;
 };
 
-// A badge at the top left, next to the round clock: a title over a big clock and a tally.
+// A badge under the star and coin counters, where the table's top row would be (the mini games
+// hide the table): a title over a big clock and a tally. At the top left it covered the bonus
+// letters' last slot.
 struct MiniBadge {
   GameObject* root;
   engine::Text* clock;
@@ -72,8 +74,7 @@ struct MiniBadge {
 
 MiniBadge Badge(const char* name, engine::Transform* canvas, const char* title, Color face,
                 int (*source)(const RoundData&)) {
-  engine::Image* outline =
-      MakePanel(name, canvas, {336, -24}, {330, 130}, palette::kShadow, Anchor::TopLeft());
+  engine::Image* outline = MakePanel(name, canvas, {40, 360}, {330, 130}, palette::kShadow);
   engine::Transform* o = &outline->transform();
   MakePanel("Face", o, {0, 0}, {320, 120}, face);
   MakeHudText("Title", o, title, {-50, 30}, {200, 44}, 32, palette::kGold, TextAnchor::MiddleLeft);

@@ -389,6 +389,47 @@ TEST_P(CardTableOffscreen, UsedPowerupSlotStaysRoundAndItsCaptionReads) {
   EXPECT_GE(strongest, 110) << "the caption's strokes barely differ from the fill";
 }
 
+// The mini games' badges (gold mine, bonus round) stay on screen and clear of the bonus
+// letters and the counters, which stay shown while they run.
+TEST_P(CardTableOffscreen, MiniGameBadgesLeaveTheLettersAndCountersClear) {
+  const Shape s = GetParam();
+  // Every letter collected: each flies home to its HUD slot.
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(controller->HUDBonusLetters.size(), 5u);
+  for (int k = 0; k < 5; ++k) {
+    controller->HUDBonusLetters[static_cast<size_t>(k)]->SetActive(true);
+    view->ReverseBonusLetter(k);
+  }
+  for (int i = 0; i < 20; ++i) engine.Step(0.1f);
+  std::vector<engine::GameObject*> badges;
+  engine::RectTransform* plate = nullptr;
+  for (auto* rt : controller->UICanvas->GetComponentsInChildren<engine::RectTransform>(true)) {
+    const std::string& name = rt->gameObject().name();
+    if (name == "GoldMineTimer" || name == "BonusTimeLeft") badges.push_back(&rt->gameObject());
+    if (name == "CountersPlate") plate = rt;
+  }
+  ASSERT_EQ(badges.size(), 2u);
+  ASSERT_NE(plate, nullptr);
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+  };
+  const Rect screen{0, 0, static_cast<float>(s.width), static_cast<float>(s.height)};
+  for (engine::GameObject* badge : badges) {
+    SCOPED_TRACE(badge->name());
+    badge->SetActive(true);
+    engine.Step(0.1f);
+    const Rect r = badge->GetComponent<engine::RectTransform>()->GetScreenRect();
+    EXPECT_TRUE(Inside(r, screen)) << Describe(r);
+    EXPECT_FALSE(overlap(r, plate->GetScreenRect())) << Describe(r);
+    for (const auto& letter : controller->HUDBonusLetters) {
+      const Rect l = letter->GetComponent<engine::RectTransform>()->GetScreenRect();
+      EXPECT_FALSE(overlap(r, l)) << "badge " << Describe(r) << " letter " << Describe(l);
+    }
+    badge->SetActive(false);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, CardTableOffscreen,
                          ::testing::Values(Shape{1024, 768, 10}, Shape{1260, 540, 5},
                                            Shape{800, 600, 3}),
