@@ -125,12 +125,11 @@ void BuildMainMenuScene() {
       MakePanel("LoginBonusDialog", c, Vec2(0), Vec2(0), kDim, Anchor::Stretch());
   engine::Image* bbox =
       MakeRoundedPanel("Box", &bonus->transform(), {0, -40}, {1000, 560}, palette::kPanelSolid);
-  MakeLabel("Title", &bbox->transform(), "10 FREE CREDITS", {0, 180}, {900, 120}, 90,
-            palette::kGold);
-  MakeText("Text", &bbox->transform(),
-           "Log in once and get 10 credits. Your game is kept safe online and your friends can "
-           "join you.",
-           {0, 40}, {860, 150}, 38, palette::kCream);
+  menu->LoginBonusTitle = MakeLabel("Title", &bbox->transform(), "10 FREE CREDITS", {0, 180},
+                                    {900, 120}, 90, palette::kGold);
+  menu->LoginBonusText =
+      MakeText("Text", &bbox->transform(), "", {0, 40}, {860, 150}, 38, palette::kCream);
+  menu->DescribeLoginOffer();
   KeyboardNavigator* bonusNav = MakeNavigator(bonus->gameObject(), bbox->transform());
   MakeBigButton(
       "LoginButton", &bbox->transform(), "LOG IN", {-230, -170}, {400, 130}, palette::kGreen,

@@ -115,10 +115,24 @@ void MainMenuController::CheckNeedForLoginBonusDisplay() {
   DataServer::CheckIsTokenValid(*this, [self = Self()](bool valid) {
     engine::Log::Info(std::string("Is valid callback return ") + (valid ? "True" : "False"));
     if (auto* m = self.Get()) {
+      if (!valid) m->DescribeLoginOffer();
       SetActive(m->LoginBonusDialog, !valid);
       if (valid) SetActive(m->LoginBonusDialogWeb, false);
     }
   });
+}
+
+void MainMenuController::DescribeLoginOffer() {
+  // A player who logged in before was paid the bonus then: asking again must not promise it.
+  const bool paid = Rarevu::Instance().FacebookData().LoggedInBefore;
+  if (auto* t = LoginBonusTitle.Get()) {
+    t->text = paid ? "LOG IN AGAIN" : "10 FREE CREDITS";
+  }
+  if (auto* t = LoginBonusText.Get()) {
+    t->text = paid ? "Log in to keep your game safe online and play with your friends."
+                   : "Log in once and get 10 credits. Your game is kept safe online and your "
+                     "friends can join you.";
+  }
 }
 
 void MainMenuController::HandleFacebookLogin() {

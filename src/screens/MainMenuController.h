@@ -48,6 +48,8 @@ class MainMenuController : public engine::Behaviour {
   engine::Handle<engine::GameObject> LowCreditsDialog;
   engine::Handle<engine::Text> LowMessageText;
   engine::Handle<engine::GameObject> LoginBonusDialog, LoginBonusDialogWeb;
+  // The offer's title and text: the bonus is promised only while a first login would pay it.
+  engine::Handle<engine::Text> LoginBonusTitle, LoginBonusText;
   engine::Handle<engine::GameObject> ServerBlocker;
   // Transition art: [0] achievements, [1] inbox, [2] team, [3] collections.
   std::array<std::shared_ptr<engine::Sprite>, 4> SwipeTextures;
@@ -80,6 +82,8 @@ class MainMenuController : public engine::Behaviour {
   // ---- Steps of the start-up, reachable for tests
   void GetRemoteData();
   void CheckNeedForLoginBonusDisplay();
+  // Fills the login offer's title and text for this player.
+  void DescribeLoginOffer();
   void HandleFacebookLogin();
   void AutoAcceptAppRequests();
   // The application came back from the background.

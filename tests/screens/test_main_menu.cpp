@@ -223,6 +223,33 @@ TEST_F(MainMenuTest, EscapeClosesTheLowCreditsDialog) {
   EXPECT_EQ(Active(), "MainMenu");
 }
 
+// A player whose stored token has lapsed is asked to log in again, but the offer promises the
+// 10 credits only while logging in would pay them; and that login pays nothing.
+TEST_F(MainMenuTest, TheLoginOfferPromisesCreditsOnlyBeforeTheFirstLogin) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "logged in before" : "never logged in");
+    TutorialSeen();
+    Rarevu::Instance().FacebookData().LoggedInBefore = before;
+    Rarevu::Instance().SaveFacebookData();
+    sdk->loggedIn = false;  // a cold start
+    sdk->initialized = false;
+    engine::Settings::Global().SetString("FacebookToken", "stale");
+    http->answers["/isvalid"] = {401, "no"};
+    http->answers["/load"] = {404, ""};
+    Load("MainMenu", 10);
+    ASSERT_TRUE(Shown(Menu()->LoginBonusDialog));
+    const std::string offer =
+        Menu()->LoginBonusTitle.Get()->text + " " + Menu()->LoginBonusText.Get()->text;
+    EXPECT_EQ(offer.find("10") != std::string::npos, !before) << offer;
+    const auto& stats = Rarevu::Instance().GameData().Stats;
+    const int credits = stats.Credits;
+    sdk->loginSucceeds = true;
+    Menu()->OnLoginPressed();
+    engine.RunFrames(2);
+    EXPECT_EQ(stats.Credits, credits + (before ? 0 : 10));
+  }
+}
+
 TEST_F(MainMenuTest, FirstRunOpensTheShortTutorialOnceAndSavesThatItDid) {
   Load("MainMenu");
   EXPECT_TRUE(Loaded("Tutorial"));
