@@ -64,9 +64,9 @@ class CoinTally : public engine::Behaviour {
   float step_ = 0;
 };
 
-// A badge under the star and coin counters, where the table's top row would be (the mini games
-// hide the table): a title over a big clock and a tally. At the top left it covered the bonus
-// letters' last slot.
+// A badge at the top, between the bonus letters and the star and coin counters: a title over a
+// tally, beside a big clock. Wider, it covered the last letter's slot; lower down, it stood over
+// the mine's top lane.
 struct MiniBadge {
   GameObject* root;
   engine::Text* clock;
@@ -74,13 +74,14 @@ struct MiniBadge {
 
 MiniBadge Badge(const char* name, engine::Transform* canvas, const char* title, Color face,
                 int (*source)(const RoundData&)) {
-  engine::Image* outline = MakePanel(name, canvas, {40, 360}, {330, 130}, palette::kShadow);
+  engine::Image* outline =
+      MakePanel(name, canvas, {418, -20}, {256, 124}, palette::kShadow, Anchor::TopLeft());
   engine::Transform* o = &outline->transform();
-  MakePanel("Face", o, {0, 0}, {320, 120}, face);
-  MakeHudText("Title", o, title, {-50, 30}, {200, 44}, 32, palette::kGold, TextAnchor::MiddleLeft);
-  engine::Text* clock = MakeHudText("Clock", o, "0", {105, 0}, {100, 110}, 88, palette::kCream,
+  MakePanel("Face", o, {0, 0}, {246, 114}, face);
+  MakeHudText("Title", o, title, {-32, 28}, {166, 40}, 30, palette::kGold, TextAnchor::MiddleLeft);
+  engine::Text* clock = MakeHudText("Clock", o, "0", {84, 0}, {72, 104}, 80, palette::kCream,
                                     TextAnchor::MiddleCenter);
-  engine::Text* tally = MakeHudText("Tally", o, "", {-50, -24}, {200, 48}, 36, palette::kCream,
+  engine::Text* tally = MakeHudText("Tally", o, "", {-32, -24}, {166, 44}, 32, palette::kCream,
                                     TextAnchor::MiddleLeft);
   auto* count = outline->gameObject().AddComponent<CoinTally>();
   count->Source = source;
