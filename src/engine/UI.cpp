@@ -341,8 +341,10 @@ Button* UISystem::ButtonOf(const Graphic& graphic) {
 
 void UISystem::ProcessInput(InputState& input) {
   const Vec2 pos = input.PointerPosition();
+  // A tap within one frame presses and releases at the same point: one look-up serves both.
+  Graphic* downHit = nullptr;
   if (input.PointerDown()) {
-    Graphic* g = RaycastTopmost(pos);
+    Graphic* g = downHit = RaycastTopmost(pos);
     pointerOverUI_ = g != nullptr;
     Button* b = g ? ButtonOf(*g) : nullptr;
     if (Button* old = pressed_.Get()) old->pressed_ = false;
@@ -353,7 +355,7 @@ void UISystem::ProcessInput(InputState& input) {
     }
   }
   if (input.PointerUp()) {
-    Graphic* g = RaycastTopmost(pos);
+    Graphic* g = input.PointerDown() ? downHit : RaycastTopmost(pos);
     pointerOverUI_ = g != nullptr;
     if (Button* p = pressed_.Get()) {
       p->pressed_ = false;

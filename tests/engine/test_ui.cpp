@@ -241,6 +241,8 @@ TEST_F(UITest, ClickNeedsPressAndReleaseInside) {
   s->Press(6, outside).Release(8, inside);       // started elsewhere: no click
   s->Press(10, inside).Release(12, alsoInside);  // a click
   s->Tap(14, inside);                            // a click
+  s->Tap(19, inside, 0);                         // pressed and released in one frame: a click
+  s->Tap(21, outside, 0);                        // the same off the button: none
   Script(s);
 
   engine.RunFrames(3);
@@ -255,8 +257,15 @@ TEST_F(UITest, ClickNeedsPressAndReleaseInside) {
   EXPECT_EQ(clicks, 1);
   engine.RunFrames(5);
   EXPECT_EQ(clicks, 2);
+  engine.RunFrames(3);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(engine.ui().pointerOverUI());
+  EXPECT_FALSE(button->isPressed());
+  engine.RunFrames(2);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_FALSE(engine.ui().pointerOverUI());
   // The game saw every release, over the button or not.
-  EXPECT_EQ(watcher->releases, 4);
+  EXPECT_EQ(watcher->releases, 6);
 }
 
 TEST_F(UITest, ChildGraphicsClickTheirButtonAndCoversBlockIt) {
