@@ -184,6 +184,34 @@ TEST_F(UITest, HitTestPicksTheTopmostRaycastTarget) {
   EXPECT_EQ(order[0], &cover);
 }
 
+TEST_F(UITest, ANestedCanvasIsARectOfItsParentAndHitsFollowIt) {
+  engine.SetHeadlessScreenSize({1280, 720});  // scale 2/3, canvas 1920 x 1080
+  // The root canvas sits under a plain, scaled object, which it ignores.
+  GameObject* holder = GameObject::Create("holder");
+  holder->transform().SetLocalScale({3, 3, 1});
+  GameObject* rootGo = GameObject::Create("canvas", &holder->transform());
+  rootGo->AddComponent<RectTransform>();
+  Canvas& root = *rootGo->AddComponent<Canvas>();
+  auto& panel =
+      Make<Image>("panel", root.transform(), {0, 0}, {0, 0}, {0, 0}, {800, 400}, {100, 200});
+  // Stretched over the panel, 100 in at the sides and 50 at top and bottom: 200,250 to 800,550.
+  GameObject* innerGo = GameObject::Create("inner", &panel.transform());
+  auto* innerRect = innerGo->AddComponent<RectTransform>();
+  innerRect->SetAnchors({0, 0}, {1, 1});
+  innerRect->SetPivot({0.5f, 0.5f});
+  innerRect->SetSizeDelta({-200, -100});
+  innerGo->AddComponent<Canvas>();
+  auto& corner =
+      Make<Image>("corner", innerGo->transform(), {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10});
+  ExpectRect(innerRect->GetCanvasRect(), 200, 250, 600, 300);
+  ExpectRect(corner.rectTransform()->GetCanvasRect(), 690, 490, 100, 50);
+  ExpectRect(corner.rectTransform()->GetScreenRect(), 460, 490.0f * 2 / 3, 100.0f * 2 / 3,
+             50.0f * 2 / 3);
+  EXPECT_EQ(engine.ui().RaycastTopmost({740.0f * 2 / 3, 515.0f * 2 / 3}), &corner);
+  EXPECT_EQ(engine.ui().RaycastTopmost({300.0f * 2 / 3, 300.0f * 2 / 3}), &panel);
+  EXPECT_EQ(engine.ui().RaycastTopmost({1000.0f * 2 / 3, 300.0f * 2 / 3}), nullptr);
+}
+
 TEST_F(UITest, RotatedElementsAreHitInsideTheirTurnedRect) {
   engine.SetHeadlessScreenSize({1920, 1080});
   Canvas& canvas = MakeCanvas();
