@@ -14,6 +14,7 @@
 #include "platform/gl/DrawProgram.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GpuResourceCache.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/QuadStream.h"
 #include "platform/gl/TextLayout.h"
 #include "platform/gl/WorldPass.h"
@@ -38,9 +39,11 @@ struct GlRenderer::State {
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string* error) {
+std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string* error,
+                                               const std::filesystem::path& programCache) {
   auto state = std::make_unique<State>();
-  if (!state->program.Init(gles, error)) return nullptr;
+  const ProgramCache cache(programCache);
+  if (!state->program.Init(gles, error, &cache)) return nullptr;
   state->cache.Init();
   state->quads.Init();
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
@@ -122,6 +125,7 @@ bool GlRenderer::ReadRenderTexture(const Texture& texture, Picture& out) {
   return ok;
 }
 
+bool GlRenderer::programFromCache() const { return s_->program.fromCache(); }
 const GlRenderer::Stats& GlRenderer::stats() const { return s_->stats; }
 FontLibrary& GlRenderer::fonts() { return s_->fonts; }
 const char* GlRenderer::glVersion() const {

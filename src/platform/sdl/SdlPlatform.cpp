@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -91,6 +93,28 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
 }
 
+// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
@@ -116,7 +140,14 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool started = false;
+  {
+    // SDL opens the input method of the user's locale, which parses that locale's whole Compose
+    // table (a third of the video start). The game takes no typed text; the C locale's will do.
+    const ScopedEnvironment locale("LC_ALL", "C");
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
     failure.noDisplay = !InvisibleDriverRequested();
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
@@ -196,7 +227,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   }
   startup::Mark("window and GL context");
   std::string rendererError;
-  impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
+  impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError, options.programCache);
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());

@@ -12,6 +12,7 @@
 //   ... engine.Step(dt) renders and presents every frame ...
 //   window->SaveScreenshot("shot.png");
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,8 @@ class SdlPlatform final : public Platform {
     // Bake new text sizes on a worker thread and draw the nearest baked size meanwhile (the
     // game's window); off, every frame is drawn exactly (tests, pictures).
     bool backgroundTextBakes = false;
+    // Where the linked GL programs are kept between starts (empty: compiled every start).
+    std::filesystem::path programCache;
   };
 
   // Why Create failed.
