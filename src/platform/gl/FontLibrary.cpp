@@ -23,20 +23,28 @@ std::shared_ptr<FontFace> LoadFirst(const std::vector<std::string>& paths, std::
 }
 }  // namespace
 
-FontLibrary::FontLibrary(std::string regularPath, std::string boldPath) {
+FontFaces FontFaces::Load(const std::string& regularPath, const std::string& boldPath) {
   std::vector<std::string> regular{regularPath};
   if (regularPath.empty()) regular = {FontFace::FindFontFile(kFamily, false), kRegularFallback};
   std::vector<std::string> bold{boldPath};
   if (boldPath.empty()) bold = {FontFace::FindFontFile(kFamily, true), kBoldFallback};
-  regular_ = LoadFirst(regular, &error_);
+  FontFaces faces;
+  faces.regular = LoadFirst(regular, &faces.error);
   std::string boldError;
-  bold_ = LoadFirst(bold, &boldError);
-  if (!regular_) {
-    Log::Error("No UI font: " + error_);
-  } else {
-    error_.clear();
-  }
-  if (!bold_) bold_ = regular_;
+  faces.bold = LoadFirst(bold, &boldError);
+  if (faces.regular) faces.error.clear();
+  if (!faces.bold) faces.bold = faces.regular;
+  return faces;
+}
+
+FontLibrary::FontLibrary(std::string regularPath, std::string boldPath)
+    : FontLibrary(FontFaces::Load(regularPath, boldPath)) {}
+
+FontLibrary::FontLibrary(FontFaces faces)
+    : regular_(std::move(faces.regular)),
+      bold_(std::move(faces.bold)),
+      error_(std::move(faces.error)) {
+  if (!regular_) Log::Error("No UI font: " + error_);
 }
 
 FontLibrary::~FontLibrary() = default;

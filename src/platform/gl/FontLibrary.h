@@ -20,6 +20,16 @@ namespace engine::gl {
 class FontAtlas;
 class FontFace;
 
+// The two UI fonts read from disk: needs no GL, so it can be made on another thread while the
+// window opens.
+struct FontFaces {
+  std::shared_ptr<FontFace> regular;
+  std::shared_ptr<FontFace> bold;  // the regular one when there is no bold
+  std::string error;               // why there is no regular font
+  // Finds (through fontconfig, unless paths are given) and reads the fonts.
+  static FontFaces Load(const std::string& regularPath = {}, const std::string& boldPath = {});
+};
+
 class FontLibrary {
  public:
   static constexpr int kMinPixelSize = 4;
@@ -29,6 +39,8 @@ class FontLibrary {
   // Finds the fonts; `regularPath`/`boldPath` override the lookup (tests). A missing bold font
   // falls back to the regular one.
   explicit FontLibrary(std::string regularPath = {}, std::string boldPath = {});
+  // Fonts read already.
+  explicit FontLibrary(FontFaces faces);
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;

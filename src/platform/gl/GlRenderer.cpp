@@ -22,6 +22,7 @@
 namespace engine::gl {
 
 struct GlRenderer::State {
+  explicit State(FontFaces faces) : fonts(std::move(faces)) {}
   DrawProgram program;
   GpuResourceCache cache;
   QuadStream quads;
@@ -40,8 +41,9 @@ GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
 std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string* error,
-                                               const std::filesystem::path& programCache) {
-  auto state = std::make_unique<State>();
+                                               const std::filesystem::path& programCache,
+                                               std::optional<FontFaces> fonts) {
+  auto state = std::make_unique<State>(fonts ? std::move(*fonts) : FontFaces::Load());
   const ProgramCache cache(programCache);
   if (!state->program.Init(gles, error, &cache)) return nullptr;
   state->cache.Init();

@@ -10,6 +10,7 @@
 
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
+#include "platform/gl/FileBytes.h"
 
 namespace engine::gl {
 namespace {
@@ -92,11 +93,9 @@ std::filesystem::path ProgramCache::FileFor(std::string_view key) const {
 
 std::optional<ProgramCache::Binary> ProgramCache::Load(std::string_view key) const {
   if (!enabled()) return std::nullopt;
-  std::ifstream in(FileFor(key), std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  return Decode(key, file);
+  const auto file = ReadFileBytes(FileFor(key));
+  if (!file) return std::nullopt;
+  return Decode(key, *file);
 }
 
 bool ProgramCache::Store(std::string_view key, const Binary& binary) const {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,6 +138,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   };
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
   Impl& impl = *platform->impl_;
+  // The UI fonts need no GL: they are read while the window and its context are made.
+  std::future<gl::FontFaces> fonts =
+      std::async(std::launch::async, [] { return gl::FontFaces::Load(); });
   // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -227,7 +231,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   }
   startup::Mark("window and GL context");
   std::string rendererError;
-  impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError, options.programCache);
+  impl.renderer =
+      gl::GlRenderer::Create(platform->gles_, &rendererError, options.programCache, fonts.get());
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());
