@@ -17,7 +17,9 @@ struct CurlOptions {
   std::size_t maxHeaderBytes = 64 * 1024;
 };
 
-// Null (logged) when libcurl cannot be initialised.
+// Null (logged) when libcurl cannot be loaded or initialised. libcurl is loaded on first use.
 std::unique_ptr<HttpClient> CreateCurlHttpClient(CurlOptions options = {});
+// Loads libcurl now (e.g. on a thread while the window opens); later calls return at once.
+void PreloadCurl();
 
 }  // namespace engine::net
