@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/Log.h"
 #include "platform/gl/ProgramCache.h"
 
 namespace engine::gl {
@@ -92,6 +93,7 @@ bool ShaderProgram::Build(std::string_view vertexSource, std::string_view fragme
       glProgramBinary(program.id(), binary->format, binary->bytes.data(),
                       static_cast<GLsizei>(binary->bytes.size()));
       // A driver refusing its own old binary is no error: compile as if there were none.
+      if (!Linked(program.id())) Log::Debug("GL program: the driver refused the cached binary");
       if (Linked(program.id())) {
         program_ = std::move(program);
         fromCache_ = true;
