@@ -329,8 +329,6 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-void PreloadCurl() { Library(); }
-
 std::unique_ptr<HttpClient> CreateCurlHttpClient(CurlOptions options) {
   if (!Library().ok) {
     Log::Error("HTTP: " + Library().problem + "; online services are off");

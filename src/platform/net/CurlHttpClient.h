@@ -19,7 +19,5 @@ struct CurlOptions {
 
 // Null (logged) when libcurl cannot be loaded or initialised. libcurl is loaded on first use.
 std::unique_ptr<HttpClient> CreateCurlHttpClient(CurlOptions options = {});
-// Loads libcurl now (e.g. on a thread while the window opens); later calls return at once.
-void PreloadCurl();
 
 }  // namespace engine::net
