@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -209,6 +210,15 @@ void FinishRequestsInFlight(engine::Engine& engine, double limitSeconds) {
   }
 }
 
+// One file per way of starting: the menu's texts are not a round's.
+std::string StartTextSizesFile(const std::string& scene) {
+  std::string name;
+  for (const char c : scene) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return "text-sizes-" + (name.empty() ? std::string("menu") : name) + ".txt";
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -366,6 +376,7 @@ int Run(int argc, char** argv) {
     // A screenshot must show the same picture every run; a player must never see a stall.
     windowOptions.backgroundTextBakes = opt.screenshot.empty();
     windowOptions.programCache = dataDir / "cache" / "programs";
+    windowOptions.startTextSizes = dataDir / "cache" / StartTextSizesFile(opt.scene);
     if (const auto size = ParseWindowSize(opt.window)) {
       windowOptions.width = size->width;
       windowOptions.height = size->height;
@@ -493,6 +504,9 @@ int Run(int argc, char** argv) {
     if (!ready && engine.activeScene().name() != content::kStartScene) {
       ready = true;
       engine::startup::Mark("first frame of " + engine.activeScene().name());
+#ifdef TB_HAVE_DESKTOP
+      if (window) window->SaveStartTextSizes();
+#endif
       if (opt.exitWhenReady) break;
     }
     if (soundPaced) {

@@ -7,16 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
 #include "engine/Startup.h"
+#include "platform/gl/FileBytes.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
@@ -33,6 +37,7 @@ struct SdlPlatform::Impl {
   unsigned pictureThreads = 1;  // cores this process may run on, for making pictures
   std::unique_ptr<gl::GlRenderer> renderer;
   std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
+  std::filesystem::path startTextSizes;
   // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
   std::array<SDL_FingerID, 10> fingers{};
   std::array<bool, 10> fingerUsed{};
@@ -138,9 +143,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   };
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
   Impl& impl = *platform->impl_;
-  // The UI fonts need no GL: they are read while the window and its context are made.
+  // The UI fonts need no GL: they are read, and the last start's text sizes baked, while the
+  // window and its context are made.
+  impl.startTextSizes = options.startTextSizes;
   std::future<gl::FontFaces> fonts =
-      std::async(std::launch::async, [] { return gl::FontFaces::Load(); });
+      std::async(std::launch::async, [sizes = options.startTextSizes] {
+        gl::FontFaces faces = gl::FontFaces::Load();
+        if (!sizes.empty()) {
+          if (const auto text = gl::ReadFileBytes(sizes)) {
+            faces.BakeSizes(gl::ParseTextSizes(
+                std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
+          }
+        }
+        return faces;
+      });
   // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -384,6 +400,31 @@ bool SdlPlatform::SaveScreenshot(const std::string& path) {
     return false;
   }
   Log::Info("Screenshot written: " + path);
+  return true;
+}
+
+bool SdlPlatform::SaveStartTextSizes() {
+  const std::filesystem::path& file = impl_->startTextSizes;
+  if (file.empty()) return false;
+  const std::string text = gl::FormatTextSizes(impl_->renderer->fonts().BakedSizes());
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path aside = file;
+  aside += ".tmp";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      Log::Warning("Cannot write " + aside.string());
+      return false;
+    }
+  }
+  std::filesystem::rename(aside, file, ec);
+  if (ec) {
+    std::filesystem::remove(aside, ec);
+    Log::Warning("Cannot replace " + file.string());
+    return false;
+  }
   return true;
 }
 
