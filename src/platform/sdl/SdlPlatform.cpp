@@ -143,20 +143,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   };
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform());
   Impl& impl = *platform->impl_;
-  // The UI fonts need no GL: they are read, and the last start's text sizes baked, while the
-  // window and its context are made.
-  impl.startTextSizes = options.startTextSizes;
-  std::future<gl::FontFaces> fonts =
-      std::async(std::launch::async, [sizes = options.startTextSizes] {
-        gl::FontFaces faces = gl::FontFaces::Load();
-        if (!sizes.empty()) {
-          if (const auto text = gl::ReadFileBytes(sizes)) {
-            faces.BakeSizes(gl::ParseTextSizes(
-                std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
-          }
-        }
-        return faces;
-      });
   // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -172,6 +158,21 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  // The UI fonts need no GL: they are read, and the last start's text sizes baked, while the
+  // window and its context are made. Not before the video start: that changes LC_ALL, and the
+  // environment must not change under another thread's getenv.
+  impl.startTextSizes = options.startTextSizes;
+  std::future<gl::FontFaces> fonts =
+      std::async(std::launch::async, [sizes = options.startTextSizes] {
+        gl::FontFaces faces = gl::FontFaces::Load();
+        if (!sizes.empty()) {
+          if (const auto text = gl::ReadFileBytes(sizes)) {
+            faces.BakeSizes(gl::ParseTextSizes(
+                std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
+          }
+        }
+        return faces;
+      });
   impl.pictureThreads = UsableCores();
   startup::Mark("video started");
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
