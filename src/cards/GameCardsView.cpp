@@ -142,16 +142,8 @@ void GameCardsView::SpawnCards(int card_count) {
   CardScale = layout.Scale;
 
   engine::Transform* holder = CardsHolder ? &CardsHolder->transform() : nullptr;
-  size_t prebuilt = 0;
   for (int i = 0; i < card_count; ++i) {
-    GameObject* obj = nullptr;
-    while (!obj && prebuilt < _PrebuiltCards.size()) obj = _PrebuiltCards[prebuilt++].Get();
-    if (obj) {
-      // Waking there, as a card built in place would.
-      obj->transform().SetParent(holder, false);
-    } else {
-      obj = CardPrefab.Instantiate(holder);
-    }
+    GameObject* obj = CardPrefab.Instantiate(holder);
     if (!obj) continue;
     obj->SetName("card" + std::to_string(i));
     obj->transform().SetLocalPosition(layout.Start(i));
@@ -169,23 +161,6 @@ void GameCardsView::SpawnCards(int card_count) {
     card->Init(CardSymbols, FireCardSymbols, BingoNumberGenerator::GenerateCardNumbers());
     DaubCard(card, Vec3(2, 2, 0), false);
     GameCards.emplace_back(card);
-  }
-  _PrebuiltCards.erase(_PrebuiltCards.begin(),
-                       _PrebuiltCards.begin() + static_cast<std::ptrdiff_t>(prebuilt));
-}
-
-void GameCardsView::PrebuildCards(int count) {
-  if (!CardPrefab || count < 1) return;
-  if (!_PrebuiltCardsHolder) {
-    GameObject* shelf = GameObject::Create("PrebuiltCards");
-    shelf->SetActive(false);
-    // A card takes its layer from its parent when it is built.
-    if (CardsHolder) shelf->SetLayer(CardsHolder->layer());
-    _PrebuiltCardsHolder = shelf;
-  }
-  engine::Transform* shelf = &_PrebuiltCardsHolder->transform();
-  for (int i = 0; i < count; ++i) {
-    if (GameObject* obj = CardPrefab.Instantiate(shelf)) _PrebuiltCards.emplace_back(obj);
   }
 }
 
@@ -292,7 +267,7 @@ void GameCardsView::SpawnChests() {
 
 void GameCardsView::SpawnStars() {
   const int n = static_cast<int>(GameCards.size());
-  const int k = n <= 7 ? 1 : (n == 8 ? 2 : kMostStarsDropped);
+  const int k = n <= 7 ? 1 : (n == 8 ? 2 : 4);
   std::vector<int> chosen;
   for (int i = 0; i < n; ++i) chosen.push_back(i);
   while (static_cast<int>(chosen.size()) > k) {

@@ -170,16 +170,11 @@ class GameCardsView : public engine::Behaviour {
   static engine::Vec2 WorldToCanvasPosition(const engine::Canvas& canvas,
                                             const engine::Camera& camera,
                                             const engine::Vec3& position);
-  // The intro's stars land on at most this many cards.
-  static constexpr int kMostStarsDropped = 4;
   // Coins on every daubed square for the bonus round (only while it runs).
   void StartBonusRound();
   // Builds up to `count` of those coins ahead of StartBonusRound, put away until it takes them,
   // so the bonus round's first frame does not build one per daubed square (only while it runs).
   void PrebuildBonusCoins(int count);
-  // Builds `count` cards while the scene loads, out of play under an inactive holder; SpawnCards
-  // deals them before it builds any, so the intro's first frame builds no card.
-  void PrebuildCards(int count);
   void DestroyCards();
 
   // ---- The gold mine
@@ -269,8 +264,6 @@ class GameCardsView : public engine::Behaviour {
   CardHostHandle _Host;
   bool _CardsAside = false;
   std::vector<engine::Handle<engine::GameObject>> _PrebuiltBonusCoins;
-  GO _PrebuiltCardsHolder;
-  std::vector<engine::Handle<engine::GameObject>> _PrebuiltCards;
 };
 
 }  // namespace tb

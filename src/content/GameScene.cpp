@@ -18,7 +18,6 @@
 #include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
-#include "round/RoundIntroState.h"
 #include "round/RoundOverController.h"
 
 namespace tb::content {
@@ -98,8 +97,6 @@ void BuildGameScene() {
   gc->StagePrefabs = BuiltInStagePrefabs();
   BuildGameHud(*gc);
   BuildCardTable(*cameraObject, *gc, *view, *gc->UICanvas.Get());
-  // The intro's first frame deals the cards: they are built here, with the scene.
-  view->PrebuildCards(RoundIntroState::CardCount);
   FillPowerupTemplates(*gc);
   FillGoldMineTemplates(*gc);
   BuildMiniGameHud(*gc, *gc->UICanvas.Get());
