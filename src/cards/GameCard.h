@@ -238,6 +238,9 @@ class GameCard : public engine::Behaviour {
   engine::CoroutineId SpawnPowerupAnim(const engine::Prefab& prefab, float duration,
                                        const engine::Vec3& grid_pos, const engine::Vec3& offset,
                                        Callback done_callback = {});
+  // The same with an instance from one of the host's pools, handed back when it is done.
+  engine::CoroutineId SpawnPowerupAnim(PoolRef pool, float duration, const engine::Vec3& grid_pos,
+                                       const engine::Vec3& offset, Callback done_callback = {});
   // Riser texts "+<n>XP" and "+<n>COINS".
   void SpawnXP(const engine::Vec3& grid_pos, int xp);
   void SpawnCoins(const engine::Vec3& grid_pos, int count);
@@ -290,8 +293,9 @@ class GameCard : public engine::Behaviour {
  private:
   engine::Coroutine SpawnDaubSequence(engine::Prefab prefab, engine::Vec3 grid_pos, int daub_type,
                                       bool daub_anim);
-  engine::Coroutine SpawnPowerupDaubAnimSequence(PoolRef pool, engine::Vec3 grid_pos,
-                                                 float duration, Callback done_callback);
+  engine::Coroutine SpawnPooledAnimSequence(PoolRef pool, float duration, engine::Vec3 grid_pos,
+                                            engine::Vec3 offset, const char* name,
+                                            Callback done_callback);
   engine::Coroutine SpawnStarDaubAnimSequence(PoolRef pool, engine::Vec3 grid_pos,
                                               Callback done_callback);
   engine::Coroutine SpawnBonusLetterDaubAnimSequence(eDecal which, float duration,

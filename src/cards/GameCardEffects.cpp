@@ -84,23 +84,8 @@ engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_p
 
 engine::CoroutineId GameCard::SpawnPowerupDaubAnim(PoolRef pool, const Vec3& grid_pos,
                                                    float duration, Callback done_callback) {
-  return StartCoroutine(
-      SpawnPowerupDaubAnimSequence(pool, grid_pos, duration, std::move(done_callback)));
-}
-
-engine::Coroutine GameCard::SpawnPowerupDaubAnimSequence(PoolRef pool, Vec3 grid_pos,
-                                                         float duration, Callback done_callback) {
-  const CardHostHandle owner = _Host;
-  engine::Handle<engine::GameObject> anim;
-  if (CardRoundHost* h = owner.Get(); h && pool) {
-    anim = (h->Assets().*pool).Spawn(&transform());
-    if (engine::GameObject* a = anim.Get()) {
-      Place(*a, GridToLocal(grid_pos) - Vec3(0, 0, 25), 100.0f, "sdaub_anim");
-    }
-  }
-  co_await engine::WaitForSeconds(duration);
-  if (CardRoundHost* h = owner.Get(); h && anim) (h->Assets().*pool).Remove(anim.Get());
-  if (done_callback) done_callback();
+  return StartCoroutine(SpawnPooledAnimSequence(pool, duration, grid_pos, Vec3(0, 0, 25),
+                                                "sdaub_anim", std::move(done_callback)));
 }
 
 engine::CoroutineId GameCard::SpawnStarDaubAnim(PoolRef pool, const Vec3& grid_pos,
@@ -190,6 +175,28 @@ engine::Coroutine GameCard::SpawnPowerupAnimSequence(engine::Prefab prefab, floa
     Place(*a, GridToLocal(grid_pos) - offset, 100.0f, "spawnanim");
   co_await engine::WaitForSeconds(duration);
   engine::GameObject::Destroy(anim.Get());
+  if (done_callback) done_callback();
+}
+
+engine::CoroutineId GameCard::SpawnPowerupAnim(PoolRef pool, float duration, const Vec3& grid_pos,
+                                               const Vec3& offset, Callback done_callback) {
+  return StartCoroutine(SpawnPooledAnimSequence(pool, duration, grid_pos, offset, "spawnanim",
+                                                std::move(done_callback)));
+}
+
+engine::Coroutine GameCard::SpawnPooledAnimSequence(PoolRef pool, float duration, Vec3 grid_pos,
+                                                    Vec3 offset, const char* name,
+                                                    Callback done_callback) {
+  const CardHostHandle owner = _Host;
+  engine::Handle<engine::GameObject> anim;
+  if (CardRoundHost* h = owner.Get(); h && pool) {
+    anim = (h->Assets().*pool).Spawn(&transform());
+    if (engine::GameObject* a = anim.Get()) {
+      Place(*a, GridToLocal(grid_pos) - offset, 100.0f, name);
+    }
+  }
+  co_await engine::WaitForSeconds(duration);
+  if (CardRoundHost* h = owner.Get(); h && anim) (h->Assets().*pool).Remove(anim.Get());
   if (done_callback) done_callback();
 }
 

@@ -166,7 +166,6 @@ void GameCard::SetDecals(const std::vector<eDecal>& decals, bool /*add*/, int po
     }
     _DecalsAllocated = true;
   }
-  CardRoundAssets* assets = GetRoundHost() ? &GetRoundHost()->Assets() : nullptr;
   for (eDecal decal : decals) {
     DecalFind found;
     if (pos < 0) {
@@ -189,14 +188,12 @@ void GameCard::SetDecals(const std::vector<eDecal>& decals, bool /*add*/, int po
         break;
       case eDecal::Coin:
         AddDecal(square, eDecal::Coin, false);
-        SpawnPowerupAnim(assets ? assets->CoinSpillAnimPrefab : engine::Prefab(), 2.5f, square,
-                         Vec3(0, 0, 25));
+        SpawnPowerupAnim(&CardRoundAssets::CoinSpillAnimsPool, 2.5f, square, Vec3(0, 0, 25));
         break;
       case eDecal::Chest:
       case eDecal::Star: {
-        const engine::Prefab drop = !assets                  ? engine::Prefab()
-                                    : decal == eDecal::Chest ? assets->ChestDropAnimPrefab
-                                                             : assets->StarDropAnimPrefab;
+        const PoolRef drop = decal == eDecal::Chest ? &CardRoundAssets::ChestDropAnimsPool
+                                                    : &CardRoundAssets::StarDropAnimsPool;
         SpawnPowerupAnim(drop, 2.0f, square, Vec3(0, 0, 25), [this, square, decal] {
           AddDecal(square, decal, false);
           UpdateDecalsMesh();

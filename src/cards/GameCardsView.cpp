@@ -425,17 +425,45 @@ std::string GameCardsView::TestDaubs() {
 // The bonus round, clearing up
 // ------------------------------------------------------------------------------------------------
 
+void GameCardsView::PrebuildBonusCoins(int count) {
+  CardRoundHost* host = _Host.Get();
+  if (!host || !host->InBonusRound() || !host->Assets().BonusRoundCoinPrefab) return;
+  size_t daubed = 0;
+  for (const auto& h : GameCards) {
+    const GameCard* c = h.Get();
+    if (!c) continue;
+    for (int y = 0; y < GameCard::NUMBER_COUNT_Y; ++y) {
+      for (int x = 0; x < GameCard::NUMBER_COUNT_X; ++x) daubed += c->IsDaubed(x, y) ? 1 : 0;
+    }
+  }
+  for (int i = 0; i < count && _PrebuiltBonusCoins.size() < daubed; ++i) {
+    GameObject* coin = host->Assets().BonusRoundCoinPrefab.Instantiate();
+    if (!coin) return;
+    coin->SetActive(false);
+    _PrebuiltBonusCoins.emplace_back(coin);
+  }
+}
+
 void GameCardsView::StartBonusRound() {
   CardRoundHost* host = _Host.Get();
   if (!host || !host->InBonusRound() || !host->Assets().BonusRoundCoinPrefab) return;
   CardRoundAssets* gc = &host->Assets();
+  size_t prebuilt = 0;
   for (const auto& h : GameCards) {
     GameCard* c = h.Get();
     if (!c) continue;
     for (int y = 0; y < GameCard::NUMBER_COUNT_Y; ++y) {
       for (int x = 0; x < GameCard::NUMBER_COUNT_X; ++x) {
         if (!c->IsDaubed(x, y)) continue;
-        GameObject* coin = gc->BonusRoundCoinPrefab.Instantiate();
+        GameObject* coin = nullptr;
+        while (!coin && prebuilt < _PrebuiltBonusCoins.size()) {
+          coin = _PrebuiltBonusCoins[prebuilt++].Get();
+        }
+        if (coin) {
+          coin->SetActive(true);
+        } else {
+          coin = gc->BonusRoundCoinPrefab.Instantiate();
+        }
         if (!coin) continue;
         host->AddBonusRoundCoin(coin);
         coin->transform().SetPosition(
@@ -445,6 +473,11 @@ void GameCardsView::StartBonusRound() {
       }
     }
   }
+  // Coins built for squares no longer daubed are never used.
+  for (size_t i = prebuilt; i < _PrebuiltBonusCoins.size(); ++i) {
+    GameObject::Destroy(_PrebuiltBonusCoins[i].Get());
+  }
+  _PrebuiltBonusCoins.clear();
 }
 
 // ------------------------------------------------------------------------------------------------

@@ -172,6 +172,9 @@ class GameCardsView : public engine::Behaviour {
                                             const engine::Vec3& position);
   // Coins on every daubed square for the bonus round (only while it runs).
   void StartBonusRound();
+  // Builds up to `count` of those coins ahead of StartBonusRound, put away until it takes them,
+  // so the bonus round's first frame does not build one per daubed square (only while it runs).
+  void PrebuildBonusCoins(int count);
   void DestroyCards();
 
   // ---- The gold mine
@@ -260,6 +263,7 @@ class GameCardsView : public engine::Behaviour {
 
   CardHostHandle _Host;
   bool _CardsAside = false;
+  std::vector<engine::Handle<engine::GameObject>> _PrebuiltBonusCoins;
 };
 
 }  // namespace tb

@@ -578,6 +578,9 @@ void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
   gc.StarDaubAnimsPool.SetPrefab(gc.StarDaubAnimPrefab);
   gc.XPTextPool.SetPrefab(gc.XPPrefab);
   gc.CoinsTextPool.SetPrefab(gc.CoinsPrefab);
+  gc.CoinSpillAnimsPool.SetPrefab(gc.CoinSpillAnimPrefab);
+  gc.ChestDropAnimsPool.SetPrefab(gc.ChestDropAnimPrefab);
+  gc.StarDropAnimsPool.SetPrefab(gc.StarDropAnimPrefab);
 }
 
 }  // namespace tb::content

@@ -13,6 +13,7 @@ struct Entry {
 struct ObjectTable {
   std::vector<Entry> entries;
   std::vector<uint32_t> free;
+  uint64_t created = 0;
 };
 ObjectTable& Table() {
   static ObjectTable table;
@@ -32,6 +33,7 @@ Object::Object() {
   auto& e = t.entries[slot_];
   e.object = this;
   generation_ = e.generation;
+  creation_ = ++t.created;
 }
 
 Object::~Object() {

@@ -5,6 +5,10 @@
 // everything else refers to them through `Handle<T>`, which reads as empty once its target has
 // been destroyed. A handle is two integers (slot and generation) in the engine's table of live
 // objects, so checking it costs one array read and it can never dangle.
+//
+// Slots are reused, so a slot says nothing about age. Orders that must not depend on which slot
+// happened to be free (collider sweeps, raycast ties) go by the creation number: it grows with
+// every object made in the process and is never given out twice.
 
 #include <cstdint>
 #include <string>
@@ -22,10 +26,12 @@ class Object {
 
   uint32_t Slot() const { return slot_; }
   uint32_t Generation() const { return generation_; }
+  uint64_t CreationNumber() const { return creation_; }
 
  private:
   uint32_t slot_;
   uint32_t generation_;
+  uint64_t creation_;
 };
 
 namespace detail {

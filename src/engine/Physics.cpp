@@ -354,10 +354,10 @@ std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, u
     if (!c->isActive() || !LayerMask::Contains(layerMask, c->gameObject().layer())) continue;
     if (auto hit = c->Raycast(r, maxDistance)) hits.push_back(*hit);
   }
-  // Ties (equal distance) go to the older object so results do not depend on registry order.
+  // Ties (equal distance) go to the older collider, whatever the registry order or the slots.
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
-    return a.collider->Slot() < b.collider->Slot();
+    return a.collider->CreationNumber() < b.collider->CreationNumber();
   });
   return hits;
 }
@@ -423,8 +423,10 @@ void PhysicsWorld::MoveBody(Rigidbody& body, float dt) {
                                     glm::max(shape.center, shape.center + displacement));
   swept.extents += Vec3(shape.radius + 2.0f * kSkin);
   std::vector<Collider*> others = Engine::Current().Registry<Collider>();
-  std::sort(others.begin(), others.end(),
-            [](const Collider* a, const Collider* b) { return a->Slot() < b->Slot(); });
+  // Oldest first: of two colliders met at the same distance the older one is hit.
+  std::sort(others.begin(), others.end(), [](const Collider* a, const Collider* b) {
+    return a->CreationNumber() < b->CreationNumber();
+  });
   for (Collider* other : others) {
     if (other == own || !other->isActive() || other->isTrigger()) continue;
     // The box test first: the body look-up climbs the hierarchy, and most colliders are far.
@@ -511,8 +513,9 @@ void PhysicsWorld::FixedStep(float dt) {
   std::vector<Handle<Rigidbody>> bodies;
   {
     std::vector<Rigidbody*> raw = e->Registry<Rigidbody>();
-    std::sort(raw.begin(), raw.end(),
-              [](const Rigidbody* a, const Rigidbody* b) { return a->Slot() < b->Slot(); });
+    std::sort(raw.begin(), raw.end(), [](const Rigidbody* a, const Rigidbody* b) {
+      return a->CreationNumber() < b->CreationNumber();
+    });
     bodies.assign(raw.begin(), raw.end());
   }
   for (const Handle<Rigidbody>& h : bodies) {

@@ -22,10 +22,13 @@
 // normal points away from the other object). If no callback changed the body's velocity, the
 // body's friction and bounciness decide it (by default it stops dead). A body in contact that
 // moves on into the surface is blocked there, so it never passes through what it hit. A pair in
-// contact gets no second Enter until they have separated.
+// contact gets no second Enter until they have separated. Bodies move oldest first (by creation
+// number), and of colliders met at the same distance the oldest is hit, so an outcome never
+// depends on which object slots were free.
 //
 // Raycasts ignore disabled colliders, colliders on inactive objects, layers outside the mask and
-// colliders the ray starts inside.
+// colliders the ray starts inside; equal distances go to the oldest collider. Inactive objects
+// neither move, nor stop a body, nor hear a collision.
 
 #include <cstdint>
 #include <limits>

@@ -508,8 +508,8 @@ DirectionalLight* DirectionalLight::Main() {
   DirectionalLight* best = nullptr;
   for (DirectionalLight* l : e->Registry<DirectionalLight>()) {
     if (!l->enabled || !l->gameObject().activeInHierarchy()) continue;
-    // Registry order is not creation order; pick deterministically by object slot.
-    if (!best || l->Slot() < best->Slot()) best = l;
+    // Registry order is not creation order: the oldest light wins.
+    if (!best || l->CreationNumber() < best->CreationNumber()) best = l;
   }
   return best;
 }

@@ -348,7 +348,7 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
     if (t && t->worldSpace && t->isActiveAndEnabled()) out.push_back(t);
   }
   std::sort(out.begin(), out.end(),
-            [](const Text* a, const Text* b) { return a->Slot() < b->Slot(); });
+            [](const Text* a, const Text* b) { return a->CreationNumber() < b->CreationNumber(); });
   return out;
 }
 

@@ -103,6 +103,8 @@ engine::Coroutine BonusRoundState::EntrySequence() {
     if (GameObject* m = message.Get()) {
       m->transform().SetLocalScale(Vec3(std::min(scale, kMessageEndScale)));
     }
+    // The coins come out when the title has gone; built a few a frame while it pops.
+    if (GameCardsView* view = GetGameCardsView()) view->PrebuildBonusCoins(kCoinsBuiltPerFrame);
     co_await engine::NextFrame();
   }
   Show(message, false);

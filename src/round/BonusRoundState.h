@@ -44,6 +44,8 @@ class BonusRoundState : public State {
   // The won shadow card climbs this far per frame, for this long.
   static constexpr float kShadowCardStep = 0.3f;
   static constexpr float kShadowCardRemoveTime = 1.0f;
+  // Bonus coins built in each frame of the title's pop, ahead of their use.
+  static constexpr int kCoinsBuiltPerFrame = 10;
 
   BonusRoundState();
 

@@ -291,6 +291,9 @@ void GameController::Start() {
   XPTextPool.SetPrefab(XPPrefab);
   CoinsTextPool.SetPrefab(CoinsPrefab);
   ShellsPool.SetPrefab(ShellPrefab);
+  CoinSpillAnimsPool.SetPrefab(CoinSpillAnimPrefab);
+  ChestDropAnimsPool.SetPrefab(ChestDropAnimPrefab);
+  StarDropAnimsPool.SetPrefab(StarDropAnimPrefab);
   GetGameCardsView();  // hands the table its host
 
   if (engine::Camera* cam = engine::Camera::Main()) {

@@ -443,6 +443,35 @@ TEST_F(CardTest, ChestsAndStarsLandAfterTheirDropAnimation) {
   EXPECT_FLOAT_EQ(card.DecalsBatch->transform().localPosition().z, -18.0f);
 }
 
+// A drop's effect object goes back to its pool when the drop is done, and the next drop takes it
+// up again; two drops at once each have their own.
+TEST_F(CardTest, DecalDropEffectsAreReusedOnceDone) {
+  Deal(3);
+  GameCard& card = Card(1);
+  auto drops = [&] {
+    std::vector<engine::GameObject*> out;
+    for (engine::Transform* t : card.transform().children()) {
+      engine::GameObject& o = t->gameObject();
+      if (o.name() == "spawnanim" && o.activeSelf() && !o.IsDestroying()) out.push_back(&o);
+    }
+    return out;
+  };
+  card.SetDecals({eDecal::Coin}, true, 4);
+  ASSERT_EQ(drops().size(), 1u);
+  const engine::Handle<engine::GameObject> first = drops()[0];
+  card.SetDecals({eDecal::Coin}, true, 9);
+  ASSERT_EQ(drops().size(), 2u);
+  EXPECT_NE(drops()[0], drops()[1]);
+  engine.RunFrames(160);  // the 2.5 s spills are over
+  EXPECT_TRUE(drops().empty());
+  ASSERT_TRUE(first) << "the spill was destroyed instead of put back";
+  EXPECT_FALSE(first->activeSelf());
+  card.SetDecals({eDecal::Coin}, true, 14);
+  ASSERT_EQ(drops().size(), 1u);
+  EXPECT_EQ(drops()[0], first.Get());
+  EXPECT_EQ(card.At(4, 2).Decal, eDecal::Coin);
+}
+
 TEST_F(CardTest, RemoveDecalHidesItsQuad) {
   Deal(3);
   GameCard& card = Card(0);

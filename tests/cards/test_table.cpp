@@ -16,6 +16,7 @@
 #include "engine/Animator.h"
 #include "engine/Physics.h"
 #include "engine/Transform.h"
+#include "round/BonusRoundState.h"
 #include "test_table_scene.h"
 
 using namespace tabletest;
@@ -549,6 +550,59 @@ TEST_F(TableScene, BonusRoundPutsACoinOnEveryDaubedSquare) {
     onSquare |= glm::length(c->transform().position() - Card(2).GridToWorld(G(4, 4))) < 1e-4f;
   }
   EXPECT_TRUE(onSquare);
+}
+
+// Coins built ahead of the bonus round (its entry builds them while the title pops) stay out of
+// play until it starts; then every daubed square has exactly one hittable coin, whether its coin
+// was built ahead or at the start.
+TEST_F(TableScene, BonusCoinsBuiltAheadComeOutOnePerDaubedSquare) {
+  Build(3);
+  view->DaubCard(&Card(0), G(0, 0), false);
+  view->DaubCard(&Card(2), G(4, 4), false);
+  gc->GetStateManager().ChangeState("BonusRound");
+  ASSERT_NE(gc->GetBonusRoundState(), nullptr);
+  gc->StopAllCoroutines();  // the entry's first frame has built what it needs; no more frames
+  auto named = [](bool activeOnly) {
+    std::vector<GameObject*> out;
+    GameObject::ForEachLoaded([&](GameObject& o) {
+      if (o.name() == "bonus_coin" && !o.IsDestroying() && (!activeOnly || o.activeInHierarchy()))
+        out.push_back(&o);
+      return true;
+    });
+    return out;
+  };
+  EXPECT_TRUE(named(true).empty()) << "a coin came out before the bonus round started";
+  EXPECT_TRUE(gc->GetBonusRoundState()->Coins.empty());
+  view->PrebuildBonusCoins(40);
+  EXPECT_EQ(named(false).size(), 5u) << "built beyond the daubed squares";
+
+  // One more square daubed than was built for: its coin is made at the start.
+  view->DaubCard(&Card(1), G(3, 1), false);
+  std::vector<Vec3> squares;
+  for (int i = 0; i < 3; ++i) {
+    for (int y = 0; y < GameCard::NUMBER_COUNT_Y; ++y) {
+      for (int x = 0; x < GameCard::NUMBER_COUNT_X; ++x) {
+        if (Card(i).IsDaubed(x, y)) squares.push_back(Card(i).GridToWorld(G(x, y)));
+      }
+    }
+  }
+  ASSERT_EQ(squares.size(), 6u);  // three free squares and three daubs
+
+  view->StartBonusRound();
+  const auto out = named(true);
+  ASSERT_EQ(out.size(), squares.size());
+  EXPECT_EQ(named(false).size(), squares.size());
+  ASSERT_EQ(gc->GetBonusRoundState()->Coins.size(), squares.size());
+  for (const Vec3& at : squares) {
+    int here = 0;
+    for (GameObject* coin : out) here += glm::length(coin->transform().position() - at) < 1e-4f;
+    EXPECT_EQ(here, 1);
+  }
+  for (const auto& coin : gc->GetBonusRoundState()->Coins) {
+    ASSERT_TRUE(coin);
+    EXPECT_TRUE(tb::BonusRoundState::IsHittable(*coin));
+    EXPECT_FLOAT_EQ(coin->transform().localScale().x, 0.02f);
+  }
 }
 
 TEST_F(TableScene, DestroyCardsClearsTheTable) {

@@ -386,4 +386,148 @@ TEST_F(PhysicsTest, DisabledCollidersDoNotStopBodies) {
   EXPECT_GT(ball->transform().position().z, 30.0f);
 }
 
+// Object slots are reused, so a newer object can sit in a lower slot than an older one. Orders
+// must follow age, never the slot. Which slots are free depends on the tests run before, so of a
+// few candidates built by `make` (set apart, far off) the one whose `slotOf` is highest stays as
+// the older, those wholly in lower slots are destroyed, and the newer, built the same way, takes
+// their slots. The test then puts the two where it wants them.
+struct OlderAndNewer {
+  GameObject* older = nullptr;
+  GameObject* newer = nullptr;
+};
+OlderAndNewer MakeNewerInLowerSlots(Engine& engine, const std::function<GameObject*()>& make,
+                                    const std::function<uint32_t(GameObject*)>& slotOf) {
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 16; ++i) {
+    made.push_back(make());
+    made.back()->transform().SetPosition({100.0f + 10.0f * static_cast<float>(i), 0, 0});
+  }
+  GameObject* older =
+      *std::max_element(made.begin(), made.end(),
+                        [&](GameObject* x, GameObject* y) { return slotOf(x) < slotOf(y); });
+  for (GameObject* go : made) {
+    uint32_t highest = go->Slot();
+    for (const auto& c : go->components()) highest = std::max(highest, c->Slot());
+    if (highest < slotOf(older)) GameObject::Destroy(go);
+  }
+  engine.RunFrames(1);
+  GameObject* newer = make();
+  if (slotOf(newer) >= slotOf(older)) return {};
+  return {older, newer};
+}
+
+uint32_t BoxSlot(GameObject* go) { return BoxOf(go).Slot(); }
+
+TEST_F(PhysicsTest, RaycastTiesGoToTheOlderColliderWhateverItsSlot) {
+  const auto [older, newer] = MakeNewerInLowerSlots(
+      engine, [] { return MakeBox("box", {}, Vec3(2)); }, BoxSlot);
+  ASSERT_TRUE(older && newer);
+  older->transform().SetPosition({0, 0, 6});
+  newer->transform().SetPosition({0, 0, 6});
+  ASSERT_LT(BoxOf(older).CreationNumber(), BoxOf(newer).CreationNumber());
+
+  auto hit = Physics::Raycast(RayFrom({0, 0, 0}, {0, 0, 1}));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->gameObject(), older);
+  auto all = Physics::RaycastAll(RayFrom({0, 0, 0}, {0, 0, 1}));
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(&all[0].gameObject(), older);
+  EXPECT_EQ(&all[1].gameObject(), newer);
+}
+
+TEST_F(PhysicsTest, ABallMeetingTwoCollidersAtOnceHitsTheOlder) {
+  const auto [older, newer] = MakeNewerInLowerSlots(
+      engine,
+      [] {
+        GameObject* card = MakeBox("card", {}, {2, 2, 0.01f});
+        card->AddComponent<CollisionLog>();
+        return card;
+      },
+      BoxSlot);
+  ASSERT_TRUE(older && newer);
+  older->transform().SetPosition({0, 0, 10});
+  newer->transform().SetPosition({0, 0, 10});
+  GameObject* ball = GameObject::Create("ball");
+  ball->AddComponent<SphereCollider>(0.1f);
+  ball->AddComponent<Rigidbody>()->velocity = {0, 0, 40};
+  auto* log = ball->AddComponent<CollisionLog>();
+  engine.RunFrames(60);
+  ASSERT_EQ(log->contacts.size(), 1u);
+  EXPECT_EQ(log->contacts[0].other, &BoxOf(older));
+  EXPECT_EQ(older->GetComponent<CollisionLog>()->contacts.size(), 1u);
+  EXPECT_TRUE(newer->GetComponent<CollisionLog>()->contacts.empty());
+}
+
+TEST_F(PhysicsTest, TheOlderBodyMovesFirstWhateverItsSlot) {
+  // Two balls flying at each other cover 2 units a step: the one that moves first meets the
+  // other where it still stands, and the other is then blocked against it.
+  const auto [older, newer] = MakeNewerInLowerSlots(
+      engine,
+      [] {
+        GameObject* ball = GameObject::Create("ball");
+        ball->AddComponent<SphereCollider>(0.5f);
+        ball->AddComponent<Rigidbody>();
+        return ball;
+      },
+      [](GameObject* go) { return go->GetComponent<Rigidbody>()->Slot(); });
+  ASSERT_TRUE(older && newer);
+  older->transform().SetPosition({0, 0, 0});
+  older->GetComponent<Rigidbody>()->velocity = {0, 0, 100};
+  newer->transform().SetPosition({0, 0, 3});
+  newer->GetComponent<Rigidbody>()->velocity = {0, 0, -100};
+  engine.RunFrames(10);
+  EXPECT_NEAR(older->transform().position().z, 2.0f, 1e-3f);
+  EXPECT_NEAR(newer->transform().position().z, 3.0f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, InactiveObjectsNeitherStopNorMoveNorHear) {
+  GameObject* card = MakeBox("card", {0, 0, 10}, {2, 2, 0.01f});
+  auto* cardLog = card->AddComponent<CollisionLog>();
+  card->SetActive(false);
+  GameObject* ball = GameObject::Create("ball");
+  ball->AddComponent<SphereCollider>(0.1f);
+  auto* body = ball->AddComponent<Rigidbody>();
+  body->velocity = {0, 0, 40};
+  auto* ballLog = ball->AddComponent<CollisionLog>();
+  engine.RunFrames(60);
+  EXPECT_TRUE(ballLog->contacts.empty());
+  EXPECT_TRUE(cardLog->contacts.empty());
+  EXPECT_GT(ball->transform().position().z, 30.0f);
+
+  // An inactive body stays where it is, whatever its velocity.
+  ball->transform().SetPosition({0, 0, 0});
+  ball->SetActive(false);
+  engine.RunFrames(60);
+  EXPECT_EQ(ball->transform().position(), Vec3(0, 0, 0));
+
+  // Back in play (as a reused object is), both take part again.
+  card->SetActive(true);
+  ball->SetActive(true);
+  engine.RunFrames(60);
+  ASSERT_EQ(ballLog->contacts.size(), 1u);
+  EXPECT_EQ(ballLog->contacts[0].other, &BoxOf(card));
+  EXPECT_EQ(cardLog->contacts.size(), 1u);
+}
+
+TEST_F(PhysicsTest, AContactEndsWhenEitherSideGoesInactive) {
+  GameObject* card = MakeBox("card", {0, 0, 10}, {2, 2, 0.01f});
+  auto* cardLog = card->AddComponent<CollisionLog>();
+  GameObject* ball = GameObject::Create("ball");
+  ball->AddComponent<SphereCollider>(0.1f);
+  auto* body = ball->AddComponent<Rigidbody>();
+  body->velocity = {0, 0, 40};
+  engine.RunFrames(60);
+  ASSERT_EQ(cardLog->contacts.size(), 1u);
+  ASSERT_EQ(engine.physics().contactCount(), 1);
+
+  // Taken away while touching and put back: a fresh contact, so a second Enter.
+  card->SetActive(false);
+  engine.RunFrames(2);
+  EXPECT_EQ(engine.physics().contactCount(), 0);
+  card->SetActive(true);
+  body->velocity = {0, 0, 40};
+  engine.RunFrames(10);
+  EXPECT_EQ(cardLog->contacts.size(), 2u);
+}
+
 }  // namespace
