@@ -158,9 +158,18 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  impl.pictureThreads = UsableCores();
+  startup::Mark("video started");
+  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
+    if (!InvisibleDriverRequested()) {
+      failure.noDisplay = true;
+      return fail("No display found (SDL chose its " + std::string(driver) + " driver)");
+    }
+    impl.invisible = true;
+  }
   // The UI fonts need no GL: they are read, and the last start's text sizes baked, while the
   // window and its context are made. Not before the video start: that changes LC_ALL, and the
-  // environment must not change under another thread's getenv.
+  // environment must not change under another thread's getenv; nor when no display was found.
   impl.startTextSizes = options.startTextSizes;
   std::future<gl::FontFaces> fonts =
       std::async(std::launch::async, [sizes = options.startTextSizes] {
@@ -173,15 +182,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
         }
         return faces;
       });
-  impl.pictureThreads = UsableCores();
-  startup::Mark("video started");
-  if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
-    if (!InvisibleDriverRequested()) {
-      failure.noDisplay = true;
-      return fail("No display found (SDL chose its " + std::string(driver) + " driver)");
-    }
-    impl.invisible = true;
-  }
 
   struct Attempt {
     int profile, major, minor;
