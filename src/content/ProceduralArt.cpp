@@ -109,14 +109,6 @@ float Smooth(float e0, float e1, float x) {
 
 }  // namespace
 
-Color Mix(Color a, Color b, float t) { return engine::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
-
-Color Shade(Color c, float f) {
-  if (f <= 1.0f) return {c.r * f, c.g * f, c.b * f, c.a};
-  const float t = f - 1.0f;
-  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
-}
-
 namespace {
 
 // The shapes never change once made, and effects ask for the same few again at every use: each
@@ -189,27 +181,10 @@ std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color c
   });
 }
 
-std::shared_ptr<engine::Texture> Paint(int width, int height, const Painter& painter,
-                                       const std::string& name) {
-  return engine::Texture::CreateLazy(
-      width, height,
-      [width, height, painter] {
-        std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        for (int y = 0; y < height; ++y) {
-          for (int x = 0; x < width; ++x) {
-            const Color c = painter((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-            const size_t i =
-                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-            px[i + 0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-          }
-        }
-        return px;
-      },
-      name);
+std::shared_ptr<engine::Texture> PaintLater(int width, int height,
+                                            std::function<std::vector<uint8_t>()> make,
+                                            const std::string& name) {
+  return engine::Texture::CreateLazy(width, height, std::move(make), name);
 }
 
 std::shared_ptr<engine::Texture> Gradient(Color bottom, Color top, const std::string& name) {
