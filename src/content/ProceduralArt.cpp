@@ -8,10 +8,14 @@
 #include <numbers>
 #include <vector>
 
+#include "content/PaintedArt.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "util/TexturePackerData.h"
 
 namespace tb::content::art {
 
@@ -185,6 +189,51 @@ std::shared_ptr<engine::Texture> PaintLater(int width, int height,
                                             std::function<std::vector<uint8_t>()> make,
                                             const std::string& name) {
   return engine::Texture::CreateLazy(width, height, std::move(make), name);
+}
+
+namespace {
+
+// A pixel file is taken only when a spread of its pixels is what the painter paints now: a file
+// left from a build whose painters differed is refused even if its recipe's inputs are the same.
+bool PaintsLikeBook(const painted::Picture& p, const std::vector<uint8_t>& px) {
+  constexpr int kSamples = 96;
+  for (int i = 0; i < kSamples + 4; ++i) {
+    int x = 0, y = 0;
+    if (i < 4) {
+      x = (i & 1) ? p.width - 1 : 0;
+      y = (i & 2) ? p.height - 1 : 0;
+    } else {
+      x = static_cast<int>((static_cast<uint64_t>(i) * 7919u) % static_cast<uint64_t>(p.width));
+      y = static_cast<int>((static_cast<uint64_t>(i) * 104729u) % static_cast<uint64_t>(p.height));
+    }
+    const std::array<uint8_t, 4> want = painted::PaintedPixel(p, x, y);
+    const size_t at =
+        (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4;
+    if (!std::equal(want.begin(), want.end(), px.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BookPixels(const painted::Picture& p, const std::filesystem::path& folder) {
+  const auto path = folder / painted::FileName(p);
+  std::vector<uint8_t> px = engine::pixelfile::Read(path, p.width, p.height, p.recipe);
+  if (!px.empty() && PaintsLikeBook(p, px)) return px;
+  engine::Log::Debug("Picture " + p.name + ": no usable " + path.string() + ", painting it");
+  return p.paint();
+}
+
+std::shared_ptr<engine::Texture> Painted(std::string_view name) {
+  const painted::Picture* p = painted::Find(name);
+  if (!p) return nullptr;
+  // The book lives for the whole run.
+  return engine::Texture::CreateLazy(
+      p->width, p->height,
+      [p] { return BookPixels(*p, TexturePackerData::DefaultContentDirectory() / "painted"); },
+      p->name);
 }
 
 std::shared_ptr<engine::Texture> Gradient(Color bottom, Color top, const std::string& name) {

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/MathTypes.h"
@@ -20,6 +22,10 @@ class MeshRenderer;
 class Texture;
 class Transform;
 }  // namespace engine
+
+namespace tb::content::painted {
+struct Picture;
+}
 
 namespace tb::content::art {
 
@@ -47,22 +53,23 @@ std::shared_ptr<engine::Texture> PaintLater(int width, int height,
                                             const std::string& name);
 // `painter(u, v)` at every pixel centre, rows bottom first. Kept a template so the painter is
 // called directly (and inlined) rather than through a std::function a pixel.
+// A painted channel as a byte (rounded, clamped to 0..1 first).
+inline uint8_t PixelByte(float v) {
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 template <class PainterFn>
 std::vector<uint8_t> PaintPixels(int width, int height, const PainterFn& painter) {
   std::vector<uint8_t> px(static_cast<size_t>(std::max(width, 0)) *
                           static_cast<size_t>(std::max(height, 0)) * 4);
   uint8_t* out = px.data();
-  const auto toByte = [](float v) {
-    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-  };
   for (int y = 0; y < height; ++y) {
     const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(height);
     for (int x = 0; x < width; ++x) {
       const Color c = painter((static_cast<float>(x) + 0.5f) / static_cast<float>(width), v);
-      out[0] = toByte(c.r);
-      out[1] = toByte(c.g);
-      out[2] = toByte(c.b);
-      out[3] = toByte(c.a);
+      out[0] = PixelByte(c.r);
+      out[1] = PixelByte(c.g);
+      out[2] = PixelByte(c.b);
+      out[3] = PixelByte(c.a);
       out += 4;
     }
   }
@@ -78,6 +85,14 @@ std::shared_ptr<engine::Texture> Paint(int width, int height, PainterFn painter,
       [width, height, painter = std::move(painter)] { return PaintPixels(width, height, painter); },
       name);
 }
+// The pixels of a picture of the painted book: from its pixel file in `folder` when that is
+// whole and current, painted here otherwise.
+std::vector<uint8_t> BookPixels(const painted::Picture& picture,
+                                const std::filesystem::path& folder);
+// A picture of the painted book (content/PaintedArt.h) by name: read from the pixel file the
+// build painted, or painted here when that file is missing, damaged or stale. nullptr for a name
+// the book does not hold.
+std::shared_ptr<engine::Texture> Painted(std::string_view name);
 // Vertical gradient from `bottom` to `top`.
 std::shared_ptr<engine::Texture> Gradient(Color bottom, Color top, const std::string& name);
 // A shaded ball (called-ball backgrounds): a glossy disc of `colour` with a white centre patch.
