@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "content/PaintKit.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "engine/PixelFile.h"
@@ -129,6 +130,50 @@ Color RockPixel(float u, float v) {
   return Color(c.r + 0.05f * light * light, c.g + 0.02f * light, c.b, 1.0f);
 }
 
+// ---- Reward icons
+
+// A fanned stack of three bingo cards: the credits that buy cards.
+const std::array<Color, 3> kCreditFaces = {Color(0.2f, 0.75f, 0.95f, 1),
+                                           Color(0.95f, 0.3f, 0.6f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
+
+Color CreditsPixel(float u, float v) {
+  using namespace paintkit;
+  constexpr float S = 128;
+  const float x = (u - 0.5f) * S, y = (v - 0.5f) * S;
+  Color c(0, 0, 0, 0);
+  for (int k = 0; k < 3; ++k) {
+    const float a = (static_cast<float>(k) - 1.0f) * 0.28f;
+    const float rx = std::cos(a) * x + std::sin(a) * (y + 40);
+    const float ry = -std::sin(a) * x + std::cos(a) * (y + 40) - 40;
+    const float card = RoundBox(rx, ry - 4, 30, 40, 7);
+    Color face = kCreditFaces[static_cast<size_t>(k)];
+    // Header strip and a grid of dots.
+    if (ry > 24) face = art::Shade(face, 0.7f);
+    const float gx = std::fmod(std::abs(rx + 100.0f), 14.0f) - 7.0f;
+    const float gy = std::fmod(std::abs(ry + 100.0f), 14.0f) - 7.0f;
+    if (ry < 20 && ry > -36 && gx * gx + gy * gy < 10.0f) face = Color(1, 1, 1, 1);
+    c = Over(c, WithAlpha(Color(0.1f, 0.05f, 0.2f, 1), Cover(card - 2.5f)));
+    c = Over(c, WithAlpha(face, Cover(card)));
+  }
+  return c;
+}
+
+// The gold star of a level.
+Color LevelStarPixel(float u, float v) {
+  using namespace paintkit;
+  constexpr float N = 256;
+  static const auto outer = StarPoints(0.5f, 0.47f, 0.49f, 0.27f, 5);
+  static const auto inner = StarPoints(0.5f, 0.47f, 0.43f, 0.235f, 5);
+  const float rim = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, outer); });
+  if (rim <= 0.0f) return Color(0, 0, 0, 0);
+  const float face = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, inner); });
+  const float dx = u - 0.42f, dy = v - 0.62f;
+  const float hl = 1.0f - Smooth(0.0f, 0.45f, std::sqrt(dx * dx + dy * dy));
+  Color c = art::Mix(kGoldDark, kGoldLight, 0.35f + 0.65f * hl);
+  c = art::Mix(Color(0.75f, 0.4f, 0.05f, 1), c, face);
+  return WithAlpha(c, rim);
+}
+
 // ---- The book
 
 // The recipe: the picture's name, size and the bytes of every value its painter takes.
@@ -212,6 +257,12 @@ std::vector<Picture> MakeBook() {
       Body("fire_back", {Color(0.75f, 0.12f, 0.02f, 1.0f), Color(1.0f, 0.55f, 0.05f, 1.0f),
                          Color(1.0f, 0.9f, 0.4f, 1.0f)}));
   book.push_back(Rock());
+  const std::array<Color, 3> credits = kCreditFaces;
+  book.push_back(Entry("credits_icon", 128, 128,
+                       Recipe("credits_icon", 128, 128, &credits, sizeof credits), CreditsPixel));
+  const std::array<Color, 2> starGold = {paintkit::kGoldDark, paintkit::kGoldLight};
+  book.push_back(Entry("level_star", 256, 256,
+                       Recipe("level_star", 256, 256, &starGold, sizeof starGold), LevelStarPixel));
   return book;
 }
 

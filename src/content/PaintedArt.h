@@ -1,8 +1,9 @@
 #pragma once
 // The pictures painted in code that are the same in every run (the card faces and bodies, the
-// gold mine's rock wall). The build paints them once into pixel files (tools/artgen); the game
-// reads those and paints a picture itself only when its file is missing, damaged or stale.
-// Nothing here needs the engine beyond its maths, so the build-time tool compiles it alone.
+// gold mine's rock wall, the credits and level-star icons). The build paints them once into pixel
+// files (tools/artgen); the game reads those and paints a picture itself only when its file is
+// missing, damaged or stale. Nothing here needs the engine beyond its maths, so the build-time tool
+// compiles it alone.
 
 #include <array>
 #include <cstdint>

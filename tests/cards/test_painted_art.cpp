@@ -55,7 +55,8 @@ TEST(PaintedBook, PaintersPaintThePicturesTheyAlwaysPainted) {
       {"card_back", 0xd6788a07f454e7f7ull},  {"card_back_blackout", 0xc4e922ffc5aa9d83ull},
       {"card_front", 0xcd0e26b47c684135ull}, {"card_front_blackout", 0xccf7a517c5f69a3aull},
       {"fire_back", 0x5a754340e33b92a1ull},  {"fire_front", 0xf255d7e0feae6406ull},
-      {"mine_rock", 0x6895cda6741006d6ull},
+      {"mine_rock", 0x6895cda6741006d6ull},  {"credits_icon", 0x64d895d4c517793cull},
+      {"level_star", 0x68800f556f2773edull},
   };
   ASSERT_EQ(painted::Book().size(), kBefore.size());
   for (const painted::Picture& p : painted::Book()) {
