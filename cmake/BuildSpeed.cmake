@@ -105,7 +105,8 @@ endfunction()
 option(TB_OPTIMISE_HOT_FILES "Compile the heavy pixel and parsing files at -O1 in Debug builds" OFF)
 set(TB_HOT_FILES
   src/content/CardTemplates.cpp src/content/ImageFiles.cpp src/content/ProceduralArt.cpp
-  src/content/RewardArt.cpp src/engine/Engine.cpp src/engine/MathTypes.cpp
+  src/content/PaintedArt.cpp src/content/RewardArt.cpp src/engine/Engine.cpp
+  src/engine/MathTypes.cpp
   src/catalogue/GameDataJson.cpp tools/tollivar-save/main.cpp)
 # Called once the whole project is read.
 function(tb_optimise_hot_files)

@@ -37,17 +37,6 @@ namespace {
 const std::array<Color, 5>& kColumnColours = palette::kColumns;
 const Color& kGold = palette::kGold;
 
-float Smooth(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3 - 2 * t);
-}
-
-// Signed distance to a rounded box of half size h and corner radius r (negative inside).
-float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
-  const Vec2 q = glm::abs(p) - h + Vec2(r);
-  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
-}
-
 // ---- The number sheets
 
 std::shared_ptr<CardAtlas> LoadSheet(std::string_view name) {
@@ -76,52 +65,6 @@ struct CardLook {
   std::shared_ptr<engine::Texture> fireFront, fireBack;
   std::shared_ptr<engine::Mesh> plate, face, edge, pill, hintRing;
 };
-
-// The grid face: one rounded tile per square, tinted by column, on a darker ground; the tiles
-// are the only grid a card shows (the number sprites are digits only).
-std::shared_ptr<engine::Texture> FaceTexture(Color ground, Color tileBase, float tint, Color rim,
-                                             const std::string& name) {
-  constexpr float kPixelsPerUnit = 2.0f;  // sharp tile edges on a full-height card
-  const float cellW = kGridWidth / 5.0f, cellH = kGridHeight / 5.0f;
-  return art::Paint(
-      static_cast<int>(kGridWidth * kPixelsPerUnit), static_cast<int>(kGridHeight * kPixelsPerUnit),
-      [=](float u, float v) {
-        const int col = std::clamp(static_cast<int>(u * 5.0f), 0, 4);
-        const int row = std::clamp(static_cast<int>(v * 5.0f), 0, 4);
-        const float fy = v * 5.0f - static_cast<float>(row);
-        const Vec2 local((u * 5.0f - static_cast<float>(col) - 0.5f) * cellW, (fy - 0.5f) * cellH);
-        const float d =
-            RoundedBoxDistance(local, Vec2(kTileWidth, kTileHeight) * 0.5f, kTileHeight * 0.18f);
-        const Color tile = art::Mix(tileBase, kColumnColours[static_cast<size_t>(col)], tint);
-        const Color lit = art::Mix(art::Shade(tile, 0.93f), art::Mix(tile, Color::White(), 0.3f),
-                                   std::clamp(fy, 0.0f, 1.0f));
-        const float inTile = 1.0f - Smooth(-0.6f, 0.6f, d);
-        const float rimAmount = Smooth(-3.0f, -1.6f, d) * inTile;
-        Color c = art::Mix(ground, lit, inTile);
-        c = art::Mix(c, rim, rimAmount);
-        c.a = 1.0f;
-        return c;
-      },
-      name);
-}
-
-// The card's body: a gradient panel with a bright border and a glossy header band.
-std::shared_ptr<engine::Texture> BodyTexture(Color bottom, Color top, Color border,
-                                             const std::string& name) {
-  return art::Paint(
-      150, 150,
-      [=](float u, float v) {
-        const Vec2 p((u - 0.5f) * kCardWidth, (v - 0.5f) * kCardHeight);
-        const float d = RoundedBoxDistance(p, Vec2(kCardWidth, kCardHeight) * 0.5f, 14.0f);
-        Color c = art::Mix(bottom, top, v);
-        if (p.y > kGridCentreY + kGridHeight * 0.5f) c = art::Shade(c, 1.25f);  // header band
-        const float b = Smooth(-7.0f, -5.0f, d);
-        c = art::Mix(c, border, b);
-        c.a = 1.0f;
-        return c;
-      },
-      name);
-}
 
 std::shared_ptr<CardLook> MakeCardLook(const CardSheets& sheets) {
   auto look = std::make_shared<CardLook>();
@@ -154,19 +97,13 @@ std::shared_ptr<CardLook> MakeCardLook(const CardSheets& sheets) {
   look->blackoutText = art::TextMaterial(Color(1.0f, 0.85f, 0.2f, 1.0f));
   look->blackoutWhiteText = art::TextMaterial(Color::White());
 
-  look->front = FaceTexture(Color(0.62f, 0.52f, 0.74f, 1.0f), Color(0.99f, 0.98f, 1.0f, 1.0f),
-                            0.18f, Color(0.55f, 0.58f, 0.72f, 1.0f), "card_front");
-  look->frontBlackout =
-      FaceTexture(Color(0.14f, 0.06f, 0.26f, 1.0f), Color(0.30f, 0.14f, 0.48f, 1.0f), 0.25f, kGold,
-                  "card_front_blackout");
-  look->back = BodyTexture(Color(0.55f, 0.10f, 0.62f, 1.0f), Color(0.92f, 0.16f, 0.50f, 1.0f),
-                           kGold, "card_back");
-  look->backBlackout = BodyTexture(Color(0.08f, 0.04f, 0.18f, 1.0f),
-                                   Color(0.25f, 0.08f, 0.36f, 1.0f), kGold, "card_back_blackout");
-  look->fireFront = FaceTexture(Color(0.30f, 0.03f, 0.02f, 1.0f), Color(0.80f, 0.16f, 0.04f, 1.0f),
-                                0.1f, Color(1.0f, 0.62f, 0.12f, 1.0f), "fire_front");
-  look->fireBack = BodyTexture(Color(0.75f, 0.12f, 0.02f, 1.0f), Color(1.0f, 0.55f, 0.05f, 1.0f),
-                               Color(1.0f, 0.9f, 0.4f, 1.0f), "fire_back");
+  // Painted at build time; the same in every run.
+  look->front = art::Painted("card_front");
+  look->frontBlackout = art::Painted("card_front_blackout");
+  look->back = art::Painted("card_back");
+  look->backBlackout = art::Painted("card_back_blackout");
+  look->fireFront = art::Painted("fire_front");
+  look->fireBack = art::Painted("fire_back");
 
   look->plate = art::RoundedRect(Vec2(kCardWidth, kCardHeight), 14.0f);
   look->face = engine::Mesh::CreateQuad(Vec2(kGridWidth, kGridHeight));

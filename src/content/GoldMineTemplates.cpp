@@ -10,6 +10,7 @@
 #include <glm/geometric.hpp>
 
 #include "cards/GameCardsView.h"
+#include "content/PaintedArt.h"
 #include "content/ProceduralArt.h"
 #include "engine/Animator.h"
 #include "engine/Behaviour.h"
@@ -39,20 +40,22 @@ constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kTrackUnit = 2.4f;
 // The mine is laid out in world units for a table seen at this aspect.
 constexpr float kDesignAspect = 16.0f / 9.0f;
-// Depths (world z, away from the camera): the rock wall behind the coins' flight home (10 units
-// in front of the camera, at z 1.8), the props in front of it, the decks around the cards' plane.
-constexpr float kWallZ = 3.0f;
+// Depths (world z, away from the camera): the rock wall (painted::mine::kWallZ), the props in
+// front of it, the decks around the cards' plane.
+using painted::mine::kGoldColour;
+using painted::mine::kLanterns;
+using painted::mine::kWallCentre;
+using painted::mine::kWallSize;
+using painted::mine::kWallZ;
 constexpr float kPropZ = 2.45f;
 constexpr float kRailOffset = 0.3f;  // each rail from the centre line of its oval
 
-const Color kRock{0.3f, 0.2f, 0.13f, 1.0f};
 const Color kTimber{0.5f, 0.33f, 0.17f, 1.0f};
 const Color kDeck{0.62f, 0.42f, 0.22f, 1.0f};
 const Color kFascia{0.42f, 0.26f, 0.13f, 1.0f};
 const Color kSleeper{0.3f, 0.19f, 0.1f, 1.0f};
 const Color kSteel{0.62f, 0.64f, 0.7f, 1.0f};
 const Color kIron{0.2f, 0.21f, 0.25f, 1.0f};
-const Color kGoldColour{1.0f, 0.8f, 0.22f, 1.0f};
 const Color kLantern{1.0f, 0.78f, 0.38f, 1.0f};
 
 // ---- Baked shading: meshes carry their light in vertex colours and draw unlit, so the mine
@@ -128,71 +131,10 @@ GameObject* Baked(const std::string& name, engine::Transform* parent, MeshBuilde
 
 const Quat kNoTurn(1.0f, 0.0f, 0.0f, 0.0f);
 
-// ---- The rock wall: painted once per run.
-
-float Hash(int x, int y) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
-  h = (h ^ (h >> 13)) * 1274126177u;
-  return static_cast<float>(h ^ (h >> 16)) / 4294967295.0f;
-}
-
-float ValueNoise(float x, float y) {
-  const float fx = std::floor(x), fy = std::floor(y);
-  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-  const float tx = x - fx, ty = y - fy;
-  const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
-  const float a = Hash(ix, iy), b = Hash(ix + 1, iy), c = Hash(ix, iy + 1),
-              d = Hash(ix + 1, iy + 1);
-  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
-}
-
-float Fbm(float x, float y) {
-  float sum = 0, amp = 0.5f;
-  for (int i = 0; i < 4; ++i) {
-    sum += amp * ValueNoise(x, y);
-    x *= 2.03f;
-    y *= 2.03f;
-    amp *= 0.5f;
-  }
-  return sum;
-}
-
-// The wall quad: kWallSize world units, centred at kWallCentre.
-constexpr Vec2 kWallSize{36.0f, 20.0f};
-const Vec3 kWallCentre{0.0f, 0.5f, kWallZ};
-// Lanterns hang from the props here (world x, y).
-constexpr std::array<Vec2, 3> kLanterns{Vec2(-6.4f, 3.25f), Vec2(-0.5f, 3.4f), Vec2(6.4f, 3.25f)};
+// ---- The rock wall: painted at build time, one texture per run.
 
 std::shared_ptr<engine::Texture> RockTexture() {
-  static const auto texture = art::Paint(
-      576, 320,
-      [](float u, float v) {
-        const float wx = kWallCentre.x + (u - 0.5f) * kWallSize.x;
-        const float wy = kWallCentre.y + (v - 0.5f) * kWallSize.y;
-        const float n = Fbm(wx * 0.55f, wy * 0.55f);
-        Color c = art::Mix(art::Shade(kRock, 0.55f), art::Shade(kRock, 1.35f), n);
-        // Cracks, and knobbly stones catching the light from above.
-        const float crack = std::abs(ValueNoise(wx * 1.1f + 7.0f, wy * 1.1f) - 0.5f);
-        if (crack < 0.012f) c = art::Shade(c, 0.6f);
-        const float lump = Fbm(wx * 2.2f + 3.0f, wy * 2.2f - 5.0f);
-        c = art::Shade(c, 0.85f + 0.35f * lump);
-        // Veins and flecks of gold.
-        const float vein = 1.0f - std::abs(ValueNoise(wx * 0.3f - 2.0f, wy * 0.7f) - 0.5f) * 2.0f;
-        if (vein > 0.985f && lump > 0.55f) c = art::Mix(c, kGoldColour, 0.55f);
-        if (Hash(static_cast<int>(wx * 16.0f), static_cast<int>(wy * 16.0f)) > 0.996f)
-          c = art::Mix(c, Color(1, 0.92f, 0.55f, 1), 0.85f);
-        // Warm light round the lanterns, darkness at the edges.
-        float light = 0.35f;
-        for (const Vec2& l : kLanterns) {
-          const float dx = (wx - l.x) / 5.5f, dy = (wy - l.y) / 4.0f;
-          light += 0.85f * std::exp(-(dx * dx + dy * dy));
-        }
-        const float ex = (u - 0.5f) * 2.0f, ey = (v - 0.55f) * 2.0f;
-        light *= 1.0f - 0.35f * std::min(1.0f, ex * ex * 0.6f + ey * ey);
-        c = art::Shade(c, std::min(1.4f, light));
-        return Color(c.r + 0.05f * light * light, c.g + 0.02f * light, c.b, 1.0f);
-      },
-      "mine_rock");
+  static const auto texture = art::Painted("mine_rock");
   return texture;
 }
 

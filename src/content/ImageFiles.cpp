@@ -1,10 +1,13 @@
 #include "content/ImageFiles.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "engine/Render.h"
 
 #define STB_IMAGE_STATIC
@@ -13,6 +16,45 @@
 #include <stb/stb_image.h>
 
 namespace tb::content {
+
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::string bytes;
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"),
+                                                          &std::fclose);
+  if (!f) return bytes;
+  char buffer[1 << 16];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0;) bytes.append(buffer, n);
+  return bytes;
+}
+
+// The PNG's pixels, rows bottom first; empty (logged) when it is not a w x h picture.
+std::vector<uint8_t> DecodePng(const std::string& png, const std::string& file, int w, int h) {
+  std::vector<uint8_t> px;
+  int fw = 0, fh = 0, fn = 0;
+  stbi_uc* data = png.empty()
+                      ? nullptr
+                      : stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                              static_cast<int>(png.size()), &fw, &fh, &fn, 4);
+  if (!data || fw != w || fh != h) {
+    // Changed or damaged since its size was read: a clear picture, never a crash.
+    engine::Log::Info("Picture " + file + " cannot be read");
+    if (data) stbi_image_free(data);
+    return px;
+  }
+  // The file is top row first; textures are bottom row first.
+  const size_t row = static_cast<size_t>(w) * 4;
+  px.resize(row * static_cast<size_t>(h));
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
+                px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
+  }
+  stbi_image_free(data);
+  return px;
+}
+
+}  // namespace
 
 std::shared_ptr<engine::Texture> LoadPngTexture(const std::filesystem::path& path,
                                                 PixelFinish finish) {
@@ -24,25 +66,15 @@ std::shared_ptr<engine::Texture> LoadPngTexture(const std::filesystem::path& pat
   }
   return engine::Texture::CreateLazy(
       w, h,
-      [file, w, h, finish = std::move(finish)] {
-        int fw = 0, fh = 0, fn = 0;
-        stbi_uc* data = stbi_load(file.c_str(), &fw, &fh, &fn, 4);
-        std::vector<uint8_t> px;
-        if (!data || fw != w || fh != h) {
-          // Changed or damaged since its size was read: a clear picture, never a crash.
-          engine::Log::Info("Picture " + file + " cannot be read");
-          if (data) stbi_image_free(data);
-          return px;
-        }
-        // The file is top row first; textures are bottom row first.
-        const size_t row = static_cast<size_t>(w) * 4;
-        px.resize(row * static_cast<size_t>(h));
-        for (int y = 0; y < h; ++y) {
-          std::copy_n(data + static_cast<size_t>(h - 1 - y) * row, row,
-                      px.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row));
-        }
-        stbi_image_free(data);
-        if (finish) finish(px, w, h);
+      [path, file, w, h, finish = std::move(finish)] {
+        const std::string png = ReadWholeFile(path);
+        // The build writes each sheet's pixels undecoded beside it; they serve only for the PNG
+        // they were made from.
+        std::vector<uint8_t> px =
+            engine::pixelfile::Read(std::filesystem::path(path).replace_extension(".pixels"), w, h,
+                                    engine::pixelfile::Hash(png));
+        if (px.empty()) px = DecodePng(png, file, w, h);
+        if (!px.empty() && finish) finish(px, w, h);
         return px;
       },
       path.filename().string());

@@ -8,10 +8,14 @@
 #include <numbers>
 #include <vector>
 
+#include "content/PaintedArt.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PixelFile.h"
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "util/TexturePackerData.h"
 
 namespace tb::content::art {
 
@@ -109,14 +113,6 @@ float Smooth(float e0, float e1, float x) {
 
 }  // namespace
 
-Color Mix(Color a, Color b, float t) { return engine::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
-
-Color Shade(Color c, float f) {
-  if (f <= 1.0f) return {c.r * f, c.g * f, c.b * f, c.a};
-  const float t = f - 1.0f;
-  return {c.r + (1 - c.r) * t, c.g + (1 - c.g) * t, c.b + (1 - c.b) * t, c.a};
-}
-
 namespace {
 
 // The shapes never change once made, and effects ask for the same few again at every use: each
@@ -189,27 +185,55 @@ std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color c
   });
 }
 
-std::shared_ptr<engine::Texture> Paint(int width, int height, const Painter& painter,
-                                       const std::string& name) {
+std::shared_ptr<engine::Texture> PaintLater(int width, int height,
+                                            std::function<std::vector<uint8_t>()> make,
+                                            const std::string& name) {
+  return engine::Texture::CreateLazy(width, height, std::move(make), name);
+}
+
+namespace {
+
+// A pixel file is taken only when a spread of its pixels is what the painter paints now: a file
+// left from a build whose painters differed is refused even if its recipe's inputs are the same.
+bool PaintsLikeBook(const painted::Picture& p, const std::vector<uint8_t>& px) {
+  constexpr int kSamples = 96;
+  for (int i = 0; i < kSamples + 4; ++i) {
+    int x = 0, y = 0;
+    if (i < 4) {
+      x = (i & 1) ? p.width - 1 : 0;
+      y = (i & 2) ? p.height - 1 : 0;
+    } else {
+      x = static_cast<int>((static_cast<uint64_t>(i) * 7919u) % static_cast<uint64_t>(p.width));
+      y = static_cast<int>((static_cast<uint64_t>(i) * 104729u) % static_cast<uint64_t>(p.height));
+    }
+    const std::array<uint8_t, 4> want = painted::PaintedPixel(p, x, y);
+    const size_t at =
+        (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4;
+    if (!std::equal(want.begin(), want.end(), px.begin() + static_cast<std::ptrdiff_t>(at))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> BookPixels(const painted::Picture& p, const std::filesystem::path& folder) {
+  const auto path = folder / painted::FileName(p);
+  std::vector<uint8_t> px = engine::pixelfile::Read(path, p.width, p.height, p.recipe);
+  if (!px.empty() && PaintsLikeBook(p, px)) return px;
+  engine::Log::Debug("Picture " + p.name + ": no usable " + path.string() + ", painting it");
+  return p.paint();
+}
+
+std::shared_ptr<engine::Texture> Painted(std::string_view name) {
+  const painted::Picture* p = painted::Find(name);
+  if (!p) return nullptr;
+  // The book lives for the whole run.
   return engine::Texture::CreateLazy(
-      width, height,
-      [width, height, painter] {
-        std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-        for (int y = 0; y < height; ++y) {
-          for (int x = 0; x < width; ++x) {
-            const Color c = painter((static_cast<float>(x) + 0.5f) / static_cast<float>(width),
-                                    (static_cast<float>(y) + 0.5f) / static_cast<float>(height));
-            const size_t i =
-                (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-            px[i + 0] = static_cast<uint8_t>(std::clamp(c.r, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 1] = static_cast<uint8_t>(std::clamp(c.g, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 2] = static_cast<uint8_t>(std::clamp(c.b, 0.0f, 1.0f) * 255.0f + 0.5f);
-            px[i + 3] = static_cast<uint8_t>(std::clamp(c.a, 0.0f, 1.0f) * 255.0f + 0.5f);
-          }
-        }
-        return px;
-      },
-      name);
+      p->width, p->height,
+      [p] { return BookPixels(*p, TexturePackerData::DefaultContentDirectory() / "painted"); },
+      p->name);
 }
 
 std::shared_ptr<engine::Texture> Gradient(Color bottom, Color top, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <tuple>
 
+#include "content/PaintKit.h"
 #include "content/ProceduralArt.h"
 #include "engine/Render.h"
 
@@ -14,74 +15,22 @@ namespace tb::content::art {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
-float Smooth(float e0, float e1, float x) {
-  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-  return t * t * (3.0f - 2.0f * t);
-}
-
-// `src` over `dst`.
-Color Over(Color dst, Color src) {
-  const float a = src.a + dst.a * (1.0f - src.a);
-  if (a <= 0.0f) return Color(0, 0, 0, 0);
-  auto ch = [&](float s, float d) { return (s * src.a + d * dst.a * (1.0f - src.a)) / a; };
-  return Color(ch(src.r, dst.r), ch(src.g, dst.g), ch(src.b, dst.b), a);
-}
-
-Color WithAlpha(Color c, float a) { return Color(c.r, c.g, c.b, c.a * a); }
-
-// Signed distance (pixels) from a rounded box centred at the origin with half extents h.
-float RoundBox(float x, float y, float hx, float hy, float r) {
-  const float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
-  const float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
-  return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
-}
-
-// Coverage of a shape edge at signed distance d (pixels), one pixel soft.
-float Cover(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }
-
-bool InPolygon(float x, float y, const std::vector<Vec2>& p) {
-  bool in = false;
-  for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-    if ((p[i].y > y) != (p[j].y > y) &&
-        x < (p[j].x - p[i].x) * (y - p[i].y) / (p[j].y - p[i].y) + p[i].x) {
-      in = !in;
-    }
-  }
-  return in;
-}
-
-std::vector<Vec2> StarPoints(float cx, float cy, float outer, float inner, int points) {
-  std::vector<Vec2> p;
-  for (int k = 0; k < points * 2; ++k) {
-    const float a = kPi / 2.0f + static_cast<float>(k) * kPi / static_cast<float>(points);
-    const float r = k % 2 == 0 ? outer : inner;
-    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
-  }
-  return p;
-}
+using paintkit::Cover;
+using paintkit::InPolygon;
+using paintkit::kPi;
+using paintkit::Over;
+using paintkit::RoundBox;
+using paintkit::Smooth;
+using paintkit::StarPoints;
+using paintkit::WithAlpha;
 
 std::shared_ptr<engine::Sprite> SpriteOf(std::shared_ptr<engine::Texture> t) {
   return engine::Sprite::FromTexture(std::move(t));
 }
 
-// 4x supersampled coverage of a point test over a pixel of `n` pixels per unit square.
-template <typename Inside>
-float Coverage(float u, float v, float n, Inside inside) {
-  int hits = 0;
-  for (int sy = 0; sy < 2; ++sy) {
-    for (int sx = 0; sx < 2; ++sx) {
-      const float du = (static_cast<float>(sx) - 0.5f) * 0.5f / n;
-      const float dv = (static_cast<float>(sy) - 0.5f) * 0.5f / n;
-      if (inside(u + du, v + dv)) ++hits;
-    }
-  }
-  return static_cast<float>(hits) / 4.0f;
-}
-
-const Color kGoldLight{1.0f, 0.92f, 0.45f, 1.0f};
-const Color kGoldDark{0.85f, 0.52f, 0.08f, 1.0f};
+using paintkit::Coverage;
+using paintkit::kGoldDark;
+using paintkit::kGoldLight;
 const Color kWood{0.55f, 0.27f, 0.12f, 1.0f};
 const Color kWoodDark{0.33f, 0.15f, 0.07f, 1.0f};
 
@@ -194,35 +143,6 @@ std::shared_ptr<engine::Texture> TrophyTexture() {
       "trophy");
 }
 
-// A fanned stack of three bingo cards: the credits that buy cards.
-std::shared_ptr<engine::Texture> CreditsTexture() {
-  constexpr float S = 128;
-  return Paint(
-      128, 128,
-      [](float u, float v) {
-        const float x = (u - 0.5f) * S, y = (v - 0.5f) * S;
-        Color c(0, 0, 0, 0);
-        const std::array<Color, 3> faces = {
-            Color(0.2f, 0.75f, 0.95f, 1), Color(0.95f, 0.3f, 0.6f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
-        for (int k = 0; k < 3; ++k) {
-          const float a = (static_cast<float>(k) - 1.0f) * 0.28f;
-          const float rx = std::cos(a) * x + std::sin(a) * (y + 40);
-          const float ry = -std::sin(a) * x + std::cos(a) * (y + 40) - 40;
-          const float card = RoundBox(rx, ry - 4, 30, 40, 7);
-          Color face = faces[static_cast<size_t>(k)];
-          // Header strip and a grid of dots.
-          if (ry > 24) face = Shade(face, 0.7f);
-          const float gx = std::fmod(std::abs(rx + 100.0f), 14.0f) - 7.0f;
-          const float gy = std::fmod(std::abs(ry + 100.0f), 14.0f) - 7.0f;
-          if (ry < 20 && ry > -36 && gx * gx + gy * gy < 10.0f) face = Color(1, 1, 1, 1);
-          c = Over(c, WithAlpha(Color(0.1f, 0.05f, 0.2f, 1), Cover(card - 2.5f)));
-          c = Over(c, WithAlpha(face, Cover(card)));
-        }
-        return c;
-      },
-      "credits_icon");
-}
-
 std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name, bool star,
                                           bool bolt) {
   constexpr float N = 128;
@@ -252,27 +172,6 @@ std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name,
         return WithAlpha(c, edge);
       },
       name);
-}
-
-std::shared_ptr<engine::Texture> LevelStarTexture() {
-  constexpr float N = 256;
-  return Paint(
-      256, 256,
-      [](float u, float v) {
-        static const auto outer = StarPoints(0.5f, 0.47f, 0.49f, 0.27f, 5);
-        static const auto inner = StarPoints(0.5f, 0.47f, 0.43f, 0.235f, 5);
-        const float rim =
-            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, outer); });
-        if (rim <= 0.0f) return Color(0, 0, 0, 0);
-        const float face =
-            Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, inner); });
-        const float dx = u - 0.42f, dy = v - 0.62f;
-        const float hl = 1.0f - Smooth(0.0f, 0.45f, std::sqrt(dx * dx + dy * dy));
-        Color c = Mix(kGoldDark, kGoldLight, 0.35f + 0.65f * hl);
-        c = Mix(Color(0.75f, 0.4f, 0.05f, 1), c, face);
-        return WithAlpha(c, rim);
-      },
-      "level_star");
 }
 
 Color Hue(float h) {
@@ -331,10 +230,10 @@ const RewardSprites& RewardSprites::Get() {
     s.Burst = SpriteOf(BurstTexture());
     s.Glow = SpriteOf(GlowTexture("reward_glow"));
     s.Trophy = SpriteOf(TrophyTexture());
-    s.Credits = SpriteOf(CreditsTexture());
+    s.Credits = SpriteOf(Painted("credits_icon"));
     s.Coin = SpriteOf(DiscIcon(Color(1.0f, 0.78f, 0.15f, 1), "coin_icon", false, false));
     s.Star = SpriteOf(DiscIcon(Color(0.55f, 0.25f, 0.9f, 1), "star_icon", true, false));
-    s.LevelStar = SpriteOf(LevelStarTexture());
+    s.LevelStar = SpriteOf(Painted("level_star"));
     s.Daub = SpriteOf(DiscIcon(Color(0.92f, 0.2f, 0.55f, 1), "daub_icon", false, false));
     s.Bolt = SpriteOf(DiscIcon(Color(0.1f, 0.7f, 0.75f, 1), "bolt_icon", false, true));
     s.Ball = SpriteOf(BallTexture(Color(0.2f, 0.5f, 0.95f, 1), "bingo_icon"));

@@ -7,12 +7,8 @@ namespace engine {
 Color Color::FromRGBA8(uint32_t rgba) {
   return {static_cast<float>((rgba >> 24) & 0xffu) / 255.0f,
           static_cast<float>((rgba >> 16) & 0xffu) / 255.0f,
-          static_cast<float>((rgba >> 8) & 0xffu) / 255.0f, static_cast<float>(rgba & 0xffu) / 255.0f};
-}
-
-Color Lerp(const Color& a, const Color& b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
-          a.a + (b.a - a.a) * t};
+          static_cast<float>((rgba >> 8) & 0xffu) / 255.0f,
+          static_cast<float>(rgba & 0xffu) / 255.0f};
 }
 
 Quat AngleAxis(float degrees, const Vec3& axis) {

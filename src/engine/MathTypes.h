@@ -25,7 +25,11 @@ struct Color {
   Vec4 ToVec4() const { return {r, g, b, a}; }
   bool operator==(const Color&) const = default;
 };
-Color Lerp(const Color& a, const Color& b, float t);
+// Inline: painters call it for every pixel.
+inline Color Lerp(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+          a.a + (b.a - a.a) * t};
+}
 
 // Rotation from Euler angles in degrees, applied about z, then x, then y.
 Quat QuatFromEuler(const Vec3& degrees);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <numbers>
@@ -11,6 +12,7 @@
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Log.h"
 #include "engine/Transform.h"
 #include "engine/detail/EngineInternals.h"
 
@@ -274,7 +276,18 @@ std::shared_ptr<Texture> Texture::CreateLazy(int width, int height, PixelMaker m
 void Texture::MakePixels() const {
   PixelMaker make = std::move(make_);
   make_ = nullptr;
+  if (!Log::Enabled(LogLevel::Debug)) {
+    TakeMadePixels(make());
+    return;
+  }
+  // A slow start shows which pictures it spent its time on.
+  const auto start = std::chrono::steady_clock::now();
   TakeMadePixels(make());
+  char line[160];
+  std::snprintf(
+      line, sizeof line, "Picture %s (%d x %d) made in %.2f ms", name_.c_str(), width_, height_,
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  Log::Debug(line);
 }
 
 void Texture::TakeMadePixels(std::vector<uint8_t> px) const {
@@ -317,6 +330,7 @@ size_t Texture::MakeAllWaitingPixels(unsigned threads) {
     textures.push_back(std::move(t));
   }
   waiting.clear();
+  const auto start = std::chrono::steady_clock::now();
   std::vector<std::vector<uint8_t>> made(makers.size());
   std::atomic<size_t> next{0};
   std::exception_ptr failure;
@@ -338,6 +352,15 @@ size_t Texture::MakeAllWaitingPixels(unsigned threads) {
     work();
   }
   for (size_t i = 0; i < textures.size(); ++i) textures[i]->TakeMadePixels(std::move(made[i]));
+  if (!textures.empty() && Log::Enabled(LogLevel::Debug)) {
+    char line[128];
+    std::snprintf(
+        line, sizeof line, "%zu pictures made on %u threads in %.2f ms", textures.size(),
+        std::max(threads, 1u),
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    Log::Debug(line);
+  }
   if (failure) std::rethrow_exception(failure);
   return textures.size();
 }

@@ -9,6 +9,7 @@
 // Sans Bold is looked up through fontconfig.
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -21,6 +22,7 @@
 #include "Art.h"
 #include "PowerupIcons.h"
 #include "Raster.h"
+#include "engine/PixelFile.h"
 
 namespace {
 
@@ -83,7 +85,18 @@ bool WriteSheetFiles(const std::filesystem::path& dir, const std::string& name,
     std::cerr << "tb_sheetgen: PNG encoding failed for " << name << "\n";
     return false;
   }
+  // The same picture as a texture keeps it (bottom row first), for the game to read undecoded;
+  // it names the PNG it came from so a sheet redrawn without it is not taken for it.
+  std::vector<uint8_t> bottomFirst(rgba.size());
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(bottomFirst.data() + static_cast<size_t>(y) * row,
+                rgba.data() + static_cast<size_t>(height - 1 - y) * row, row);
+  }
+  const std::string pixels =
+      engine::pixelfile::Encode(width, height, bottomFirst.data(), engine::pixelfile::Hash(png));
   if (!WriteFileAtomically(dir / (name + ".png"), png) ||
+      !WriteFileAtomically(dir / (name + ".pixels"), pixels) ||
       !WriteFileAtomically(dir / (name + ".txt"), description)) {
     std::cerr << "tb_sheetgen: cannot write " << (dir / name).string() << ".*\n";
     return false;

@@ -1,0 +1,292 @@
+#include "content/PaintedArt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/geometric.hpp>
+
+#include "content/PaintKit.h"
+#include "content/Palette.h"
+#include "content/ProceduralArt.h"
+#include "engine/PixelFile.h"
+
+namespace tb::content::painted {
+
+namespace {
+
+float SmoothStep(float e0, float e1, float x) {
+  const float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
+}
+
+// Signed distance to a rounded box of half size h and corner radius r (negative inside).
+float RoundedBoxDistance(Vec2 p, Vec2 h, float r) {
+  const Vec2 q = glm::abs(p) - h + Vec2(r);
+  return glm::length(glm::max(q, Vec2(0.0f))) + std::min(std::max(q.x, q.y), 0.0f) - r;
+}
+
+// ---- The cards
+
+// The grid face: one rounded tile per square, tinted by column, on a darker ground; the tiles
+// are the only grid a card shows (the number sprites are digits only).
+struct FaceLook {
+  Color ground, tileBase;
+  float tint = 0;
+  Color rim;
+};
+constexpr float kFacePixelsPerUnit = 2.0f;  // sharp tile edges on a full-height card
+
+Color FacePixel(const FaceLook& look, float u, float v) {
+  const float cellW = kGridWidth / 5.0f, cellH = kGridHeight / 5.0f;
+  const int col = std::clamp(static_cast<int>(u * 5.0f), 0, 4);
+  const int row = std::clamp(static_cast<int>(v * 5.0f), 0, 4);
+  const float fy = v * 5.0f - static_cast<float>(row);
+  const Vec2 local((u * 5.0f - static_cast<float>(col) - 0.5f) * cellW, (fy - 0.5f) * cellH);
+  const float d =
+      RoundedBoxDistance(local, Vec2(kTileWidth, kTileHeight) * 0.5f, kTileHeight * 0.18f);
+  const Color tile =
+      art::Mix(look.tileBase, palette::kColumns[static_cast<size_t>(col)], look.tint);
+  const Color lit = art::Mix(art::Shade(tile, 0.93f), art::Mix(tile, Color::White(), 0.3f),
+                             std::clamp(fy, 0.0f, 1.0f));
+  const float inTile = 1.0f - SmoothStep(-0.6f, 0.6f, d);
+  const float rimAmount = SmoothStep(-3.0f, -1.6f, d) * inTile;
+  Color c = art::Mix(look.ground, lit, inTile);
+  c = art::Mix(c, look.rim, rimAmount);
+  c.a = 1.0f;
+  return c;
+}
+
+// The card's body: a gradient panel with a bright border and a glossy header band.
+struct BodyLook {
+  Color bottom, top, border;
+};
+
+Color BodyPixel(const BodyLook& look, float u, float v) {
+  const Vec2 p((u - 0.5f) * kCardWidth, (v - 0.5f) * kCardHeight);
+  const float d = RoundedBoxDistance(p, Vec2(kCardWidth, kCardHeight) * 0.5f, 14.0f);
+  Color c = art::Mix(look.bottom, look.top, v);
+  if (p.y > kGridCentreY + kGridHeight * 0.5f) c = art::Shade(c, 1.25f);  // header band
+  const float b = SmoothStep(-7.0f, -5.0f, d);
+  c = art::Mix(c, look.border, b);
+  c.a = 1.0f;
+  return c;
+}
+
+// ---- The gold mine's rock wall
+
+float NoiseHash(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>(h ^ (h >> 16)) / 4294967295.0f;
+}
+
+float ValueNoise(float x, float y) {
+  const float fx = std::floor(x), fy = std::floor(y);
+  const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+  const float tx = x - fx, ty = y - fy;
+  const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  const float a = NoiseHash(ix, iy), b = NoiseHash(ix + 1, iy), c = NoiseHash(ix, iy + 1),
+              d = NoiseHash(ix + 1, iy + 1);
+  return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
+}
+
+float Fbm(float x, float y) {
+  float sum = 0, amp = 0.5f;
+  for (int i = 0; i < 4; ++i) {
+    sum += amp * ValueNoise(x, y);
+    x *= 2.03f;
+    y *= 2.03f;
+    amp *= 0.5f;
+  }
+  return sum;
+}
+
+Color RockPixel(float u, float v) {
+  using namespace mine;
+  const float wx = kWallCentre.x + (u - 0.5f) * kWallSize.x;
+  const float wy = kWallCentre.y + (v - 0.5f) * kWallSize.y;
+  const float n = Fbm(wx * 0.55f, wy * 0.55f);
+  Color c = art::Mix(art::Shade(kRock, 0.55f), art::Shade(kRock, 1.35f), n);
+  // Cracks, and knobbly stones catching the light from above.
+  const float crack = std::abs(ValueNoise(wx * 1.1f + 7.0f, wy * 1.1f) - 0.5f);
+  if (crack < 0.012f) c = art::Shade(c, 0.6f);
+  const float lump = Fbm(wx * 2.2f + 3.0f, wy * 2.2f - 5.0f);
+  c = art::Shade(c, 0.85f + 0.35f * lump);
+  // Veins and flecks of gold.
+  const float vein = 1.0f - std::abs(ValueNoise(wx * 0.3f - 2.0f, wy * 0.7f) - 0.5f) * 2.0f;
+  if (vein > 0.985f && lump > 0.55f) c = art::Mix(c, kGoldColour, 0.55f);
+  if (NoiseHash(static_cast<int>(wx * 16.0f), static_cast<int>(wy * 16.0f)) > 0.996f)
+    c = art::Mix(c, Color(1, 0.92f, 0.55f, 1), 0.85f);
+  // Warm light round the lanterns, darkness at the edges.
+  float light = 0.35f;
+  for (const Vec2& l : kLanterns) {
+    const float dx = (wx - l.x) / 5.5f, dy = (wy - l.y) / 4.0f;
+    light += 0.85f * std::exp(-(dx * dx + dy * dy));
+  }
+  const float ex = (u - 0.5f) * 2.0f, ey = (v - 0.55f) * 2.0f;
+  light *= 1.0f - 0.35f * std::min(1.0f, ex * ex * 0.6f + ey * ey);
+  c = art::Shade(c, std::min(1.4f, light));
+  return Color(c.r + 0.05f * light * light, c.g + 0.02f * light, c.b, 1.0f);
+}
+
+// ---- Reward icons
+
+// A fanned stack of three bingo cards: the credits that buy cards.
+const std::array<Color, 3> kCreditFaces = {Color(0.2f, 0.75f, 0.95f, 1),
+                                           Color(0.95f, 0.3f, 0.6f, 1), Color(1.0f, 0.8f, 0.2f, 1)};
+
+Color CreditsPixel(float u, float v) {
+  using namespace paintkit;
+  constexpr float S = 128;
+  const float x = (u - 0.5f) * S, y = (v - 0.5f) * S;
+  Color c(0, 0, 0, 0);
+  for (int k = 0; k < 3; ++k) {
+    const float a = (static_cast<float>(k) - 1.0f) * 0.28f;
+    const float rx = std::cos(a) * x + std::sin(a) * (y + 40);
+    const float ry = -std::sin(a) * x + std::cos(a) * (y + 40) - 40;
+    const float card = RoundBox(rx, ry - 4, 30, 40, 7);
+    Color face = kCreditFaces[static_cast<size_t>(k)];
+    // Header strip and a grid of dots.
+    if (ry > 24) face = art::Shade(face, 0.7f);
+    const float gx = std::fmod(std::abs(rx + 100.0f), 14.0f) - 7.0f;
+    const float gy = std::fmod(std::abs(ry + 100.0f), 14.0f) - 7.0f;
+    if (ry < 20 && ry > -36 && gx * gx + gy * gy < 10.0f) face = Color(1, 1, 1, 1);
+    c = Over(c, WithAlpha(Color(0.1f, 0.05f, 0.2f, 1), Cover(card - 2.5f)));
+    c = Over(c, WithAlpha(face, Cover(card)));
+  }
+  return c;
+}
+
+// The gold star of a level.
+Color LevelStarPixel(float u, float v) {
+  using namespace paintkit;
+  constexpr float N = 256;
+  static const auto outer = StarPoints(0.5f, 0.47f, 0.49f, 0.27f, 5);
+  static const auto inner = StarPoints(0.5f, 0.47f, 0.43f, 0.235f, 5);
+  const float rim = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, outer); });
+  if (rim <= 0.0f) return Color(0, 0, 0, 0);
+  const float face = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, inner); });
+  const float dx = u - 0.42f, dy = v - 0.62f;
+  const float hl = 1.0f - Smooth(0.0f, 0.45f, std::sqrt(dx * dx + dy * dy));
+  Color c = art::Mix(kGoldDark, kGoldLight, 0.35f + 0.65f * hl);
+  c = art::Mix(Color(0.75f, 0.4f, 0.05f, 1), c, face);
+  return WithAlpha(c, rim);
+}
+
+// ---- The book
+
+// The recipe: the picture's name, size and the bytes of every value its painter takes.
+uint64_t Recipe(const std::string& name, int width, int height, const void* inputs,
+                size_t inputSize) {
+  std::string bytes = name;
+  bytes.push_back('\0');
+  bytes.append(reinterpret_cast<const char*>(&width), sizeof width);
+  bytes.append(reinterpret_cast<const char*>(&height), sizeof height);
+  bytes.append(static_cast<const char*>(inputs), inputSize);
+  return engine::pixelfile::Hash(bytes);
+}
+
+template <class PixelFn>
+Picture Entry(std::string name, int width, int height, uint64_t recipe, PixelFn pixel) {
+  Picture p;
+  p.name = std::move(name);
+  p.width = width;
+  p.height = height;
+  p.recipe = recipe;
+  p.paint = [width, height, pixel] { return art::PaintPixels(width, height, pixel); };
+  p.pixel = std::move(pixel);
+  return p;
+}
+
+Picture Face(std::string name, const FaceLook& look) {
+  const int w = static_cast<int>(kGridWidth * kFacePixelsPerUnit);
+  const int h = static_cast<int>(kGridHeight * kFacePixelsPerUnit);
+  // The column tints are painted in too.
+  struct Inputs {
+    FaceLook look;
+    std::array<Color, 5> columns;
+    float grid[5];
+  } inputs{look, palette::kColumns, {kGridWidth, kGridHeight, kTileWidth, kTileHeight, 0.18f}};
+  static_assert(sizeof(Inputs) == 38 * sizeof(float), "no padding in the hashed bytes");
+  const uint64_t recipe = Recipe(name, w, h, &inputs, sizeof inputs);
+  return Entry(std::move(name), w, h, recipe,
+               [look](float u, float v) { return FacePixel(look, u, v); });
+}
+
+Picture Body(std::string name, const BodyLook& look) {
+  struct Inputs {
+    BodyLook look;
+    float card[4];
+  } inputs{look, {kCardWidth, kCardHeight, kGridCentreY, kGridHeight}};
+  static_assert(sizeof(Inputs) == 16 * sizeof(float), "no padding in the hashed bytes");
+  const uint64_t recipe = Recipe(name, 150, 150, &inputs, sizeof inputs);
+  return Entry(std::move(name), 150, 150, recipe,
+               [look](float u, float v) { return BodyPixel(look, u, v); });
+}
+
+Picture Rock() {
+  using namespace mine;
+  struct Inputs {
+    Color rock, gold;
+    Vec3 centre;
+    Vec2 size;
+    std::array<Vec2, 3> lanterns;
+  } inputs{kRock, kGoldColour, kWallCentre, kWallSize, kLanterns};
+  static_assert(sizeof(Inputs) == 19 * sizeof(float), "no padding in the hashed bytes");
+  const uint64_t recipe = Recipe("mine_rock", 576, 320, &inputs, sizeof inputs);
+  return Entry("mine_rock", 576, 320, recipe, RockPixel);
+}
+
+std::vector<Picture> MakeBook() {
+  const Color gold = palette::kGold;
+  std::vector<Picture> book;
+  book.push_back(
+      Face("card_front", {Color(0.62f, 0.52f, 0.74f, 1.0f), Color(0.99f, 0.98f, 1.0f, 1.0f), 0.18f,
+                          Color(0.55f, 0.58f, 0.72f, 1.0f)}));
+  book.push_back(Face("card_front_blackout", {Color(0.14f, 0.06f, 0.26f, 1.0f),
+                                              Color(0.30f, 0.14f, 0.48f, 1.0f), 0.25f, gold}));
+  book.push_back(Body("card_back",
+                      {Color(0.55f, 0.10f, 0.62f, 1.0f), Color(0.92f, 0.16f, 0.50f, 1.0f), gold}));
+  book.push_back(Body("card_back_blackout",
+                      {Color(0.08f, 0.04f, 0.18f, 1.0f), Color(0.25f, 0.08f, 0.36f, 1.0f), gold}));
+  book.push_back(
+      Face("fire_front", {Color(0.30f, 0.03f, 0.02f, 1.0f), Color(0.80f, 0.16f, 0.04f, 1.0f), 0.1f,
+                          Color(1.0f, 0.62f, 0.12f, 1.0f)}));
+  book.push_back(
+      Body("fire_back", {Color(0.75f, 0.12f, 0.02f, 1.0f), Color(1.0f, 0.55f, 0.05f, 1.0f),
+                         Color(1.0f, 0.9f, 0.4f, 1.0f)}));
+  book.push_back(Rock());
+  const std::array<Color, 3> credits = kCreditFaces;
+  book.push_back(Entry("credits_icon", 128, 128,
+                       Recipe("credits_icon", 128, 128, &credits, sizeof credits), CreditsPixel));
+  const std::array<Color, 2> starGold = {paintkit::kGoldDark, paintkit::kGoldLight};
+  book.push_back(Entry("level_star", 256, 256,
+                       Recipe("level_star", 256, 256, &starGold, sizeof starGold), LevelStarPixel));
+  return book;
+}
+
+}  // namespace
+
+const std::vector<Picture>& Book() {
+  static const std::vector<Picture> book = MakeBook();
+  return book;
+}
+
+const Picture* Find(std::string_view name) {
+  for (const Picture& p : Book()) {
+    if (p.name == name) return &p;
+  }
+  return nullptr;
+}
+
+std::array<uint8_t, 4> PaintedPixel(const Picture& picture, int x, int y) {
+  const Color c =
+      picture.pixel((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
+                    (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height));
+  return {art::PixelByte(c.r), art::PixelByte(c.g), art::PixelByte(c.b), art::PixelByte(c.a)};
+}
+
+std::string FileName(const Picture& picture) { return picture.name + ".pixels"; }
+
+}  // namespace tb::content::painted

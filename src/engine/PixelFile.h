@@ -1,0 +1,103 @@
+#pragma once
+// Pixel files: a picture made at build time, stored as the RGBA8 rows a texture keeps (bottom row
+// first) so the game reads it with no decoding. The header names the picture's size, a hash of
+// what it was made from (the PNG it goes with, or the painting's recipe) and a hash of the
+// pixels: a damaged, short or stale file is refused and the caller makes the picture itself.
+// Header-only: the build-time generators write the same format without linking the engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::pixelfile {
+
+inline constexpr char kMagic[8] = {'T', 'B', 'P', 'I', 'X', 'E', 'L', '1'};
+inline constexpr size_t kHeaderSize = 32;  // magic, width, height, source hash, pixel hash
+
+// A 64-bit hash of `size` bytes: four lanes of 8-byte words, so it runs at memory speed on a
+// few megabytes (about a millisecond for a number sheet).
+inline uint64_t Hash(const uint8_t* data, size_t size) {
+  constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+  uint64_t lane[4] = {0x243F6A8885A308D3ull, 0x13198A2E03707344ull, 0xA4093822299F31D0ull,
+                      0x082EFA98EC4E6C89ull};
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    for (int k = 0; k < 4; ++k) {
+      uint64_t w = 0;
+      std::memcpy(&w, data + i + static_cast<size_t>(k) * 8, 8);
+      lane[k] = (lane[k] ^ w) * kMul;
+      lane[k] ^= lane[k] >> 29;
+    }
+  }
+  uint64_t h = static_cast<uint64_t>(size) * kMul;
+  for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kMul + static_cast<uint64_t>(k);
+  for (; i < size; ++i) h = (h ^ data[i]) * 0x100000001B3ull;
+  h ^= h >> 31;
+  h *= kMul;
+  return h ^ (h >> 32);
+}
+inline uint64_t Hash(std::string_view bytes) {
+  return Hash(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+namespace detail {
+inline void PutLE(std::string& out, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xffu));
+}
+inline uint64_t GetLE(const uint8_t* p, int bytes) {
+  uint64_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+}  // namespace detail
+
+// The whole file for a `width` x `height` picture of `rgba` (width * height * 4 bytes).
+inline std::string Encode(int width, int height, const uint8_t* rgba, uint64_t sourceHash) {
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  std::string out(kMagic, sizeof kMagic);
+  detail::PutLE(out, static_cast<uint32_t>(width), 4);
+  detail::PutLE(out, static_cast<uint32_t>(height), 4);
+  detail::PutLE(out, sourceHash, 8);
+  detail::PutLE(out, Hash(rgba, size), 8);
+  out.append(reinterpret_cast<const char*>(rgba), size);
+  return out;
+}
+
+// The pixels of the file at `path` when it holds a `width` x `height` picture made from
+// `sourceHash` whose pixels match their hash; otherwise empty (no file, short, damaged, stale).
+inline std::vector<uint8_t> Read(const std::filesystem::path& path, int width, int height,
+                                 uint64_t sourceHash) {
+  std::vector<uint8_t> px;
+  if (width <= 0 || height <= 0) return px;
+  const std::unique_ptr<std::FILE, detail::FileCloser> file(std::fopen(path.c_str(), "rb"));
+  if (!file) return px;
+  uint8_t header[kHeaderSize];
+  if (std::fread(header, 1, kHeaderSize, file.get()) != kHeaderSize) return px;
+  if (std::memcmp(header, kMagic, sizeof kMagic) != 0 ||
+      detail::GetLE(header + 8, 4) != static_cast<uint32_t>(width) ||
+      detail::GetLE(header + 12, 4) != static_cast<uint32_t>(height) ||
+      detail::GetLE(header + 16, 8) != sourceHash) {
+    return px;
+  }
+  const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+  px.resize(size);
+  // One byte more than the picture: a longer file is not the one written.
+  uint8_t extra = 0;
+  if (std::fread(px.data(), 1, size, file.get()) != size ||
+      std::fread(&extra, 1, 1, file.get()) != 0 ||
+      Hash(px.data(), size) != detail::GetLE(header + 24, 8)) {
+    px.clear();
+  }
+  return px;
+}
+
+}  // namespace engine::pixelfile
