@@ -542,3 +542,84 @@ TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
   }
   EXPECT_TRUE(shelves) << "the letters should fill more than one shelf";
 }
+
+// The shadow is hidden when the rim, opaque, reaches at least a pixel past the copy's move.
+TEST(TextShadow, DrawnUnlessAnOpaqueRimCoversTheMovedCopy) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(true, 48);
+  ASSERT_NE(atlas, nullptr);
+  struct Case {
+    engine::Vec2 offset;
+    float k, outline, outlineAlpha, textAlpha, shadowAlpha;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{6, -6}, 1, 0, 0.9f, 1, 0.55f, true},       // no outline
+      {{6, -6}, 1, 10, 0.9f, 1, 0.55f, false},     // a 10 px rim over a move of 8.5
+      {{6, -6}, 1, 9, 0.9f, 1, 0.55f, true},       // 9 px: not a pixel past the move
+      {{6, -6}, 2, 9, 0.9f, 1, 0.55f, false},      // 18 px over 17: at twice the pixels it is
+      {{6, -6}, 1, 10.4f, 0.9f, 1, 0.55f, false},  // whole pixels: 10
+      {{6, -6}, 1, 9.4f, 0.9f, 1, 0.55f, true},    // whole pixels: 9
+      {{6, -6}, 1, 10, 0.5f, 1, 0.55f, true},      // a see-through rim (0.75)
+      {{6, -6}, 1, 10, 0.9f, 0.5f, 0.55f, true},   // a fading text's rim lets it through
+      {{0, 0}, 1, 0, 0.9f, 1, 0.55f, false},       // no move: none
+      {{6, -6}, 1, 0, 0.9f, 1, 0, false},          // invisible
+      {{-3, 0}, 1, 4, 1, 1, 0.55f, false},         // any direction
+      {{-3, 0}, 1, 3, 1, 1, 0.55f, true},
+  };
+  for (const Case& c : cases) {
+    engine::Text text;
+    text.SetColor(engine::Color(1, 1, 1, c.textAlpha));
+    text.outlineWidth = c.outline;
+    text.outlineColor = engine::Color(0, 0, 0, c.outlineAlpha);
+    text.shadowOffset = c.offset;
+    text.shadowColor = engine::Color(0, 0, 0, c.shadowAlpha);
+    const LaidOutText laid{atlas, c.k};
+    EXPECT_EQ(DrawsShadow(laid, text, RimRadius(laid, text)), c.drawn)
+        << c.offset.x << "," << c.offset.y << " x " << c.k << " rim " << c.outline << " alpha "
+        << c.outlineAlpha << " text " << c.textAlpha;
+  }
+}
+
+// The shadow is one quad per inked glyph, the face's moved by the offset in layout pixels, in
+// the shadow's colour faded with the text, emitted before the rims and the faces.
+TEST(TextShadow, IsTheFacesMovedAndTintedBeforeTheRims) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  TextLayout layout;
+  engine::Text text;
+  text.text = "GO! A";
+  text.fontSize = 40;
+  text.wrap = false;
+  text.SetColor(engine::Color(1, 0.8f, 0, 0.5f));
+  text.outlineWidth = 2;
+  text.outlineColor = engine::Color(0, 0, 0, 1);
+  text.shadowOffset = {5, -3};
+  text.shadowColor = engine::Color(0.1f, 0.2f, 0.3f, 0.6f);
+  const LaidOutText laid = LayOutText(fonts, layout, text, 400, 60, 1.5f);
+  ASSERT_NE(laid.atlas, nullptr);
+  const int inked = 4;
+  auto place = [](float x, float y) { return engine::Vec3(x, y, 0); };
+  auto keep = [](engine::Vec3*, float, float) {};
+  QuadStream quads;
+  const EmittedGlyphs emitted = EmitGlyphs(quads, layout, laid, text, place, keep);
+  ASSERT_EQ(emitted.shadowQuads, inked);
+  ASSERT_EQ(emitted.rimQuads, inked);
+  ASSERT_EQ(quads.count(), 3 * inked);
+  const int faces = 2 * inked;
+  for (int i = 0; i < inked; ++i) {
+    SCOPED_TRACE(i);
+    for (int corner = 0; corner < 4; ++corner) {
+      const engine::Vec3 s = quads.position(i, corner), f = quads.position(faces + i, corner);
+      EXPECT_NEAR(s.x - f.x, 5 * laid.k, 1e-3f);
+      EXPECT_NEAR(s.y - f.y, -3 * laid.k, 1e-3f);
+      EXPECT_EQ(quads.uv(i, corner), quads.uv(faces + i, corner));
+    }
+    // Stored as bytes: 0.1, 0.3 and 0.6 x 0.5.
+    const engine::Color c = quads.color(i);
+    EXPECT_NEAR(c.r, 0.1f, 0.5f / 255);
+    EXPECT_NEAR(c.b, 0.3f, 0.5f / 255);
+    EXPECT_NEAR(c.a, 0.3f, 0.5f / 255);
+  }
+}

@@ -155,12 +155,16 @@ void CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r, 
         for (int c = 0; c < 4; ++c) corners[c] += shift;
       });
   ++frame.stats->texts;
+  const GLuint atlas = tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
+  const int rimsFrom = first + emitted.shadowQuads;
+  if (emitted.shadowQuads > 0) {
+    PushBatch(atlas, TextureMode::Coverage, params, first, rimsFrom);
+  }
   if (emitted.rims) {
     PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Coverage, params,
-              first, first + emitted.rimQuads);
+              rimsFrom, rimsFrom + emitted.rimQuads);
   }
-  PushBatch(tools_.cache.AtlasTexture(*laid.atlas, *frame.stats), TextureMode::Coverage, params,
-            first + emitted.rimQuads);
+  PushBatch(atlas, TextureMode::Coverage, params, rimsFrom + emitted.rimQuads);
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {

@@ -74,6 +74,16 @@ int RimRadius(const LaidOutText& laid, const Text& text) {
   return std::clamp(static_cast<int>(std::lround(rim)), 1, FontAtlas::kMaxRimRadius);
 }
 
+bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius) {
+  if (!laid.atlas || text.shadowColor.a <= 0.0f) return false;
+  const float reach = std::hypot(text.shadowOffset.x, text.shadowOffset.y) * laid.k;
+  if (reach <= 0.0f) return false;
+  // A rim at least a pixel wider than the move covers the copy's every pixel, its soft edge
+  // included; only an opaque one hides it (1 % of the shadow's alpha at most shows through).
+  const float rimAlpha = RimDensity(text.outlineColor) * text.drawColor().a;
+  return rimRadius <= 0 || rimAlpha < 0.98f || static_cast<float>(rimRadius) < reach + 1.0f;
+}
+
 TextLayoutParams LayoutParamsOf(const Text& text, float width, float height) {
   TextLayoutParams params;
   params.width = width;

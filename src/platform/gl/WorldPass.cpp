@@ -59,6 +59,7 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
       [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
       [](Vec3*, float, float) {});
   item.quadCount = tools_.quads.count() - item.firstQuad;
+  item.shadowQuads = emitted.shadowQuads;
   item.rimQuads = emitted.rimQuads;
   if (emitted.rims) item.rims = tools_.cache.RimTexture(*emitted.rims, *frame.stats);
   items_.push_back(item);
@@ -178,13 +179,20 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     } else {
       tools_.program.SetMatrices(mvp, glm::mat3(1.0f));
       tools_.quads.Bind();
+      const int rimsFrom = item.firstQuad + item.shadowQuads;
+      const int facesFrom = rimsFrom + item.rimQuads;
+      if (item.shadowQuads > 0) {
+        tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+        tools_.quads.Draw(item.firstQuad, item.shadowQuads);
+        ++frame.stats->drawCalls;
+      }
       if (item.rimQuads > 0) {
         tools_.program.SetMaterial(item.params, item.rims, TextureMode::Coverage);
-        tools_.quads.Draw(item.firstQuad, item.rimQuads);
+        tools_.quads.Draw(rimsFrom, item.rimQuads);
         ++frame.stats->drawCalls;
       }
       tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
-      tools_.quads.Draw(item.firstQuad + item.rimQuads, item.quadCount - item.rimQuads);
+      tools_.quads.Draw(facesFrom, item.firstQuad + item.quadCount - facesFrom);
     }
     ++frame.stats->drawCalls;
   }

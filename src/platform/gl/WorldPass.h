@@ -36,7 +36,9 @@ class WorldPass {
     int firstQuad = 0;
     int quadCount = 0;
     unsigned int atlas = 0;
-    // The first `rimQuads` are the outline's, drawn from `rims`.
+    // The first `shadowQuads` are the shadow's (from the atlas), the next `rimQuads` the
+    // outline's, drawn from `rims`.
+    int shadowQuads = 0;
     int rimQuads = 0;
     unsigned int rims = 0;
   };
