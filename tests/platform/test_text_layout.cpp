@@ -623,3 +623,46 @@ TEST(TextShadow, IsTheFacesMovedAndTintedBeforeTheRims) {
     EXPECT_NEAR(c.a, 0.3f, 0.5f / 255);
   }
 }
+
+// A background bake makes the rims the asking text will draw, with the pixels the frame would
+// have made: taking the new atlas, the text's letters make nothing more.
+TEST(GlyphRims, ABackgroundBakeMakesTheWishedRimsWithTheAtlas) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  ASSERT_NE(fonts.Get(true, 40), nullptr);
+  fonts.SetBackgroundBakes(true);
+  const FontLibrary::RimWish wish{10, 220, "READY"};
+  const FontAtlas* stand_in = fonts.Get(true, 200, &wish);
+  ASSERT_NE(stand_in, nullptr);
+  ASSERT_EQ(stand_in->pixelSize(), 40);
+  fonts.FinishBakes();
+  const FontAtlas* atlas = fonts.Get(true, 200, &wish);
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_EQ(atlas->pixelSize(), 200);
+  // 10 units at 200 / 220 pixels a unit: 9.09, so 9 px.
+  GlyphRims& rims = atlas->Rims(9);
+  int y0 = 0, y1 = 0;
+  ASSERT_TRUE(rims.TakeChangedRows(y0, y1)) << "the worker made no rims";
+  const int height = rims.height();
+  for (const char c : std::string("READY")) rims.Glyph(atlas->Glyph(static_cast<char32_t>(c)));
+  EXPECT_FALSE(rims.TakeChangedRows(y0, y1)) << "a letter was left for the frame to make";
+  EXPECT_EQ(rims.height(), height);
+
+  // The same rims made on demand, as a text drawn without background bakes makes them.
+  FontLibrary direct;
+  const FontAtlas* same = direct.Get(true, 200);
+  ASSERT_NE(same, nullptr);
+  GlyphRims& made = same->Rims(9);
+  for (const char c : std::string("READY")) {
+    SCOPED_TRACE(c);
+    const BakedGlyph& face = atlas->Glyph(static_cast<char32_t>(c));
+    const PixelBox a = RimBox(rims, face), b = RimBox(made, same->Glyph(static_cast<char32_t>(c)));
+    ASSERT_EQ(a.w, b.w);
+    ASSERT_EQ(a.h, b.h);
+    for (int y = 0; y < a.h; ++y) {
+      const auto ra = rims.bitmap().begin() + static_cast<std::ptrdiff_t>(a.y + y) * rims.width();
+      const auto rb = made.bitmap().begin() + static_cast<std::ptrdiff_t>(b.y + y) * made.width();
+      ASSERT_TRUE(std::equal(ra + a.x, ra + a.x + a.w, rb + b.x)) << "row " << y;
+    }
+  }
+}

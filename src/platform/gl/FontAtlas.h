@@ -3,7 +3,9 @@
 // bitmap, with the metrics the layout and the quad builder need. Baked on the CPU by FontFace;
 // the renderer uploads the bitmap once.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -96,6 +98,11 @@ class FontAtlas final : public GlyphMetricsSource {
   float lineGap() const override { return lineGap_; }
 
   static constexpr int kMaxRimRadius = 48;
+  // The rim radius of an outline `rimPixels` wide in atlas pixels: whole pixels, so a text that
+  // scales uses a few rim images, not one per size; a hairline still draws.
+  static int RimRadiusOf(float rimPixels) {
+    return std::clamp(static_cast<int>(std::lround(rimPixels)), 1, kMaxRimRadius);
+  }
   // The rims of radius `radius` (clamped to 1..kMaxRimRadius), made on the first call. Not
   // thread-safe: the renderer's thread only.
   GlyphRims& Rims(int radius) const;

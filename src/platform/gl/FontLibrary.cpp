@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontFace.h"
+#include "platform/gl/TextLayout.h"
 
 namespace engine::gl {
 namespace {
@@ -20,6 +21,16 @@ std::shared_ptr<FontFace> LoadFirst(const std::vector<std::string>& paths, std::
     if (auto face = FontFace::Load(path, error)) return face;
   }
   return nullptr;
+}
+// The rims a text laid out on `atlas` will draw (its layout's k is the atlas's pixel size over
+// the font size).
+void MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float fontSize,
+                    const std::string& text) {
+  const float k = static_cast<float>(atlas.pixelSize()) / fontSize;
+  GlyphRims& rims = atlas.Rims(FontAtlas::RimRadiusOf(outlineWidth * k));
+  std::vector<char32_t> codepoints;
+  DecodeUtf8(text, codepoints);
+  for (const char32_t c : codepoints) rims.Glyph(atlas.Glyph(c));
 }
 }  // namespace
 
@@ -111,7 +122,7 @@ void FontLibrary::SetBackgroundBakes(bool on) {
 
 void FontLibrary::FinishBakes() { TakeBake(true); }
 
-const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
+const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims) {
   if (!regular_) return nullptr;
   pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
   if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
@@ -121,8 +132,22 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
       // One bake at a time: a zoom asks for many sizes, the ones it settles on matter.
       if (!bake_) {
         std::shared_ptr<const FontFace> f = face;
-        bake_ = Bake{bold, pixelSize,
-                     std::async(std::launch::async, [f, pixelSize] { return f->Bake(pixelSize); })};
+        // The atlas is the worker's alone until it is taken, so its rims may be made there.
+        RimWish wish;
+        std::string letters;
+        if (rims && rims->outlineWidth > 0.0f && rims->fontSize > 0.0f) {
+          wish = *rims;
+          letters = std::string(rims->text);
+        }
+        bake_ =
+            Bake{bold, pixelSize,
+                 std::async(std::launch::async, [f, pixelSize, wish, letters = std::move(letters)] {
+                   std::unique_ptr<FontAtlas> atlas = f->Bake(pixelSize);
+                   if (atlas && wish.outlineWidth > 0.0f) {
+                     MakeWishedRims(*atlas, wish.outlineWidth, wish.fontSize, letters);
+                   }
+                   return atlas;
+                 })};
       }
       return stand_in;
     }

@@ -51,7 +51,9 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
   LaidOutText out;
   if (text.text.empty() || text.fontSize <= 0 || screenPixelsPerUnit <= 0) return out;
   auto layOut = [&](float fontSize) {
-    out.atlas = fonts.Get(text.bold, AtlasPixelSize(fontSize * screenPixelsPerUnit));
+    const FontLibrary::RimWish rims{text.outlineColor.a > 0.0f ? text.outlineWidth : 0.0f, fontSize,
+                                    text.text};
+    out.atlas = fonts.Get(text.bold, AtlasPixelSize(fontSize * screenPixelsPerUnit), &rims);
     if (!out.atlas) return false;
     out.k = static_cast<float>(out.atlas->pixelSize()) / fontSize;
     layout.Layout(text.text, *out.atlas, LayoutParamsOf(text, width * out.k, height * out.k));
@@ -70,8 +72,7 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
 
 int RimRadius(const LaidOutText& laid, const Text& text) {
   if (!laid.atlas || text.outlineWidth <= 0.0f || text.outlineColor.a <= 0.0f) return 0;
-  const float rim = text.outlineWidth * laid.k;
-  return std::clamp(static_cast<int>(std::lround(rim)), 1, FontAtlas::kMaxRimRadius);
+  return FontAtlas::RimRadiusOf(text.outlineWidth * laid.k);
 }
 
 bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius) {
