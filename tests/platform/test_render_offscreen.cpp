@@ -460,6 +460,52 @@ TEST_F(RenderOffscreen, ATextsShadowIsItsGlyphsMovedUnderTheOutline) {
   EXPECT_GT(BrightPixels(p, bottom), 500);  // the outlines were drawn
 }
 
+// An outlined glyph is its face blended over its rim, as two passes would draw them: where the
+// rim is whole every pixel mixes the face's red and the rim's green alone (r + g = 255, no blue),
+// and on the rim's soft outer edge the green lies over the background by the rim's coverage.
+TEST_F(RenderOffscreen, AnOutlinedGlyphIsItsFaceOverItsRim) {
+  MainCamera();
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  Text* t = MakeElement(canvasObject->transform(), {300, 150, 1200, 780})
+                ->gameObject()
+                .AddComponent<Text>();
+  t->text = "O";
+  t->fontSize = 600;  // 200 px
+  t->bold = true;
+  t->alignment = TextAnchor::MiddleCenter;
+  t->SetColor({1, 0, 0, 1});
+  t->outlineWidth = 45;  // 15 px
+  t->outlineColor = {0, 1, 0, 1};
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  int red = 0, green = 0, mixes = 0, edge = 0;
+  for (int y = 50; y < 310; ++y) {
+    for (int x = 100; x < 500; ++x) {
+      const Rgba c = PixelAt(p, x, y);
+      // What is left of the background, read from the blue only it has.
+      const float bg = static_cast<float>(c.b) / static_cast<float>(kBackground.b);
+      const float ink = 255 * (1 - bg);
+      EXPECT_NEAR(c.r + c.g, ink + (kBackground.r + kBackground.g) * bg, 4)
+          << "at " << x << ", " << y;
+      if (c.b <= 1) {
+        red += c.r >= 250;
+        green += c.g >= 250;
+        mixes += c.r > 30 && c.g > 30;
+      } else if (c.b < kBackground.b - 3) {
+        // The rim's soft outer edge: green over the background, no face.
+        EXPECT_NEAR(c.r, kBackground.r * bg, 3) << "at " << x << ", " << y;
+        ++edge;
+      }
+    }
+  }
+  EXPECT_GT(red, 2000);
+  EXPECT_GT(green, 2000);
+  EXPECT_GT(mixes, 40) << "the face's soft edge should lie over the rim";
+  EXPECT_GT(edge, 40);
+  EXPECT_TRUE(Near(p, {20, 20}, kBackground));
+}
+
 // A picture seen much smaller than its pixels samples its mipmap levels: fine red and blue
 // stripes shrunk eightfold read as their mix, not as one of the stripes (no levels) or black (an
 // incomplete chain). Odd sides (96 x 40 halves to 3 x 1 and 1 x 1) must complete the chain too.

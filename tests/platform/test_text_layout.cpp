@@ -478,7 +478,7 @@ TEST(GlyphRims, RadiusIsTheOutlineInWholeAtlasPixels) {
   EXPECT_EQ(RimRadius(LaidOutText{nullptr, 1}, engine::Text{}), 0);
 }
 
-TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
+TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphThatDrawsTheFaceToo) {
   FontLibrary fonts;
   ASSERT_TRUE(fonts.available()) << fonts.error();
   TextLayout layout;
@@ -503,7 +503,25 @@ TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
   ASSERT_NE(outlined.rims, nullptr);
   EXPECT_EQ(outlined.rims->radius(), 4);
   EXPECT_EQ(outlined.rimQuads, inked);
-  EXPECT_EQ(quads.count(), 2 * inked);
+  EXPECT_EQ(quads.count(), inked);
+  // The faces are in the rims' image, each at its place inside its rim.
+  const GlyphRims& rims = *outlined.rims;
+  const FontAtlas& atlas = *laid.atlas;
+  for (const char c : std::string("GO!AB")) {
+    SCOPED_TRACE(c);
+    const BakedGlyph& face = atlas.Glyph(static_cast<char32_t>(c));
+    const PixelBox f = BoxOf(face, atlas.width(), atlas.height());
+    const PixelBox r = RimBox(*outlined.rims, face);
+    const int pad = rims.radius() + 1;
+    ASSERT_EQ(r.w, f.w + 2 * pad);
+    for (int y = 0; y < f.h; ++y) {
+      const auto from =
+          atlas.bitmap().begin() + static_cast<std::ptrdiff_t>(f.y + y) * atlas.width();
+      const auto to = rims.faces().begin() +
+                      static_cast<std::ptrdiff_t>(r.y + pad + y) * rims.width() + r.x + pad;
+      ASSERT_TRUE(std::equal(from + f.x, from + f.x + f.w, to)) << "row " << y;
+    }
+  }
 }
 
 TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
@@ -606,15 +624,18 @@ TEST(TextShadow, IsTheFacesMovedAndTintedBeforeTheRims) {
   const EmittedGlyphs emitted = EmitGlyphs(quads, layout, laid, text, place, keep);
   ASSERT_EQ(emitted.shadowQuads, inked);
   ASSERT_EQ(emitted.rimQuads, inked);
-  ASSERT_EQ(quads.count(), 3 * inked);
-  const int faces = 2 * inked;
+  ASSERT_EQ(quads.count(), 2 * inked);
+  QuadStream plain;  // where the faces go without the outline
+  text.outlineWidth = 0;
+  EmitGlyphs(plain, layout, laid, text, place, keep);
+  ASSERT_EQ(plain.count(), 2 * inked);
   for (int i = 0; i < inked; ++i) {
     SCOPED_TRACE(i);
     for (int corner = 0; corner < 4; ++corner) {
-      const engine::Vec3 s = quads.position(i, corner), f = quads.position(faces + i, corner);
+      const engine::Vec3 s = quads.position(i, corner), f = plain.position(inked + i, corner);
       EXPECT_NEAR(s.x - f.x, 5 * laid.k, 1e-3f);
       EXPECT_NEAR(s.y - f.y, -3 * laid.k, 1e-3f);
-      EXPECT_EQ(quads.uv(i, corner), quads.uv(faces + i, corner));
+      EXPECT_EQ(quads.uv(i, corner), plain.uv(inked + i, corner));
     }
     // Stored as bytes: 0.1, 0.3 and 0.6 x 0.5.
     const engine::Color c = quads.color(i);

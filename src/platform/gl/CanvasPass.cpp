@@ -161,10 +161,13 @@ void CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r, 
     PushBatch(atlas, TextureMode::Coverage, params, first, rimsFrom);
   }
   if (emitted.rims) {
-    PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Coverage, params,
-              rimsFrom, rimsFrom + emitted.rimQuads);
+    MaterialParams outlined = params;
+    outlined.outline = emitted.outline;
+    PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Outlined, outlined,
+              rimsFrom);
+  } else {
+    PushBatch(atlas, TextureMode::Coverage, params, rimsFrom);
   }
-  PushBatch(atlas, TextureMode::Coverage, params, rimsFrom + emitted.rimQuads);
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {

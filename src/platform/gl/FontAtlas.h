@@ -39,6 +39,9 @@ class GlyphRims {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& bitmap() const { return bitmap_; }
+  // The glyphs' own coverage at their place inside their rims (as big as bitmap()), so one
+  // quad draws a glyph's outline and face.
+  const std::vector<uint8_t>& faces() const { return faces_; }
   uint64_t serial() const { return serial_; }
   // The rim's quad and atlas coordinates for a glyph of the atlas (v runs down the bitmap),
   // its pixels made on the first call; all zero for a glyph without pixels.
@@ -65,6 +68,7 @@ class GlyphRims {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> bitmap_;
+  std::vector<uint8_t> faces_;
   std::vector<Slot> slots_;
   BakedGlyph none_;
   uint64_t serial_ = 0;

@@ -49,16 +49,18 @@ inline float RimDensity(const Color& outline) {
 // `rimRadius` atlas pixels) does not hide it, being see-through or not reaching a pixel past it.
 bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius);
 
-// What EmitGlyphs wrote: first the shadow's quads (sampling the atlas), then the outline's (one
-// per glyph, sampling `rims`), then the faces (sampling the atlas).
+// What EmitGlyphs wrote: first the shadow's quads (sampling the atlas), then the glyphs'. With
+// an outline the glyphs are `rimQuads`, one per glyph sampling `rims` (TextureMode::Outlined, in
+// the face's colour over `outline`); without, the faces sampling the atlas.
 struct EmittedGlyphs {
   GlyphRims* rims = nullptr;
   int shadowQuads = 0;
   int rimQuads = 0;
+  Color outline = Color::Clear();
 };
 
-// Emits the quads of the laid-out glyphs: the shadow's first, then the outline's, then the
-// faces. `place(px, py)` maps layout pixels to the stream's space; `snap(corners, penX, penY)`
+// Emits the quads of the laid-out glyphs: the shadow's first, then the glyphs (outlined or
+// plain). `place(px, py)` maps layout pixels to the stream's space; `snap(corners, penX, penY)`
 // may move a glyph's corners (whole-pixel placement).
 template <class Place, class Snap>
 EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const LaidOutText& laid,
@@ -96,12 +98,14 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
         emit(nullptr, shadow, text.shadowOffset.x * laid.k, text.shadowOffset.y * laid.k);
   }
   if (radius > 0) {
-    Color outline = text.outlineColor;
-    outline.a = RimDensity(outline) * face.a;
+    // The face is drawn from the rims too: one quad per glyph covers both.
+    out.outline = text.outlineColor;
+    out.outline.a = RimDensity(out.outline) * face.a;
     out.rims = &atlas.Rims(radius);
-    out.rimQuads = emit(out.rims, outline, 0, 0);
+    out.rimQuads = emit(out.rims, face, 0, 0);
+  } else {
+    emit(nullptr, face, 0, 0);
   }
-  emit(nullptr, face, 0, 0);
   return out;
 }
 

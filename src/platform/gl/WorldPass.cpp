@@ -61,6 +61,7 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
   item.quadCount = tools_.quads.count() - item.firstQuad;
   item.shadowQuads = emitted.shadowQuads;
   item.rimQuads = emitted.rimQuads;
+  item.params.outline = emitted.outline;
   if (emitted.rims) item.rims = tools_.cache.RimTexture(*emitted.rims, *frame.stats);
   items_.push_back(item);
   ++frame.stats->texts;
@@ -180,19 +181,18 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
       tools_.program.SetMatrices(mvp, glm::mat3(1.0f));
       tools_.quads.Bind();
       const int rimsFrom = item.firstQuad + item.shadowQuads;
-      const int facesFrom = rimsFrom + item.rimQuads;
       if (item.shadowQuads > 0) {
         tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
         tools_.quads.Draw(item.firstQuad, item.shadowQuads);
         ++frame.stats->drawCalls;
       }
       if (item.rimQuads > 0) {
-        tools_.program.SetMaterial(item.params, item.rims, TextureMode::Coverage);
+        tools_.program.SetMaterial(item.params, item.rims, TextureMode::Outlined);
         tools_.quads.Draw(rimsFrom, item.rimQuads);
-        ++frame.stats->drawCalls;
+      } else {
+        tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+        tools_.quads.Draw(rimsFrom, item.firstQuad + item.quadCount - rimsFrom);
       }
-      tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
-      tools_.quads.Draw(facesFrom, item.firstQuad + item.quadCount - facesFrom);
     }
     ++frame.stats->drawCalls;
   }
