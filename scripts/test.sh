@@ -14,6 +14,9 @@ time bash scripts/deps.sh
 # Offscreen rendering in tests: SDL's offscreen driver on Mesa's software OpenGL.
 export SDL_VIDEODRIVER=offscreen
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa's software rasteriser draws in the test's own thread: its threads (one per core) cost a
+# third more CPU time than they save in wall time, and ctest keeps every core busy anyway.
+export LP_NUM_THREADS=0
 export SDL_AUDIODRIVER=dummy
 # OpenAL Soft's null output lets the sound backend's tests run without a device.
 export ALSOFT_DRIVERS=null

@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -208,6 +210,15 @@ void FinishRequestsInFlight(engine::Engine& engine, double limitSeconds) {
   }
 }
 
+// One file per way of starting: the menu's texts are not a round's.
+std::string StartTextSizesFile(const std::string& scene) {
+  std::string name;
+  for (const char c : scene) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return "text-sizes-" + (name.empty() ? std::string("menu") : name) + ".txt";
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -358,11 +369,14 @@ int Run(int argc, char** argv) {
 
   engine::Engine engine;
 #ifdef TB_HAVE_DESKTOP
+  std::future<std::unique_ptr<engine::AudioBackend>> soundOpening;
   engine::SdlPlatform* window = nullptr;
   if (!opt.headless) {
     engine::SdlPlatform::Options windowOptions;
     // A screenshot must show the same picture every run; a player must never see a stall.
     windowOptions.backgroundTextBakes = opt.screenshot.empty();
+    windowOptions.programCache = dataDir / "cache" / "programs";
+    windowOptions.startTextSizes = dataDir / "cache" / StartTextSizesFile(opt.scene);
     if (const auto size = ParseWindowSize(opt.window)) {
       windowOptions.width = size->width;
       windowOptions.height = size->height;
@@ -383,10 +397,11 @@ int Run(int argc, char** argv) {
     }
     window = platform.get();
     engine.SetPlatform(std::move(platform));
-    if (opt.screenshot.empty()) {
-      if (auto sound = engine::al::CreateOpenALBackend())
-        engine.audio().SetBackend(std::move(sound));
-    }
+    // Opening the audio device takes milliseconds the first frames need; the sound joins when
+    // it is open (a clip already playing starts over on it).
+    if (opt.screenshot.empty())
+      soundOpening =
+          std::async(std::launch::async, [] { return engine::al::CreateOpenALBackend(); });
   }
 #else
   if (!opt.headless) {
@@ -477,12 +492,21 @@ int Run(int argc, char** argv) {
   bool ready = false;
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
+#ifdef TB_HAVE_DESKTOP
+    if (soundOpening.valid() &&
+        soundOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+      if (auto sound = soundOpening.get()) engine.audio().SetBackend(std::move(sound));
+    }
+#endif
     engine.Step(realTime ? clock.Tick() : engine.headlessFrameTime());
     if (engine.platform()->QuitRequested()) break;
     if (!ready) engine::startup::Mark("frame " + std::to_string(i + 1));
     if (!ready && engine.activeScene().name() != content::kStartScene) {
       ready = true;
       engine::startup::Mark("first frame of " + engine.activeScene().name());
+#ifdef TB_HAVE_DESKTOP
+      if (window) window->SaveStartTextSizes();
+#endif
       if (opt.exitWhenReady) break;
     }
     if (soundPaced) {

@@ -9,7 +9,7 @@
 
 namespace engine {
 class GameObject;
-class Sprite;
+struct Sprite;
 }  // namespace engine
 
 namespace tb {

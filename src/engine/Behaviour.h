@@ -76,7 +76,7 @@ class Behaviour : public Component {
   bool skipUpdate_ = false;
   bool skipLateUpdate_ = false;
   bool skipFixedUpdate_ = false;
-  size_t registryIndex_ = 0;  // position in the engine's behaviour list
+  size_t hookIndex_[3] = {0, 0, 0};  // position in each of the engine's hook lists
 };
 
 }  // namespace engine

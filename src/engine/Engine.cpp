@@ -136,9 +136,12 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
-    for (size_t i = 0; i < behaviours_.size(); ++i) {
-      Behaviour* b = behaviours_[i];
-      if (b && !b->skipFixedUpdate_ && Runnable(b) && b->started_) b->FixedUpdate();
+    auto& list = hooks_[kFixedHook].items;
+    for (size_t i = 0; i < list.size(); ++i) {
+      Behaviour* b = list[i];
+      if (!b || !Runnable(b) || !b->started_) continue;
+      b->FixedUpdate();
+      if (list[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
     }
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
@@ -167,18 +170,24 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunUpdates() {
-  const size_t n = behaviours_.size();  // those added during Update start next frame
+  auto& list = hooks_[kUpdateHook].items;
+  const size_t n = list.size();  // those added during Update start next frame
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && !b->skipUpdate_ && Runnable(b) && b->started_) b->Update();
+    Behaviour* b = list[i];
+    if (!b || !Runnable(b) || !b->started_) continue;
+    b->Update();
+    if (list[i] == b && b->skipUpdate_) DropFromHook(kUpdateHook, b);
   }
 }
 
 void Engine::RunLateUpdates() {
-  const size_t n = behaviours_.size();
+  auto& list = hooks_[kLateHook].items;
+  const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && !b->skipLateUpdate_ && Runnable(b) && b->started_) b->LateUpdate();
+    Behaviour* b = list[i];
+    if (!b || !Runnable(b) || !b->started_) continue;
+    b->LateUpdate();
+    if (list[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
   }
 }
 
@@ -186,17 +195,25 @@ void Engine::RunLateUpdates() {
 // Behaviour bookkeeping
 
 void Engine::RegisterBehaviour(Behaviour* b) {
-  b->registryIndex_ = behaviours_.size();
-  behaviours_.push_back(b);
+  for (int h = 0; h < kHookCount; ++h) {
+    b->hookIndex_[h] = hooks_[h].items.size();
+    hooks_[h].items.push_back(b);
+  }
   b->awaitingStart_ = true;
   unstarted_.push_back(b);
 }
 
-void Engine::UnregisterBehaviour(Behaviour* b) {
-  if (b->registryIndex_ < behaviours_.size() && behaviours_[b->registryIndex_] == b) {
-    behaviours_[b->registryIndex_] = nullptr;
-    behavioursDirty_ = true;
+void Engine::DropFromHook(Hook hook, Behaviour* b) {
+  HookList& list = hooks_[hook];
+  const size_t i = b->hookIndex_[hook];
+  if (i < list.items.size() && list.items[i] == b) {
+    list.items[i] = nullptr;
+    list.dirty = true;
   }
+}
+
+void Engine::UnregisterBehaviour(Behaviour* b) {
+  for (int h = 0; h < kHookCount; ++h) DropFromHook(static_cast<Hook>(h), b);
   if (b->awaitingStart_) {
     b->awaitingStart_ = false;
     std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
@@ -204,15 +221,18 @@ void Engine::UnregisterBehaviour(Behaviour* b) {
 }
 
 void Engine::CompactBehaviours() {
-  if (!behavioursDirty_) return;
-  size_t w = 0;
-  for (Behaviour* b : behaviours_) {
-    if (!b) continue;
-    b->registryIndex_ = w;
-    behaviours_[w++] = b;
+  for (int h = 0; h < kHookCount; ++h) {
+    HookList& list = hooks_[h];
+    if (!list.dirty) continue;
+    size_t w = 0;
+    for (Behaviour* b : list.items) {
+      if (!b) continue;
+      b->hookIndex_[h] = w;
+      list.items[w++] = b;
+    }
+    list.items.resize(w);
+    list.dirty = false;
   }
-  behaviours_.resize(w);
-  behavioursDirty_ = false;
 }
 
 void Engine::QueueAwake(Behaviour* b) { pendingAwake_.push_back(b); }

@@ -247,9 +247,16 @@ class Engine {
   std::vector<std::string> unloadRequests_;
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
-  std::vector<Behaviour*> behaviours_;  // creation order; nullptr holes compacted each frame
-  std::vector<Behaviour*> unstarted_;   // those not started yet, in creation order (holes too)
-  bool behavioursDirty_ = false;
+  // Per hook (FixedUpdate, Update, LateUpdate): the behaviours that may override it, in
+  // creation order. One whose base hook ran leaves that list; holes are compacted each frame.
+  struct HookList {
+    std::vector<Behaviour*> items;
+    bool dirty = false;
+  };
+  enum Hook { kFixedHook, kUpdateHook, kLateHook, kHookCount };
+  void DropFromHook(Hook hook, Behaviour* b);
+  HookList hooks_[kHookCount];
+  std::vector<Behaviour*> unstarted_;  // those not started yet, in creation order (holes too)
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
   // Handles, not pointers: a teardown may ask for an object that a scene change then frees.

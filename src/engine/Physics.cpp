@@ -427,8 +427,9 @@ void PhysicsWorld::MoveBody(Rigidbody& body, float dt) {
             [](const Collider* a, const Collider* b) { return a->Slot() < b->Slot(); });
   for (Collider* other : others) {
     if (other == own || !other->isActive() || other->isTrigger()) continue;
-    if (other->attachedRigidbody() == &body) continue;
+    // The box test first: the body look-up climbs the hierarchy, and most colliders are far.
     if (!Overlaps(swept, other->bounds())) continue;
+    if (other->attachedRigidbody() == &body) continue;
     Vec3 n, p;
     const float sep = Separation(shape, *other, n, p);
     if (sep <= kSkin) {

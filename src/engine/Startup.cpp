@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ using Clock = std::chrono::steady_clock;
 struct Marks {
   std::optional<Clock::time_point> begin;
   Clock::time_point last;
+  double lastCpu = 0;  // ms of CPU at the last logged mark
 };
 Marks& State() {
   static Marks marks;
@@ -41,9 +43,12 @@ void Mark(std::string_view phase) {
     m.last = now;
   }
   if (Log::Enabled(LogLevel::Debug)) {
-    char times[64];
-    std::snprintf(times, sizeof times, " at %.1f ms (+%.1f ms)", Ms(now - *m.begin),
-                  Ms(now - m.last));
+    // The process's CPU time beside the clock's: on a busy machine the two differ most.
+    const double cpu = 1000.0 * static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+    char times[96];
+    std::snprintf(times, sizeof times, " at %.1f ms (+%.1f ms, CPU %.1f ms +%.1f)",
+                  Ms(now - *m.begin), Ms(now - m.last), cpu, cpu - m.lastCpu);
+    m.lastCpu = cpu;
     Log::Debug("Start-up: " + std::string(phase) + times);
   }
   m.last = now;

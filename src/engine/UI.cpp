@@ -52,16 +52,38 @@ Rect LocalRectOf(const Transform& t) {
   return {};
 }
 
-Mat4 LocalToCanvas(const Transform& t) {
-  if (auto* c = t.gameObject().GetComponent<Canvas>(); c && IsRootCanvas(*c)) {
-    const Vec2 s = c->size();
+// The object holding the root canvas above `t` (or `t` itself), or null when there is none;
+// `canvas` is that root canvas.
+const Transform* RootCanvasNode(const Transform& t, const Canvas*& canvas) {
+  const Transform* node = nullptr;
+  canvas = nullptr;
+  for (const Transform* p = &t; p; p = p->parent()) {
+    if (auto* c = p->gameObject().GetComponent<Canvas>()) {
+      node = p;
+      canvas = c;
+    }
+  }
+  return node;
+}
+
+// `t`'s local-to-canvas matrix below the root canvas `rootNode` (null: none above `t`): the root
+// is looked up once, not again at every level.
+Mat4 LocalToCanvasBelow(const Transform& t, const Transform* rootNode, const Canvas* root) {
+  if (&t == rootNode) {
+    const Vec2 s = root->size();
     return glm::translate(Mat4(1.0f), Vec3(s * 0.5f, 0.0f));
   }
   const Transform* parent = t.parent();
-  const Mat4 parentToCanvas = parent ? LocalToCanvas(*parent) : Mat4(1.0f);
+  const Mat4 parentToCanvas = parent ? LocalToCanvasBelow(*parent, rootNode, root) : Mat4(1.0f);
   Vec2 pivotPos(t.localPosition());
   if (auto* rt = t.gameObject().GetComponent<RectTransform>(); rt && parent) {
-    const Rect pr = LocalRectOf(*parent);
+    Rect pr{};
+    if (parent == rootNode) {
+      const Vec2 s = root->size();
+      pr = {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
+    } else if (auto* prt = parent->gameObject().GetComponent<RectTransform>()) {
+      pr = prt->rect();
+    }
     const Vec2 pmin(pr.x, pr.y), psize(pr.width, pr.height);
     const Vec2 aMin = pmin + rt->anchorMin() * psize;
     const Vec2 aMax = pmin + rt->anchorMax() * psize;
@@ -69,6 +91,12 @@ Mat4 LocalToCanvas(const Transform& t) {
   }
   return parentToCanvas * glm::translate(Mat4(1.0f), Vec3(pivotPos, 0.0f)) *
          glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1.0f), t.localScale());
+}
+
+Mat4 LocalToCanvas(const Transform& t) {
+  const Canvas* root = nullptr;
+  const Transform* rootNode = RootCanvasNode(t, root);
+  return LocalToCanvasBelow(t, rootNode, root);
 }
 
 float CanvasScaleOf(const Transform& t) {
@@ -208,9 +236,11 @@ void RectTransform::SetCanvasPosition(Vec2 canvasPoint) {
 }
 
 bool RectTransform::ContainsScreenPoint(const Vec2& screenPixel) const {
-  const float s = CanvasScaleOf(transform());
+  const Canvas* root = nullptr;
+  const Transform* rootNode = RootCanvasNode(transform(), root);
+  const float s = root ? root->scaleFactor() : 1.0f;
   if (s <= 0.0f) return false;
-  const Mat4 m = localToCanvasMatrix();
+  const Mat4 m = LocalToCanvasBelow(transform(), rootNode, root);
   // Only the 2D part matters; a zero scale makes the rect a line or a point that nothing hits.
   const glm::mat2 m2{Vec2(m[0]), Vec2(m[1])};
   const float det = glm::determinant(m2);
@@ -341,8 +371,10 @@ Button* UISystem::ButtonOf(const Graphic& graphic) {
 
 void UISystem::ProcessInput(InputState& input) {
   const Vec2 pos = input.PointerPosition();
+  // A tap within one frame presses and releases at the same point: one look-up serves both.
+  Graphic* downHit = nullptr;
   if (input.PointerDown()) {
-    Graphic* g = RaycastTopmost(pos);
+    Graphic* g = downHit = RaycastTopmost(pos);
     pointerOverUI_ = g != nullptr;
     Button* b = g ? ButtonOf(*g) : nullptr;
     if (Button* old = pressed_.Get()) old->pressed_ = false;
@@ -353,7 +385,7 @@ void UISystem::ProcessInput(InputState& input) {
     }
   }
   if (input.PointerUp()) {
-    Graphic* g = RaycastTopmost(pos);
+    Graphic* g = input.PointerDown() ? downHit : RaycastTopmost(pos);
     pointerOverUI_ = g != nullptr;
     if (Button* p = pressed_.Get()) {
       p->pressed_ = false;

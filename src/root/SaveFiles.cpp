@@ -92,6 +92,7 @@ bool SaveFiles::SaveGameDataInBackground(const GameData& record) {
   std::vector<std::string> failures;
   {
     std::lock_guard lock(mutex_);
+    if (queued_.empty()) firstQueued_ = std::chrono::steady_clock::now();
     queued_.insert_or_assign(file, std::move(copy));
     failures.swap(failures_);
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
@@ -105,11 +106,19 @@ bool SaveFiles::Flush() {
   std::vector<std::string> failures;
   {
     std::unique_lock lock(mutex_);
+    ++flushing_;
+    changed_.notify_all();
     changed_.wait(lock, [this] { return queued_.empty() && !writing_; });
+    --flushing_;
     failures.swap(failures_);
   }
   for (const auto& f : failures) engine::Log::Error(f);
   return failures.empty();
+}
+
+void SaveFiles::SetGatherTime(std::chrono::steady_clock::duration wait) {
+  std::lock_guard lock(mutex_);
+  gather_ = wait;
 }
 
 void SaveFiles::WriterLoop() {
@@ -117,6 +126,9 @@ void SaveFiles::WriterLoop() {
   for (;;) {
     changed_.wait(lock, [this] { return stopping_ || !queued_.empty(); });
     if (queued_.empty()) return;  // stopping, nothing left
+    changed_.wait_until(lock, firstQueued_ + gather_,
+                        [this] { return stopping_ || flushing_ > 0 || queued_.empty(); });
+    if (queued_.empty()) continue;
     auto next = queued_.extract(queued_.begin());
     writing_ = true;
     lock.unlock();

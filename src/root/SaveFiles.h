@@ -14,15 +14,18 @@
 //
 // The game saves in the background: the record is encoded at once, and a writer thread does the
 // write, the flush to disk and the rename, so a frame never waits for the disk. A newer save of a
-// file replaces an older one still waiting (it holds everything the older one did). Loads,
-// Flush() and the destructor wait for the saves made before them, so what the game saved is what
-// it reads back and a save is never dropped on the way out.
+// file replaces an older one still waiting (it holds everything the older one did). The writer
+// gathers the saves of a short while (kGatherTime) into one write: the end of a round saves the
+// record a few dozen times within a second, each write is two flushes to disk. Loads, Flush()
+// and the destructor write what is waiting at once and wait for it, so what the game saved is
+// what it reads back and a save is never dropped on the way out.
 //
 // While the game runs it holds a DirectoryLock on the data directory, so a second instance, or
 // the save tool, finds it taken instead of saving beside it.
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -49,6 +52,8 @@ class SaveFiles {
   static constexpr std::string_view kTempInfix = ".tmp-";
   // Files larger than this cannot be a record: they are treated as damaged.
   static constexpr uintmax_t kMaxFileSize = 16u << 20;
+  // How long a background save waits for newer ones before it is written.
+  static constexpr std::chrono::milliseconds kGatherTime{100};
 
   // Unreadable: the file is there but could not be read; it is kept and not saved over.
   enum class Status { Loaded, Missing, Damaged, Unreadable };
@@ -88,6 +93,8 @@ class SaveFiles {
   // Waits until every save handed over so far is on disk or has failed (and logs the failures).
   // True when all of them were written.
   bool Flush();
+  // Tests set a longer wait to see which saves went to disk together.
+  void SetGatherTime(std::chrono::steady_clock::duration wait);
 
   // Replaces the file `name` in the directory with `bytes`, all or nothing.
   bool WriteAtomically(std::string_view name, std::span<const uint8_t> bytes);
@@ -128,6 +135,9 @@ class SaveFiles {
   std::vector<std::string> failures_;
   bool writing_ = false;
   bool stopping_ = false;
+  int flushing_ = 0;  // callers waiting in Flush(): write what is queued now
+  std::chrono::steady_clock::duration gather_ = kGatherTime;
+  std::chrono::steady_clock::time_point firstQueued_;  // when the queue last became non-empty
   std::thread writer_;
 };
 

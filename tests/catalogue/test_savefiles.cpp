@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -456,6 +458,47 @@ TEST_F(SaveFilesTest, ABackgroundSaveIsRefusedOverAFileThatCouldNotBeRead) {
   EXPECT_FALSE(files.SaveGameDataInBackground(AtLevel(3)));
   EXPECT_TRUE(files.Flush());
   EXPECT_TRUE(fs::is_directory(dir_ / "gamedata.bin"));
+}
+
+// Counts the writes that reach the file.
+struct CountedWrites {
+  std::atomic<int> count{0};
+  SaveFiles::WriteFunction Function() {
+    return [this](int fd, std::span<const uint8_t> bytes) {
+      ++count;
+      return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    };
+  }
+};
+
+TEST_F(SaveFilesTest, BackgroundSavesCloseTogetherGoToDiskAsOneWrite) {
+  CountedWrites writes;
+  SaveFiles files(dir_, writes.Function());
+  files.SetGatherTime(std::chrono::hours(1));  // nothing is written before a flush asks
+  for (int level = 2; level <= 6; ++level)
+    ASSERT_TRUE(files.SaveGameDataInBackground(AtLevel(level)));
+  EXPECT_FALSE(fs::exists(dir_ / "gamedata.bin"));
+  EXPECT_TRUE(files.Flush());  // does not wait out the hour
+  EXPECT_EQ(writes.count, 1);
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(6));
+  // A later one is a write of its own.
+  ASSERT_TRUE(files.SaveGameDataInBackground(AtLevel(7)));
+  EXPECT_TRUE(files.Flush());
+  EXPECT_EQ(writes.count, 2);
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(7));
+}
+
+TEST_F(SaveFilesTest, WaitingSavesAreWrittenAtOnceForALoadAndOnTheWayOut) {
+  CountedWrites writes;
+  {
+    SaveFiles files(dir_, writes.Function());
+    files.SetGatherTime(std::chrono::hours(1));
+    ASSERT_TRUE(files.SaveGameDataInBackground(AtLevel(3)));
+    EXPECT_EQ(files.LoadGameData().record, AtLevel(3));
+    ASSERT_TRUE(files.SaveGameDataInBackground(AtLevel(4)));
+  }
+  EXPECT_EQ(writes.count, 2);
+  EXPECT_EQ(SaveFiles(dir_).LoadGameData().record, AtLevel(4));
 }
 
 }  // namespace

@@ -344,10 +344,11 @@ TEST(LogTest, DebugLinesAndStartUpPhasesShowOnlyWhenAskedFor) {
   Log::SetMinLevel(LogLevel::Info);
   ASSERT_EQ(log.Lines().size(), 2u);
   EXPECT_EQ(log.Lines()[0].level, LogLevel::Debug);
-  // "Start-up: window open at 12.3 ms (+4.5 ms)"
+  // "Start-up: window open at 12.3 ms (+4.5 ms, CPU 10.2 ms +3.9)"
   const std::string& line = log.Lines()[0].text;
   EXPECT_EQ(line.rfind("Start-up: window open at ", 0), 0u) << line;
   EXPECT_NE(line.find(" ms (+"), std::string::npos) << line;
+  EXPECT_NE(line.find(" ms, CPU "), std::string::npos) << line;
   EXPECT_EQ(line.back(), ')');
   EXPECT_EQ(log.Lines()[1].text, "shown");
   EXPECT_STREQ(Log::LevelName(LogLevel::Debug), "debug");

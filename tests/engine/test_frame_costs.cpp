@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,70 @@ TEST_F(FrameOrderCostTest, OverriddenHooksKeepRunningEveryFrame) {
   engine.RunFrames(2);
   EXPECT_EQ(both->updates, 7);
   EXPECT_EQ(late->late, 9);
+}
+
+// Logs the hooks its flags ask for; the others stay the engine's no-ops.
+class HookLogger : public Behaviour {
+ public:
+  std::string name;
+  std::function<void(HookLogger&)> onUpdate;
+};
+class UpdateLogger : public HookLogger {
+ public:
+  void Update() override {
+    RecordCall(name + ".U");
+    if (onUpdate) onUpdate(*this);
+  }
+};
+class LateLogger : public HookLogger {
+ public:
+  void LateUpdate() override { RecordCall(name + ".L"); }
+};
+class UpdateLateLogger : public UpdateLogger {
+ public:
+  void LateUpdate() override { RecordCall(name + ".L"); }
+};
+class FixedLogger : public HookLogger {
+ public:
+  void FixedUpdate() override { RecordCall(name + ".F"); }
+};
+
+TEST_F(FrameOrderCostTest, EachHookRunsInCreationOrderThroughRemovalsAdditionsAndPauses) {
+  auto make = [](auto* component, const std::string& name) {
+    component->name = name;
+    return component;
+  };
+  auto* a = make(GameObject::Create("a")->AddComponent<UpdateLateLogger>(), "a");
+  make(GameObject::Create("b")->AddComponent<HookLogger>(), "b");
+  auto* cObject = GameObject::Create("c");
+  make(cObject->AddComponent<UpdateLogger>(), "c");
+  auto* dObject = GameObject::Create("d");
+  make(dObject->AddComponent<LateLogger>(), "d");
+  make(GameObject::Create("e")->AddComponent<FixedLogger>(), "e");
+  using Calls = std::vector<std::string>;
+  // 0.02 s frames: one fixed step each.
+  auto frame = [&] {
+    calls.clear();
+    engine.Step(0.02f);
+    return calls;
+  };
+  EXPECT_EQ(frame(), (Calls{"a.U", "c.U", "a.L", "d.L"}));  // e is started after the fixed step
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "c.U", "a.L", "d.L"}));
+  a->onUpdate = [&](HookLogger&) { GameObject::Destroy(cObject); };
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "a.L", "d.L"}));  // c is going: no call after a's
+  a->onUpdate = [&](HookLogger&) {
+    make(GameObject::Create("f")->AddComponent<UpdateLogger>(), "f");
+    a->onUpdate = nullptr;
+  };
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "a.L", "d.L"}));  // f starts next frame
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "f.U", "a.L", "d.L"}));
+  a->SetEnabled(false);
+  EXPECT_EQ(frame(), (Calls{"e.F", "f.U", "d.L"}));
+  a->SetEnabled(true);  // back in its place, before the one made after it
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "f.U", "a.L", "d.L"}));
+  GameObject::Destroy(dObject);  // after the lists have closed up
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "f.U", "a.L"}));
+  EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "f.U", "a.L"}));
 }
 
 }  // namespace

@@ -184,6 +184,34 @@ TEST_F(UITest, HitTestPicksTheTopmostRaycastTarget) {
   EXPECT_EQ(order[0], &cover);
 }
 
+TEST_F(UITest, ANestedCanvasIsARectOfItsParentAndHitsFollowIt) {
+  engine.SetHeadlessScreenSize({1280, 720});  // scale 2/3, canvas 1920 x 1080
+  // The root canvas sits under a plain, scaled object, which it ignores.
+  GameObject* holder = GameObject::Create("holder");
+  holder->transform().SetLocalScale({3, 3, 1});
+  GameObject* rootGo = GameObject::Create("canvas", &holder->transform());
+  rootGo->AddComponent<RectTransform>();
+  Canvas& root = *rootGo->AddComponent<Canvas>();
+  auto& panel =
+      Make<Image>("panel", root.transform(), {0, 0}, {0, 0}, {0, 0}, {800, 400}, {100, 200});
+  // Stretched over the panel, 100 in at the sides and 50 at top and bottom: 200,250 to 800,550.
+  GameObject* innerGo = GameObject::Create("inner", &panel.transform());
+  auto* innerRect = innerGo->AddComponent<RectTransform>();
+  innerRect->SetAnchors({0, 0}, {1, 1});
+  innerRect->SetPivot({0.5f, 0.5f});
+  innerRect->SetSizeDelta({-200, -100});
+  innerGo->AddComponent<Canvas>();
+  auto& corner =
+      Make<Image>("corner", innerGo->transform(), {1, 1}, {1, 1}, {1, 1}, {100, 50}, {-10, -10});
+  ExpectRect(innerRect->GetCanvasRect(), 200, 250, 600, 300);
+  ExpectRect(corner.rectTransform()->GetCanvasRect(), 690, 490, 100, 50);
+  ExpectRect(corner.rectTransform()->GetScreenRect(), 460, 490.0f * 2 / 3, 100.0f * 2 / 3,
+             50.0f * 2 / 3);
+  EXPECT_EQ(engine.ui().RaycastTopmost({740.0f * 2 / 3, 515.0f * 2 / 3}), &corner);
+  EXPECT_EQ(engine.ui().RaycastTopmost({300.0f * 2 / 3, 300.0f * 2 / 3}), &panel);
+  EXPECT_EQ(engine.ui().RaycastTopmost({1000.0f * 2 / 3, 300.0f * 2 / 3}), nullptr);
+}
+
 TEST_F(UITest, RotatedElementsAreHitInsideTheirTurnedRect) {
   engine.SetHeadlessScreenSize({1920, 1080});
   Canvas& canvas = MakeCanvas();
@@ -241,6 +269,8 @@ TEST_F(UITest, ClickNeedsPressAndReleaseInside) {
   s->Press(6, outside).Release(8, inside);       // started elsewhere: no click
   s->Press(10, inside).Release(12, alsoInside);  // a click
   s->Tap(14, inside);                            // a click
+  s->Tap(19, inside, 0);                         // pressed and released in one frame: a click
+  s->Tap(21, outside, 0);                        // the same off the button: none
   Script(s);
 
   engine.RunFrames(3);
@@ -255,8 +285,15 @@ TEST_F(UITest, ClickNeedsPressAndReleaseInside) {
   EXPECT_EQ(clicks, 1);
   engine.RunFrames(5);
   EXPECT_EQ(clicks, 2);
+  engine.RunFrames(3);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_TRUE(engine.ui().pointerOverUI());
+  EXPECT_FALSE(button->isPressed());
+  engine.RunFrames(2);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_FALSE(engine.ui().pointerOverUI());
   // The game saw every release, over the button or not.
-  EXPECT_EQ(watcher->releases, 4);
+  EXPECT_EQ(watcher->releases, 6);
 }
 
 TEST_F(UITest, ChildGraphicsClickTheirButtonAndCoversBlockIt) {

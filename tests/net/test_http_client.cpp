@@ -154,6 +154,8 @@ TEST_F(CurlClientTest, SlowAnswerEndsAtTheTotalTimeoutWithoutStallingFrames) {
   auto resp = Run(r, 5.0, &worst);
   const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   stop = true;
+  // The handler reads `stop`: it must be done before this frame is.
+  server.Stop();
   ASSERT_TRUE(resp);
   EXPECT_TRUE(resp->networkError);
   EXPECT_LT(took, 2.0) << "ended by the timeout, not by the answer";
@@ -202,6 +204,7 @@ TEST_F(CurlClientTest, TrickleIsCutByTheTotalTimeout) {
   r.totalTimeoutSeconds = 0.4;
   auto resp = Run(r);
   stop = true;
+  server.Stop();  // the provider reads `stop`
   ASSERT_TRUE(resp);
   EXPECT_TRUE(resp->networkError);
   EXPECT_TRUE(resp->body.empty());
@@ -237,6 +240,7 @@ TEST_F(CurlClientTest, BodyOverTheCapIsRefusedWithOrWithoutLength) {
   ok.url = server.url() + "/big";
   ok.maxBodyBytes = big.size();
   auto resp = Run(ok);
+  server.Stop();  // the refused answers' providers read `big`
   ASSERT_TRUE(resp);
   EXPECT_FALSE(resp->networkError) << resp->error;
   EXPECT_EQ(resp->body.size(), big.size());

@@ -31,7 +31,8 @@ inline void SnapshotInto(const engine::GameObject& o, int depth, std::vector<std
                 t.localRotation().z, t.localScale().x, t.localScale().y, t.localScale().z);
   std::string line = buf;
   for (const auto& c : o.components()) {
-    line += std::string(" [") + typeid(*c).name();
+    const engine::Component& component = *c;
+    line += std::string(" [") + typeid(component).name();
     if (const auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get())) {
       if (const engine::Mesh* m = r->mesh().get()) {
         uint64_t h = 1469598103934665603ull;

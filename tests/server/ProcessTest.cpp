@@ -181,7 +181,11 @@ TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
     }
   }
 
+  // Saves come faster than the per-token limit: most are refused with 429 and store nothing, so
+  // the save in flight at the kill can be many levels past the last acknowledged one.
   std::vector<std::atomic<int>> acknowledged(kPlayers);
+  std::vector<std::atomic<int>> unanswered(kPlayers);
+  std::vector<std::atomic<int>> oddStatus(kPlayers);
   std::atomic<bool> stop{false};
   std::vector<std::thread> players;
   for (int i = 0; i < kPlayers; ++i) {
@@ -194,8 +198,15 @@ TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
             "GameStats=" + UrlEncode(R"({"Stats":{"Level":)" + std::to_string(level) + "}}") +
                 "&LastFreeCreditsTime=x",
             "JSON");
-        if (!res) break;  // the server is gone
-        if (res->status == 200) acknowledged[i] = level;
+        if (!res) {  // the server is gone, perhaps after storing this one
+          unanswered[i] = level;
+          break;
+        }
+        if (res->status == 200) {
+          acknowledged[i] = level;
+        } else if (res->status != 429) {
+          oddStatus[i] = res->status;
+        }
       }
     });
   }
@@ -215,9 +226,12 @@ TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
     ASSERT_EQ(res->status, 200);
     std::string data = nlohmann::json::parse(res->body)["GameData"];
     const int level = nlohmann::json::parse(data)["Stats"]["Level"];
-    // The acknowledged save, or the one that was in flight when the process died.
-    EXPECT_GE(level, acknowledged[i].load()) << "player " << i;
-    EXPECT_LE(level, acknowledged[i].load() + 1) << "player " << i;
+    // The acknowledged save, or the one that was in flight when the process died; never one
+    // the server refused.
+    EXPECT_TRUE(level == acknowledged[i].load() || level == unanswered[i].load())
+        << "player " << i << ": stored " << level << ", acknowledged " << acknowledged[i].load()
+        << ", unanswered " << unanswered[i].load();
+    EXPECT_EQ(oddStatus[i].load(), 0) << "player " << i;
   }
   kill(again.pid, SIGTERM);
   EXPECT_EQ(WaitExit(again.pid), 0);

@@ -87,8 +87,8 @@ MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
   return p;
 }
 
-bool DrawProgram::Init(bool gles, std::string* error) {
-  if (!program_.Build(kVertexShader, kFragmentShader, gles, error)) return false;
+bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache) {
+  if (!program_.Build(kVertexShader, kFragmentShader, gles, error, cache)) return false;
   const GLuint id = program_.id();
   u_.mvp = glGetUniformLocation(id, "uMVP");
   u_.normalMatrix = glGetUniformLocation(id, "uNormalMatrix");

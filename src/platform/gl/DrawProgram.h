@@ -46,8 +46,10 @@ MaterialParams ReadMaterial(const Material* material, bool defaultTransparent);
 
 class DrawProgram {
  public:
-  // Needs a current context; false (with `error`) when the shaders do not build.
-  bool Init(bool gles, std::string* error);
+  // Needs a current context; false (with `error`) when the shaders do not build. `cache` (may be
+  // null) keeps the linked program for the next start.
+  bool Init(bool gles, std::string* error, const ProgramCache* cache = nullptr);
+  bool fromCache() const { return program_.fromCache(); }
   void Use() const { program_.Use(); }
 
   void SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const;

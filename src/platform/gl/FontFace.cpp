@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/gl/FileBytes.h"
 #include "platform/gl/FontAtlas.h"
 
 // Private copies of the stb implementations keep this library free of link-order surprises.
@@ -42,13 +43,12 @@ FontFace::FontFace() : info_(std::make_unique<Info>()) {}
 FontFace::~FontFace() = default;
 
 std::shared_ptr<FontFace> FontFace::Load(const std::string& path, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  auto read = ReadFileBytes(path);
+  if (!read) {
     if (error) *error = "cannot open font file " + path;
     return nullptr;
   }
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
+  std::vector<unsigned char> data = std::move(*read);
   const int offset = data.empty() ? -1 : stbtt_GetFontOffsetForIndex(data.data(), 0);
   std::shared_ptr<FontFace> face(new FontFace());
   face->path_ = path;

@@ -1,6 +1,7 @@
 #include "platform/gl/FontLibrary.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 
@@ -34,20 +35,87 @@ void MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float fontSize,
 }
 }  // namespace
 
-FontLibrary::FontLibrary(std::string regularPath, std::string boldPath) {
+FontFaces FontFaces::Load(const std::string& regularPath, const std::string& boldPath) {
   std::vector<std::string> regular{regularPath};
   if (regularPath.empty()) regular = {FontFace::FindFontFile(kFamily, false), kRegularFallback};
   std::vector<std::string> bold{boldPath};
   if (boldPath.empty()) bold = {FontFace::FindFontFile(kFamily, true), kBoldFallback};
-  regular_ = LoadFirst(regular, &error_);
+  FontFaces faces;
+  faces.regular = LoadFirst(regular, &faces.error);
   std::string boldError;
-  bold_ = LoadFirst(bold, &boldError);
-  if (!regular_) {
-    Log::Error("No UI font: " + error_);
-  } else {
-    error_.clear();
+  faces.bold = LoadFirst(bold, &boldError);
+  if (faces.regular) faces.error.clear();
+  if (!faces.bold) faces.bold = faces.regular;
+  return faces;
+}
+
+std::string FormatTextSizes(const std::vector<TextSize>& sizes) {
+  std::string out;
+  for (const TextSize& s : sizes) {
+    out += (s.bold ? "bold " : "regular ") + std::to_string(s.pixelSize) + "\n";
   }
-  if (!bold_) bold_ = regular_;
+  return out;
+}
+
+std::vector<TextSize> ParseTextSizes(std::string_view text) {
+  std::vector<TextSize> sizes;
+  while (!text.empty() && sizes.size() < FontLibrary::kMaxAtlases) {
+    const size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) continue;
+    const std::string_view weight = line.substr(0, space);
+    const std::string_view number = line.substr(space + 1);
+    if (weight != "bold" && weight != "regular") continue;
+    int size = 0;
+    const auto [rest, ec] = std::from_chars(number.data(), number.data() + number.size(), size);
+    if (ec != std::errc() || rest != number.data() + number.size()) continue;
+    if (size < FontLibrary::kMinPixelSize || size > FontLibrary::kMaxPixelSize) continue;
+    const TextSize s{weight == "bold", size};
+    if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
+  }
+  return sizes;
+}
+
+FontFaces::FontFaces() = default;
+FontFaces::~FontFaces() = default;
+FontFaces::FontFaces(FontFaces&&) noexcept = default;
+FontFaces& FontFaces::operator=(FontFaces&&) noexcept = default;
+
+void FontFaces::BakeSizes(const std::vector<TextSize>& sizes) {
+  for (const TextSize& s : sizes) {
+    if (!regular || baked.size() >= FontLibrary::kMaxAtlases) return;
+    if (s.pixelSize < FontLibrary::kMinPixelSize || s.pixelSize > FontLibrary::kMaxPixelSize) {
+      continue;
+    }
+    const bool known =
+        std::any_of(baked.begin(), baked.end(), [&s](const auto& b) { return b.first == s; });
+    if (known) continue;
+    if (auto atlas = (s.bold ? bold : regular)->Bake(s.pixelSize)) {
+      baked.emplace_back(s, std::move(atlas));
+    }
+  }
+}
+
+FontLibrary::FontLibrary(std::string regularPath, std::string boldPath)
+    : FontLibrary(FontFaces::Load(regularPath, boldPath)) {}
+
+FontLibrary::FontLibrary(FontFaces faces)
+    : regular_(std::move(faces.regular)),
+      bold_(std::move(faces.bold)),
+      error_(std::move(faces.error)) {
+  if (!regular_) Log::Error("No UI font: " + error_);
+  for (auto& [size, atlas] : faces.baked) {
+    if (regular_ && !Find(size.bold, size.pixelSize))
+      Keep(size.bold, size.pixelSize, std::move(atlas));
+  }
+}
+
+std::vector<TextSize> FontLibrary::BakedSizes() const {
+  std::vector<TextSize> sizes;
+  for (const Entry& e : entries_) sizes.push_back({e.bold, e.size});
+  return sizes;
 }
 
 FontLibrary::~FontLibrary() = default;

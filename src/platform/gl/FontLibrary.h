@@ -14,12 +14,43 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine::gl {
 
 class FontAtlas;
 class FontFace;
+
+// The two UI fonts read from disk: needs no GL, so it can be made on another thread while the
+// window opens.
+struct TextSize {
+  bool bold = false;
+  int pixelSize = 0;
+  bool operator==(const TextSize&) const = default;
+};
+
+// The sizes a start drew, kept between starts as lines "regular 24" / "bold 18". Parse skips
+// lines it cannot read, sizes out of the library's range and repeats, and keeps at most the
+// library's atlas count.
+std::string FormatTextSizes(const std::vector<TextSize>& sizes);
+std::vector<TextSize> ParseTextSizes(std::string_view text);
+
+struct FontFaces {
+  FontFaces();
+  ~FontFaces();
+  FontFaces(FontFaces&&) noexcept;
+  FontFaces& operator=(FontFaces&&) noexcept;
+  std::shared_ptr<FontFace> regular;
+  std::shared_ptr<FontFace> bold;  // the regular one when there is no bold
+  std::string error;               // why there is no regular font
+  // Atlases baked ahead (BakeSizes), taken over by the library.
+  std::vector<std::pair<TextSize, std::unique_ptr<FontAtlas>>> baked;
+  // Finds (through fontconfig, unless paths are given) and reads the fonts.
+  static FontFaces Load(const std::string& regularPath = {}, const std::string& boldPath = {});
+  // Bakes these sizes now (no GL needed), so the first frames find them made.
+  void BakeSizes(const std::vector<TextSize>& sizes);
+};
 
 class FontLibrary {
  public:
@@ -30,6 +61,8 @@ class FontLibrary {
   // Finds the fonts; `regularPath`/`boldPath` override the lookup (tests). A missing bold font
   // falls back to the regular one.
   explicit FontLibrary(std::string regularPath = {}, std::string boldPath = {});
+  // Fonts read already.
+  explicit FontLibrary(FontFaces faces);
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
@@ -57,6 +90,8 @@ class FontLibrary {
   // Waits for a bake in flight and keeps its atlas.
   void FinishBakes();
   size_t atlasCount() const { return entries_.size(); }
+  // The sizes baked so far, in the order they were made.
+  std::vector<TextSize> BakedSizes() const;
   // Serials of atlases dropped since the last call (the renderer frees their textures).
   void TakeEvicted(std::vector<uint64_t>& out);
 

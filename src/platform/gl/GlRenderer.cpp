@@ -14,6 +14,7 @@
 #include "platform/gl/DrawProgram.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GpuResourceCache.h"
+#include "platform/gl/ProgramCache.h"
 #include "platform/gl/QuadStream.h"
 #include "platform/gl/TextLayout.h"
 #include "platform/gl/WorldPass.h"
@@ -21,6 +22,7 @@
 namespace engine::gl {
 
 struct GlRenderer::State {
+  explicit State(FontFaces faces) : fonts(std::move(faces)) {}
   DrawProgram program;
   GpuResourceCache cache;
   QuadStream quads;
@@ -38,9 +40,12 @@ struct GlRenderer::State {
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string* error) {
-  auto state = std::make_unique<State>();
-  if (!state->program.Init(gles, error)) return nullptr;
+std::unique_ptr<GlRenderer> GlRenderer::Create(bool gles, std::string* error,
+                                               const std::filesystem::path& programCache,
+                                               std::optional<FontFaces> fonts) {
+  auto state = std::make_unique<State>(fonts ? std::move(*fonts) : FontFaces::Load());
+  const ProgramCache cache(programCache);
+  if (!state->program.Init(gles, error, &cache)) return nullptr;
   state->cache.Init();
   state->quads.Init();
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(state)));
@@ -122,6 +127,7 @@ bool GlRenderer::ReadRenderTexture(const Texture& texture, Picture& out) {
   return ok;
 }
 
+bool GlRenderer::programFromCache() const { return s_->program.fromCache(); }
 const GlRenderer::Stats& GlRenderer::stats() const { return s_->stats; }
 FontLibrary& GlRenderer::fonts() { return s_->fonts; }
 const char* GlRenderer::glVersion() const {

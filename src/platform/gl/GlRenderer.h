@@ -11,9 +11,12 @@
 // graphics into one quad stream (QuadStream); buffers are reused from frame to frame.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/gl/FontLibrary.h"
 #include "platform/gl/RenderFrame.h"
 #include "platform/gl/Screenshot.h"
 
@@ -31,8 +34,14 @@ class GlRenderer {
   using Stats = RenderStats;
 
   // Needs a current context. `gles` selects the GLSL ES dialect. Null (with `error`) when the
-  // shaders do not build.
-  static std::unique_ptr<GlRenderer> Create(bool gles, std::string* error);
+  // shaders do not build. With a `programCache` directory the linked programs are kept there
+  // (as the driver's binaries) for the next start. `fonts`, when given, are the UI fonts read
+  // already (otherwise they are read here).
+  static std::unique_ptr<GlRenderer> Create(bool gles, std::string* error,
+                                            const std::filesystem::path& programCache = {},
+                                            std::optional<FontFaces> fonts = std::nullopt);
+  // The draw program came from the program cache.
+  bool programFromCache() const;
   ~GlRenderer();
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;

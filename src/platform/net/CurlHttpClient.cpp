@@ -1,9 +1,13 @@
 #include "platform/net/CurlHttpClient.h"
 
+// Calls go through pointers from dlopen, which the header's type-checking macros cannot wrap.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -15,12 +19,80 @@ namespace engine::net {
 
 namespace {
 
-bool GlobalInit() {
-  static std::once_flag once;
-  static bool ok = false;
-  std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-  return ok;
+// libcurl is opened on first use, not linked: its thirty-odd libraries (TLS, LDAP, Kerberos...)
+// cost every start about 20 ms before main, offline and headless runs included.
+struct CurlApi {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_multi_init) multi_init = nullptr;
+  decltype(&curl_multi_cleanup) multi_cleanup = nullptr;
+  decltype(&curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&curl_multi_perform) multi_perform = nullptr;
+  decltype(&curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+};
+
+struct CurlLibrary {
+  CurlApi api;
+  bool ok = false;
+  std::string problem;
+};
+
+CurlLibrary OpenCurl() {
+  CurlLibrary lib;
+  // Kept open for the process: curl's global state lives until exit.
+  void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    lib.problem = std::string("cannot load libcurl.so.4: ") + (why ? why : "?");
+    return lib;
+  }
+  bool all = true;
+  auto get = [&](auto& fn, const char* name) {
+    void* symbol = dlsym(handle, name);
+    static_assert(sizeof(fn) == sizeof(symbol));
+    std::memcpy(&fn, &symbol, sizeof fn);
+    if (!symbol) {
+      all = false;
+      lib.problem = std::string("libcurl.so.4 has no ") + name;
+    }
+  };
+  CurlApi& a = lib.api;
+  get(a.global_init, "curl_global_init");
+  get(a.easy_init, "curl_easy_init");
+  get(a.easy_cleanup, "curl_easy_cleanup");
+  get(a.easy_setopt, "curl_easy_setopt");
+  get(a.easy_getinfo, "curl_easy_getinfo");
+  get(a.easy_strerror, "curl_easy_strerror");
+  get(a.multi_init, "curl_multi_init");
+  get(a.multi_cleanup, "curl_multi_cleanup");
+  get(a.multi_add_handle, "curl_multi_add_handle");
+  get(a.multi_remove_handle, "curl_multi_remove_handle");
+  get(a.multi_perform, "curl_multi_perform");
+  get(a.multi_info_read, "curl_multi_info_read");
+  get(a.slist_append, "curl_slist_append");
+  get(a.slist_free_all, "curl_slist_free_all");
+  if (!all) return lib;
+  if (a.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    lib.problem = "curl_global_init failed";
+    return lib;
+  }
+  lib.ok = true;
+  return lib;
 }
+
+const CurlLibrary& Library() {
+  static const CurlLibrary lib = OpenCurl();
+  return lib;
+}
+
+const CurlApi& Curl() { return Library().api; }
 
 long Millis(double seconds) {
   if (!(seconds > 0)) return 1;
@@ -55,8 +127,8 @@ struct Transfer {
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
-    if (easy) curl_easy_cleanup(easy);
-    if (headers) curl_slist_free_all(headers);
+    if (easy) Curl().easy_cleanup(easy);
+    if (headers) Curl().slist_free_all(headers);
   }
 };
 
@@ -97,9 +169,9 @@ class CurlHttpClient final : public HttpClient {
  public:
   CurlHttpClient(CURLM* multi, CurlOptions options) : multi_(multi), options_(options) {}
   ~CurlHttpClient() override {
-    for (auto& [id, t] : transfers_) curl_multi_remove_handle(multi_, t->easy);
+    for (auto& [id, t] : transfers_) Curl().multi_remove_handle(multi_, t->easy);
     transfers_.clear();
-    curl_multi_cleanup(multi_);
+    Curl().multi_cleanup(multi_);
   }
 
   HttpRequestId Send(HttpRequest request, Completion completion) override {
@@ -110,7 +182,7 @@ class CurlHttpClient final : public HttpClient {
     t->maxHeaders = options_.maxHeaderBytes;
     t->logUrl = std::string(Http::WithoutQuery(request.url));
     t->method = request.method;
-    t->easy = curl_easy_init();
+    t->easy = Curl().easy_init();
     if (!t->easy || !Configure(*t, request)) {
       // Reported like any failure: in the next poll, never from inside Send.
       t->response.networkError = true;
@@ -118,7 +190,7 @@ class CurlHttpClient final : public HttpClient {
       failed_.push_back(std::move(t));
       return failed_.back()->id;
     }
-    if (curl_multi_add_handle(multi_, t->easy) != CURLM_OK) {
+    if (Curl().multi_add_handle(multi_, t->easy) != CURLM_OK) {
       t->response.networkError = true;
       t->response.error = "the request could not be started";
       failed_.push_back(std::move(t));
@@ -131,7 +203,7 @@ class CurlHttpClient final : public HttpClient {
 
   void Cancel(HttpRequestId id) override {
     if (auto it = transfers_.find(id); it != transfers_.end()) {
-      curl_multi_remove_handle(multi_, it->second->easy);
+      Curl().multi_remove_handle(multi_, it->second->easy);
       transfers_.erase(it);
       return;
     }
@@ -143,17 +215,17 @@ class CurlHttpClient final : public HttpClient {
     finished.swap(failed_);
     if (!transfers_.empty()) {
       int running = 0;
-      curl_multi_perform(multi_, &running);
+      Curl().multi_perform(multi_, &running);
       int left = 0;
-      while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+      while (CURLMsg* msg = Curl().multi_info_read(multi_, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         void* user = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &user);
+        Curl().easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &user);
         auto* raw = static_cast<Transfer*>(user);
         auto it = transfers_.find(raw->id);
         if (it == transfers_.end()) continue;
         Finish(*raw, msg->data.result);
-        curl_multi_remove_handle(multi_, raw->easy);
+        Curl().multi_remove_handle(multi_, raw->easy);
         finished.push_back(std::move(it->second));
         transfers_.erase(it);
       }
@@ -171,37 +243,37 @@ class CurlHttpClient final : public HttpClient {
     CURL* e = t.easy;
     bool ok = true;
     auto set = [&ok](CURLcode c) { ok = ok && c == CURLE_OK; };
-    set(curl_easy_setopt(e, CURLOPT_URL, r.url.c_str()));
-    set(curl_easy_setopt(e, CURLOPT_PRIVATE, &t));
-    set(curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer));
-    set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
-    set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L));
-    set(curl_easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects));
-    set(curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(r.connectTimeoutSeconds)));
-    set(curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(r.totalTimeoutSeconds)));
-    set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes)));
+    set(Curl().easy_setopt(e, CURLOPT_URL, r.url.c_str()));
+    set(Curl().easy_setopt(e, CURLOPT_PRIVATE, &t));
+    set(Curl().easy_setopt(e, CURLOPT_ERRORBUFFER, t.errorBuffer));
+    set(Curl().easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
+    set(Curl().easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
+    set(Curl().easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https"));
+    set(Curl().easy_setopt(e, CURLOPT_FOLLOWLOCATION, options_.maxRedirects > 0 ? 1L : 0L));
+    set(Curl().easy_setopt(e, CURLOPT_MAXREDIRS, options_.maxRedirects));
+    set(Curl().easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(r.connectTimeoutSeconds)));
+    set(Curl().easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(r.totalTimeoutSeconds)));
+    set(Curl().easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxBodyBytes)));
     // The system's certificate store (libcurl's built-in default), always verified.
-    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
-    set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
-    set(curl_easy_setopt(e, CURLOPT_USERAGENT, "tollivar-bingo"));
-    set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody));
-    set(curl_easy_setopt(e, CURLOPT_WRITEDATA, &t));
-    set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader));
-    set(curl_easy_setopt(e, CURLOPT_HEADERDATA, &t));
+    set(Curl().easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));
+    set(Curl().easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L));
+    set(Curl().easy_setopt(e, CURLOPT_USERAGENT, "tollivar-bingo"));
+    set(Curl().easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnBody));
+    set(Curl().easy_setopt(e, CURLOPT_WRITEDATA, &t));
+    set(Curl().easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader));
+    set(Curl().easy_setopt(e, CURLOPT_HEADERDATA, &t));
     switch (r.method) {
       case HttpRequest::Method::Get:
-        set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
+        set(Curl().easy_setopt(e, CURLOPT_HTTPGET, 1L));
         break;
       case HttpRequest::Method::Post:
-        set(curl_easy_setopt(e, CURLOPT_POST, 1L));
-        set(curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                             static_cast<curl_off_t>(r.body.size())));
-        set(curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.c_str()));
+        set(Curl().easy_setopt(e, CURLOPT_POST, 1L));
+        set(Curl().easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                               static_cast<curl_off_t>(r.body.size())));
+        set(Curl().easy_setopt(e, CURLOPT_COPYPOSTFIELDS, r.body.c_str()));
         break;
       case HttpRequest::Method::Delete:
-        set(curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"));
+        set(Curl().easy_setopt(e, CURLOPT_CUSTOMREQUEST, "DELETE"));
         break;
     }
     std::vector<std::string> lines;
@@ -216,11 +288,11 @@ class CurlHttpClient final : public HttpClient {
       lines.push_back(k + ": " + v);
     }
     for (const auto& l : lines) {
-      curl_slist* next = curl_slist_append(t.headers, l.c_str());
+      curl_slist* next = Curl().slist_append(t.headers, l.c_str());
       if (!next) return false;
       t.headers = next;
     }
-    if (t.headers) set(curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers));
+    if (t.headers) set(Curl().easy_setopt(e, CURLOPT_HTTPHEADER, t.headers));
     return ok;
   }
 
@@ -228,7 +300,7 @@ class CurlHttpClient final : public HttpClient {
     HttpResponse& r = t.response;
     if (result == CURLE_OK) {
       long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+      Curl().easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
       r.status = status;
       return;
     }
@@ -243,7 +315,7 @@ class CurlHttpClient final : public HttpClient {
     } else if (t.errorBuffer[0] != '\0') {
       r.error = t.errorBuffer;
     } else {
-      r.error = curl_easy_strerror(result);
+      r.error = Curl().easy_strerror(result);
     }
     Log::Info(std::string("HTTP ") + MethodName(t.method) + " " + t.logUrl + " failed: " + r.error);
   }
@@ -258,11 +330,11 @@ class CurlHttpClient final : public HttpClient {
 }  // namespace
 
 std::unique_ptr<HttpClient> CreateCurlHttpClient(CurlOptions options) {
-  if (!GlobalInit()) {
-    Log::Error("HTTP: libcurl could not be initialised; online services are off");
+  if (!Library().ok) {
+    Log::Error("HTTP: " + Library().problem + "; online services are off");
     return nullptr;
   }
-  CURLM* multi = curl_multi_init();
+  CURLM* multi = Curl().multi_init();
   if (!multi) {
     Log::Error("HTTP: libcurl could not be initialised; online services are off");
     return nullptr;

@@ -17,7 +17,7 @@ struct CurlOptions {
   std::size_t maxHeaderBytes = 64 * 1024;
 };
 
-// Null (logged) when libcurl cannot be initialised.
+// Null (logged) when libcurl cannot be loaded or initialised. libcurl is loaded on first use.
 std::unique_ptr<HttpClient> CreateCurlHttpClient(CurlOptions options = {});
 
 }  // namespace engine::net

@@ -7,13 +7,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Render.h"
 #include "engine/Startup.h"
+#include "platform/gl/FileBytes.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
@@ -30,6 +37,7 @@ struct SdlPlatform::Impl {
   unsigned pictureThreads = 1;  // cores this process may run on, for making pictures
   std::unique_ptr<gl::GlRenderer> renderer;
   std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
+  std::filesystem::path startTextSizes;
   // SDL finger ids are arbitrary 64-bit values; the game sees small ids, lowest free first.
   std::array<SDL_FingerID, 10> fingers{};
   std::array<bool, 10> fingerUsed{};
@@ -91,6 +99,28 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
 }
 
+// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
@@ -116,11 +146,33 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   // Touches are the game's own; SDL must not turn them into extra mouse clicks or vice versa.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  bool started = false;
+  {
+    // SDL opens the input method of the user's locale, which parses that locale's whole Compose
+    // table (a third of the video start). The game takes no typed text; the C locale's will do.
+    const ScopedEnvironment locale("LC_ALL", "C");
+    started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  }
+  if (!started) {
     failure.noDisplay = !InvisibleDriverRequested();
     return fail(std::string("Cannot start SDL video: ") + SDL_GetError());
   }
   impl.videoStarted = true;
+  // The UI fonts need no GL: they are read, and the last start's text sizes baked, while the
+  // window and its context are made. Not before the video start: that changes LC_ALL, and the
+  // environment must not change under another thread's getenv.
+  impl.startTextSizes = options.startTextSizes;
+  std::future<gl::FontFaces> fonts =
+      std::async(std::launch::async, [sizes = options.startTextSizes] {
+        gl::FontFaces faces = gl::FontFaces::Load();
+        if (!sizes.empty()) {
+          if (const auto text = gl::ReadFileBytes(sizes)) {
+            faces.BakeSizes(gl::ParseTextSizes(
+                std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
+          }
+        }
+        return faces;
+      });
   impl.pictureThreads = UsableCores();
   startup::Mark("video started");
   if (const char* driver = SDL_GetCurrentVideoDriver(); driver && InvisibleDriver(driver)) {
@@ -196,7 +248,8 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   }
   startup::Mark("window and GL context");
   std::string rendererError;
-  impl.renderer = gl::GlRenderer::Create(platform->gles_, &rendererError);
+  impl.renderer =
+      gl::GlRenderer::Create(platform->gles_, &rendererError, options.programCache, fonts.get());
   if (!impl.renderer) return fail("Cannot build the renderer: " + rendererError);
   impl.renderer->fonts().SetBackgroundBakes(options.backgroundTextBakes);
   Log::Info("Display: " + platform->description());
@@ -348,6 +401,31 @@ bool SdlPlatform::SaveScreenshot(const std::string& path) {
     return false;
   }
   Log::Info("Screenshot written: " + path);
+  return true;
+}
+
+bool SdlPlatform::SaveStartTextSizes() {
+  const std::filesystem::path& file = impl_->startTextSizes;
+  if (file.empty()) return false;
+  const std::string text = gl::FormatTextSizes(impl_->renderer->fonts().BakedSizes());
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  std::filesystem::path aside = file;
+  aside += ".tmp";
+  {
+    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) {
+      Log::Warning("Cannot write " + aside.string());
+      return false;
+    }
+  }
+  std::filesystem::rename(aside, file, ec);
+  if (ec) {
+    std::filesystem::remove(aside, ec);
+    Log::Warning("Cannot replace " + file.string());
+    return false;
+  }
   return true;
 }
 

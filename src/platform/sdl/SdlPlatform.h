@@ -12,6 +12,7 @@
 //   ... engine.Step(dt) renders and presents every frame ...
 //   window->SaveScreenshot("shot.png");
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,10 @@ class SdlPlatform final : public Platform {
     // Bake new text sizes on a worker thread and draw the nearest baked size meanwhile (the
     // game's window); off, every frame is drawn exactly (tests, pictures).
     bool backgroundTextBakes = false;
+    // Where the linked GL programs are kept between starts (empty: compiled every start).
+    std::filesystem::path programCache;
+    // The text sizes the last start drew (SaveStartTextSizes), baked while the window opens.
+    std::filesystem::path startTextSizes;
   };
 
   // Why Create failed.
@@ -77,6 +82,10 @@ class SdlPlatform final : public Platform {
   // Draws `engine` and reads the picture back (rows bottom first) without presenting it. Texts
   // are drawn at their exact sizes even with background bakes on.
   bool CaptureFrame(Engine& engine, gl::Picture& out);
+
+  // Writes the text sizes baked so far to Options::startTextSizes, for the next start. False,
+  // logged, when it cannot be written (only the head start is lost).
+  bool SaveStartTextSizes();
 
   gl::GlRenderer& renderer();
   // "OpenGL 4.5 (Core Profile) Mesa ... on llvmpipe" and the like.

@@ -1,0 +1,27 @@
+#pragma once
+// A whole file read in one go (reading through stream iterators grows the vector a byte at a
+// time: ~10 ms for the two UI fonts).
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+#include <vector>
+
+namespace engine::gl {
+
+// The file's bytes; empty when it cannot be opened or read to its end.
+inline std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  if (ec) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (static_cast<uintmax_t>(in.gcount()) != size) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace engine::gl

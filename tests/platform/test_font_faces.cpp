@@ -1,0 +1,102 @@
+// The UI fonts read ahead of the renderer (on another thread while the window opens).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/gl/FontAtlas.h"
+#include "platform/gl/FontFace.h"
+#include "platform/gl/FontLibrary.h"
+
+using engine::gl::FontFace;
+using engine::gl::FontFaces;
+
+namespace font_faces_test {
+
+std::string InstalledRegular() { return FontFace::FindFontFile("DejaVu Sans", false); }
+
+std::filesystem::path Scratch(const std::string& name) {
+  return std::filesystem::temp_directory_path() /
+         ("tb-font-faces-" + std::to_string(::getpid()) + "-" + name);
+}
+
+}  // namespace font_faces_test
+
+TEST(FontFaces, ReadsTheFontAndFallsBackToItForBold) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontFaces faces = FontFaces::Load(regular, "/no/such/bold.ttf");
+  ASSERT_NE(faces.regular, nullptr) << faces.error;
+  EXPECT_EQ(faces.bold, faces.regular);
+  EXPECT_TRUE(faces.error.empty());
+  // The whole file is in memory: a glyph from near the font's end (ÿ) bakes with ink.
+  const auto atlas = faces.regular->Bake(32);
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_TRUE(atlas->Has(U'\u00ff'));
+  const auto& glyph = atlas->Glyph(U'\u00ff');
+  EXPECT_GT(glyph.x1 - glyph.x0, 4.0f);
+  EXPECT_GT(glyph.y1 - glyph.y0, 10.0f);
+  engine::gl::FontLibrary library{std::move(faces)};
+  EXPECT_TRUE(library.available());
+}
+
+TEST(FontFaces, SaysWhyThereIsNoFont) {
+  const FontFaces missing = FontFaces::Load("/no/such/regular.ttf", "/no/such/bold.ttf");
+  EXPECT_EQ(missing.regular, nullptr);
+  EXPECT_EQ(missing.error, "cannot open font file /no/such/regular.ttf");
+
+  const auto text = font_faces_test::Scratch("text.ttf");
+  std::ofstream(text) << "not a font at all, only words";
+  const FontFaces notFont = FontFaces::Load(text.string(), text.string());
+  EXPECT_EQ(notFont.regular, nullptr);
+  EXPECT_EQ(notFont.error, "not a usable TrueType font: " + text.string());
+  std::filesystem::remove(text);
+
+  const auto empty = font_faces_test::Scratch("empty.ttf");
+  std::ofstream(empty).flush();
+  EXPECT_EQ(FontFaces::Load(empty.string(), empty.string()).regular, nullptr);
+  std::filesystem::remove(empty);
+}
+
+TEST(FontFaces, TextSizesFileKeepsWhatItCanRead) {
+  using engine::gl::TextSize;
+  EXPECT_EQ(engine::gl::FormatTextSizes({{true, 92}, {false, 27}}), "bold 92\nregular 27\n");
+  const std::string text =
+      "bold 92\n"
+      "regular 27\n"
+      "regular 27\n"  // a repeat
+      "italic 12\n"   // no such weight
+      "regular\n"     // no size
+      "regular 3\n"   // below the smallest size
+      "bold 257\n"    // above the largest
+      "bold 18x\n"    // not a number
+      "bold -5\n"
+      "\n"
+      "regular 256";  // the largest, without a final newline
+  const std::vector<TextSize> want{{true, 92}, {false, 27}, {false, 256}};
+  EXPECT_EQ(engine::gl::ParseTextSizes(text), want);
+  std::string many;
+  for (int i = 0; i < 100; ++i) many += "regular " + std::to_string(4 + i) + "\n";
+  EXPECT_EQ(engine::gl::ParseTextSizes(many).size(), engine::gl::FontLibrary::kMaxAtlases);
+  EXPECT_TRUE(engine::gl::ParseTextSizes("").empty());
+}
+
+TEST(FontFaces, SizesBakedAheadAreTheLibrarysOwn) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontFaces faces = FontFaces::Load(regular, regular);
+  // A repeat and an impossible size are skipped.
+  faces.BakeSizes({{false, 27}, {true, 40}, {false, 27}, {false, 1000}});
+  ASSERT_EQ(faces.baked.size(), 2u);
+  const engine::gl::FontAtlas* ahead27 = faces.baked[0].second.get();
+  engine::gl::FontLibrary library{std::move(faces)};
+  EXPECT_EQ(library.atlasCount(), 2u);
+  const std::vector<engine::gl::TextSize> sizes{{false, 27}, {true, 40}};
+  EXPECT_EQ(library.BakedSizes(), sizes);
+  // Asked for, the size baked ahead is handed out as it is: nothing is baked again.
+  EXPECT_EQ(library.Get(false, 27), ahead27);
+  EXPECT_EQ(library.atlasCount(), 2u);
+  EXPECT_EQ(library.Get(false, 27)->pixelSize(), 27);
+}
