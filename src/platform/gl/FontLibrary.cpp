@@ -201,21 +201,19 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims)
       if (!bake_) {
         std::shared_ptr<const FontFace> f = face;
         // The atlas is the worker's alone until it is taken, so its rims may be made there.
-        RimWish wish;
-        std::string letters;
-        if (rims && rims->outlineWidth > 0.0f && rims->fontSize > 0.0f) {
-          wish = *rims;
-          letters = std::string(rims->text);
-        }
-        bake_ =
-            Bake{bold, pixelSize,
-                 std::async(std::launch::async, [f, pixelSize, wish, letters = std::move(letters)] {
-                   std::unique_ptr<FontAtlas> atlas = f->Bake(pixelSize);
-                   if (atlas && wish.outlineWidth > 0.0f) {
-                     MakeWishedRims(*atlas, wish.outlineWidth, wish.fontSize, letters);
-                   }
-                   return atlas;
-                 })};
+        const bool wished = rims && rims->outlineWidth > 0.0f && rims->fontSize > 0.0f;
+        const float outline = wished ? rims->outlineWidth : 0.0f;
+        const float fontSize = wished ? rims->fontSize : 0.0f;
+        std::string letters = wished ? std::string(rims->text) : std::string();
+        bake_ = Bake{bold, pixelSize,
+                     std::async(std::launch::async,
+                                [f, pixelSize, outline, fontSize, letters = std::move(letters)] {
+                                  std::unique_ptr<FontAtlas> atlas = f->Bake(pixelSize);
+                                  if (atlas && outline > 0.0f) {
+                                    MakeWishedRims(*atlas, outline, fontSize, letters);
+                                  }
+                                  return atlas;
+                                })};
       }
       return stand_in;
     }
