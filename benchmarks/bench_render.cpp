@@ -12,6 +12,8 @@
 // BM_ShowcaseRender is the renderer's part alone (draw and present, no update).
 // BM_ShowcaseRenderReadBack draws and reads the picture back, which waits until the rasteriser
 // has finished the frame: the upper bound, including a 3.5 MB read-back.
+// BM_BigMessageCost is what a fully popped "READY" adds to such a frame (pairs of frames with
+// and without it, read back).
 // BM_GlyphRimsFirstUse makes the outline images of "READY" from a 256 px bold atlas at the rim
 // the big messages use there (10 px), as the first frame that draws that text does.
 // All use wall time (llvmpipe rasterises on its own threads) and count the heap allocations
@@ -318,6 +320,47 @@ void BM_RoundIntroFrames(benchmark::State& state) {
   state.counters["playMedianCpuMs"] = FrameStats::Median(play.cpu);
 }
 BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// What a fully popped "READY" adds to a 10-card play frame: frames drawn with it and without it
+// in turn, each read back so the rasteriser has finished it, and the median of the pairs'
+// differences (process CPU time), which the machine's drift between runs does not move.
+void BM_BigMessageCost(benchmark::State& state) {
+  engine::ScopedLogCapture quiet;
+  ShowcaseWindow s("Game", 1920, 1080, 20.0);
+  if (!s.window) {
+    state.SkipWithError(("no offscreen OpenGL window: " + s.error).c_str());
+    return;
+  }
+  engine::Camera* cam = engine::Camera::Main();
+  auto* gc = cam ? cam->gameObject().GetComponent<tb::GameController>() : nullptr;
+  engine::GameObject* ready =
+      gc && !gc->RoundIntroMessages.empty() ? gc->RoundIntroMessages[0].Get() : nullptr;
+  if (!ready) {
+    state.SkipWithError("the round has no intro messages");
+    return;
+  }
+  ready->transform().SetLocalScale(engine::Vec3(2.0f));
+  engine::gl::Picture picture;
+  auto frameCpu = [&](bool shown) {
+    ready->SetActive(shown);
+    const double cpu0 = ProcessCpuMs();
+    s.window->CaptureFrame(s.engine, picture);
+    return ProcessCpuMs() - cpu0;
+  };
+  frameCpu(true);  // its atlas and rims made and uploaded
+  frameCpu(false);
+  std::vector<double> with, without, added;
+  for (auto _ : state) {
+    const double a = frameCpu(true), b = frameCpu(false);
+    with.push_back(a);
+    without.push_back(b);
+    added.push_back(a - b);
+  }
+  state.counters["withCpuMs"] = FrameStats::Median(with);
+  state.counters["withoutCpuMs"] = FrameStats::Median(without);
+  state.counters["addedCpuMs"] = FrameStats::Median(added);
+}
+BENCHMARK(BM_BigMessageCost)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(15);
 
 void BM_GlyphRimsFirstUse(benchmark::State& state) {
   for (auto _ : state) {

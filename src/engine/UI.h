@@ -272,6 +272,11 @@ class Text final : public Graphic {
   // reads on any background. 0: none. Its alpha is multiplied by the text's.
   float outlineWidth = 0.0f;
   Color outlineColor{0.0f, 0.0f, 0.0f, 0.85f};
+  // A copy of the glyphs in `shadowColor` moved by this much (units as the outline's), under the
+  // outline. {0, 0}: none. Its alpha is multiplied by the text's. Not drawn where an opaque
+  // outline covers it whole.
+  Vec2 shadowOffset{0.0f, 0.0f};
+  Color shadowColor{0.0f, 0.0f, 0.0f, 0.55f};
   // ---- World-space mode
   bool worldSpace = false;
   Vec2 worldSize{1.0f, 1.0f};

@@ -3,6 +3,7 @@
 // the canvas, texts and a UI image, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -398,6 +399,111 @@ TEST_F(RenderOffscreen, FilledImagesAndWrappedTextsStayInTheirRects) {
   for (int y = 50; y < 250; ++y)
     inkRows += BrightPixels(p, {300, static_cast<float>(y), 280, 1}) > 0;
   EXPECT_GT(inkRows, 60);  // at least four lines of about 17 px of ink each
+}
+
+// The largest difference of any channel between the pixels of `box` and those `dx` to its right.
+int MostDifferent(const gl::Picture& p, Rect box, int dx) {
+  int most = 0;
+  for (int y = static_cast<int>(box.y); y < static_cast<int>(box.y + box.height); ++y) {
+    for (int x = static_cast<int>(box.x); x < static_cast<int>(box.x + box.width); ++x) {
+      const Rgba a = PixelAt(p, x, y), b = PixelAt(p, x + dx, y);
+      most = std::max({most, std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+    }
+  }
+  return most;
+}
+
+// A text's shadow looks as a second text of the shadow's colour, moved and drawn under it, did:
+// seen past a thin outline, and hidden (not a level off) under an opaque one that reaches past it.
+TEST_F(RenderOffscreen, ATextsShadowIsItsGlyphsMovedUnderTheOutline) {
+  MainCamera();
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  Transform& root = canvasObject->transform();
+  // Three pixels a canvas unit: columns 630 units (210 px) apart, moves of whole pixels.
+  constexpr float kColumn = 630;
+  auto text = [&](float x, float y, Color colour, float outline) {
+    Text* t = MakeElement(root, {x, y, 600, 300})->gameObject().AddComponent<Text>();
+    t->text = "GO";
+    t->fontSize = 150;
+    t->bold = true;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->SetColor(colour);
+    t->outlineWidth = outline;
+    t->outlineColor = {1, 1, 1, 1};
+    return t;
+  };
+  const Color face{1, 0, 0, 1}, shade{0, 0, 0, 0.55f};
+  // Top row: a 3-unit (1 px) outline, so the shadow shows past it.
+  Text* shadowed = text(0, 700, face, 3);
+  shadowed->shadowOffset = {12, -12};
+  shadowed->shadowColor = shade;
+  text(kColumn + 12, 700 - 12, shade, 0);
+  text(kColumn, 700, face, 3);
+  text(2 * kColumn, 700, face, 3);
+  // Bottom row: a 30-unit (10 px) opaque outline over a 6-unit (2 px) move.
+  Text* covered = text(0, 100, face, 30);
+  covered->shadowOffset = {6, -6};
+  covered->shadowColor = shade;
+  text(kColumn, 100, face, 30);
+
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+    window->SaveScreenshot(std::string(dir) + "/render_shadow.png");
+  }
+  const int column = static_cast<int>(kColumn / 3);
+  const Rect top{0, 700.0f / 3 - 10, 200, 110}, bottom{0, 100.0f / 3 - 10, 200, 110};
+  EXPECT_LE(MostDifferent(p, top, column), 3) << "against the text over a moved copy";
+  EXPECT_GE(MostDifferent(p, top, 2 * column), 20) << "the shadow should show past the rim";
+  EXPECT_LE(MostDifferent(p, bottom, column), 1) << "the opaque rim should hide the shadow";
+  EXPECT_GT(BrightPixels(p, bottom), 500);  // the outlines were drawn
+}
+
+// An outlined glyph is its face blended over its rim, as two passes would draw them: where the
+// rim is whole every pixel mixes the face's red and the rim's green alone (r + g = 255, no blue),
+// and on the rim's soft outer edge the green lies over the background by the rim's coverage.
+TEST_F(RenderOffscreen, AnOutlinedGlyphIsItsFaceOverItsRim) {
+  MainCamera();
+  GameObject* canvasObject = GameObject::Create("Canvas");
+  canvasObject->AddComponent<Canvas>();
+  Text* t = MakeElement(canvasObject->transform(), {300, 150, 1200, 780})
+                ->gameObject()
+                .AddComponent<Text>();
+  t->text = "O";
+  t->fontSize = 600;  // 200 px
+  t->bold = true;
+  t->alignment = TextAnchor::MiddleCenter;
+  t->SetColor({1, 0, 0, 1});
+  t->outlineWidth = 45;  // 15 px
+  t->outlineColor = {0, 1, 0, 1};
+  engine.RunFrames(1);
+  const gl::Picture p = Capture();
+  int red = 0, green = 0, mixes = 0, edge = 0;
+  for (int y = 50; y < 310; ++y) {
+    for (int x = 100; x < 500; ++x) {
+      const Rgba c = PixelAt(p, x, y);
+      // What is left of the background, read from the blue only it has.
+      const float bg = static_cast<float>(c.b) / static_cast<float>(kBackground.b);
+      const float ink = 255 * (1 - bg);
+      EXPECT_NEAR(c.r + c.g, ink + (kBackground.r + kBackground.g) * bg, 4)
+          << "at " << x << ", " << y;
+      if (c.b <= 1) {
+        red += c.r >= 250;
+        green += c.g >= 250;
+        mixes += c.r > 30 && c.g > 30;
+      } else if (c.b < kBackground.b - 3) {
+        // The rim's soft outer edge: green over the background, no face.
+        EXPECT_NEAR(c.r, kBackground.r * bg, 3) << "at " << x << ", " << y;
+        ++edge;
+      }
+    }
+  }
+  EXPECT_GT(red, 2000);
+  EXPECT_GT(green, 2000);
+  EXPECT_GT(mixes, 40) << "the face's soft edge should lie over the rim";
+  EXPECT_GT(edge, 40);
+  EXPECT_TRUE(Near(p, {20, 20}, kBackground));
 }
 
 // A picture seen much smaller than its pixels samples its mipmap levels: fine red and blue

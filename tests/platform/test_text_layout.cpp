@@ -478,7 +478,7 @@ TEST(GlyphRims, RadiusIsTheOutlineInWholeAtlasPixels) {
   EXPECT_EQ(RimRadius(LaidOutText{nullptr, 1}, engine::Text{}), 0);
 }
 
-TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
+TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphThatDrawsTheFaceToo) {
   FontLibrary fonts;
   ASSERT_TRUE(fonts.available()) << fonts.error();
   TextLayout layout;
@@ -503,7 +503,25 @@ TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphBeforeTheFaces) {
   ASSERT_NE(outlined.rims, nullptr);
   EXPECT_EQ(outlined.rims->radius(), 4);
   EXPECT_EQ(outlined.rimQuads, inked);
-  EXPECT_EQ(quads.count(), 2 * inked);
+  EXPECT_EQ(quads.count(), inked);
+  // The faces are in the rims' image, each at its place inside its rim.
+  const GlyphRims& rims = *outlined.rims;
+  const FontAtlas& atlas = *laid.atlas;
+  for (const char c : std::string("GO!AB")) {
+    SCOPED_TRACE(c);
+    const BakedGlyph& face = atlas.Glyph(static_cast<char32_t>(c));
+    const PixelBox f = BoxOf(face, atlas.width(), atlas.height());
+    const PixelBox r = RimBox(*outlined.rims, face);
+    const int pad = rims.radius() + 1;
+    ASSERT_EQ(r.w, f.w + 2 * pad);
+    for (int y = 0; y < f.h; ++y) {
+      const auto from =
+          atlas.bitmap().begin() + static_cast<std::ptrdiff_t>(f.y + y) * atlas.width();
+      const auto to = rims.faces().begin() +
+                      static_cast<std::ptrdiff_t>(r.y + pad + y) * rims.width() + r.x + pad;
+      ASSERT_TRUE(std::equal(from + f.x, from + f.x + f.w, to)) << "row " << y;
+    }
+  }
 }
 
 TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
@@ -541,4 +559,131 @@ TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
     EXPECT_NEAR(bl.y * h, want.y + want.h, 0.01f);
   }
   EXPECT_TRUE(shelves) << "the letters should fill more than one shelf";
+}
+
+// The shadow is hidden when the rim, opaque, reaches at least a pixel past the copy's move.
+TEST(TextShadow, DrawnUnlessAnOpaqueRimCoversTheMovedCopy) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(true, 48);
+  ASSERT_NE(atlas, nullptr);
+  struct Case {
+    engine::Vec2 offset;
+    float k, outline, outlineAlpha, textAlpha, shadowAlpha;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{6, -6}, 1, 0, 0.9f, 1, 0.55f, true},       // no outline
+      {{6, -6}, 1, 10, 0.9f, 1, 0.55f, false},     // a 10 px rim over a move of 8.5
+      {{6, -6}, 1, 9, 0.9f, 1, 0.55f, true},       // 9 px: not a pixel past the move
+      {{6, -6}, 2, 9, 0.9f, 1, 0.55f, false},      // 18 px over 17: at twice the pixels it is
+      {{6, -6}, 1, 10.4f, 0.9f, 1, 0.55f, false},  // whole pixels: 10
+      {{6, -6}, 1, 9.4f, 0.9f, 1, 0.55f, true},    // whole pixels: 9
+      {{6, -6}, 1, 10, 0.5f, 1, 0.55f, true},      // a see-through rim (0.75)
+      {{6, -6}, 1, 10, 0.9f, 0.5f, 0.55f, true},   // a fading text's rim lets it through
+      {{0, 0}, 1, 0, 0.9f, 1, 0.55f, false},       // no move: none
+      {{6, -6}, 1, 0, 0.9f, 1, 0, false},          // invisible
+      {{-3, 0}, 1, 4, 1, 1, 0.55f, false},         // any direction
+      {{-3, 0}, 1, 3, 1, 1, 0.55f, true},
+  };
+  for (const Case& c : cases) {
+    engine::Text text;
+    text.SetColor(engine::Color(1, 1, 1, c.textAlpha));
+    text.outlineWidth = c.outline;
+    text.outlineColor = engine::Color(0, 0, 0, c.outlineAlpha);
+    text.shadowOffset = c.offset;
+    text.shadowColor = engine::Color(0, 0, 0, c.shadowAlpha);
+    const LaidOutText laid{atlas, c.k};
+    EXPECT_EQ(DrawsShadow(laid, text, RimRadius(laid, text)), c.drawn)
+        << c.offset.x << "," << c.offset.y << " x " << c.k << " rim " << c.outline << " alpha "
+        << c.outlineAlpha << " text " << c.textAlpha;
+  }
+}
+
+// The shadow is one quad per inked glyph, the face's moved by the offset in layout pixels, in
+// the shadow's colour faded with the text, emitted before the rims and the faces.
+TEST(TextShadow, IsTheFacesMovedAndTintedBeforeTheRims) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  TextLayout layout;
+  engine::Text text;
+  text.text = "GO! A";
+  text.fontSize = 40;
+  text.wrap = false;
+  text.SetColor(engine::Color(1, 0.8f, 0, 0.5f));
+  text.outlineWidth = 2;
+  text.outlineColor = engine::Color(0, 0, 0, 1);
+  text.shadowOffset = {5, -3};
+  text.shadowColor = engine::Color(0.1f, 0.2f, 0.3f, 0.6f);
+  const LaidOutText laid = LayOutText(fonts, layout, text, 400, 60, 1.5f);
+  ASSERT_NE(laid.atlas, nullptr);
+  const int inked = 4;
+  auto place = [](float x, float y) { return engine::Vec3(x, y, 0); };
+  auto keep = [](engine::Vec3*, float, float) {};
+  QuadStream quads;
+  const EmittedGlyphs emitted = EmitGlyphs(quads, layout, laid, text, place, keep);
+  ASSERT_EQ(emitted.shadowQuads, inked);
+  ASSERT_EQ(emitted.rimQuads, inked);
+  ASSERT_EQ(quads.count(), 2 * inked);
+  QuadStream plain;  // where the faces go without the outline
+  text.outlineWidth = 0;
+  EmitGlyphs(plain, layout, laid, text, place, keep);
+  ASSERT_EQ(plain.count(), 2 * inked);
+  for (int i = 0; i < inked; ++i) {
+    SCOPED_TRACE(i);
+    for (int corner = 0; corner < 4; ++corner) {
+      const engine::Vec3 s = quads.position(i, corner), f = plain.position(inked + i, corner);
+      EXPECT_NEAR(s.x - f.x, 5 * laid.k, 1e-3f);
+      EXPECT_NEAR(s.y - f.y, -3 * laid.k, 1e-3f);
+      EXPECT_EQ(quads.uv(i, corner), plain.uv(inked + i, corner));
+    }
+    // Stored as bytes: 0.1, 0.3 and 0.6 x 0.5.
+    const engine::Color c = quads.color(i);
+    EXPECT_NEAR(c.r, 0.1f, 0.5f / 255);
+    EXPECT_NEAR(c.b, 0.3f, 0.5f / 255);
+    EXPECT_NEAR(c.a, 0.3f, 0.5f / 255);
+  }
+}
+
+// A background bake makes the rims the asking text will draw, with the pixels the frame would
+// have made: taking the new atlas, the text's letters make nothing more.
+TEST(GlyphRims, ABackgroundBakeMakesTheWishedRimsWithTheAtlas) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  ASSERT_NE(fonts.Get(true, 40), nullptr);
+  fonts.SetBackgroundBakes(true);
+  const FontLibrary::RimWish wish{10, 220, "READY"};
+  const FontAtlas* stand_in = fonts.Get(true, 200, &wish);
+  ASSERT_NE(stand_in, nullptr);
+  ASSERT_EQ(stand_in->pixelSize(), 40);
+  fonts.FinishBakes();
+  const FontAtlas* atlas = fonts.Get(true, 200, &wish);
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_EQ(atlas->pixelSize(), 200);
+  // 10 units at 200 / 220 pixels a unit: 9.09, so 9 px.
+  GlyphRims& rims = atlas->Rims(9);
+  int y0 = 0, y1 = 0;
+  ASSERT_TRUE(rims.TakeChangedRows(y0, y1)) << "the worker made no rims";
+  const int height = rims.height();
+  for (const char c : std::string("READY")) rims.Glyph(atlas->Glyph(static_cast<char32_t>(c)));
+  EXPECT_FALSE(rims.TakeChangedRows(y0, y1)) << "a letter was left for the frame to make";
+  EXPECT_EQ(rims.height(), height);
+
+  // The same rims made on demand, as a text drawn without background bakes makes them.
+  FontLibrary direct;
+  const FontAtlas* same = direct.Get(true, 200);
+  ASSERT_NE(same, nullptr);
+  GlyphRims& made = same->Rims(9);
+  for (const char c : std::string("READY")) {
+    SCOPED_TRACE(c);
+    const BakedGlyph& face = atlas->Glyph(static_cast<char32_t>(c));
+    const PixelBox a = RimBox(rims, face), b = RimBox(made, same->Glyph(static_cast<char32_t>(c)));
+    ASSERT_EQ(a.w, b.w);
+    ASSERT_EQ(a.h, b.h);
+    for (int y = 0; y < a.h; ++y) {
+      const auto ra = rims.bitmap().begin() + static_cast<std::ptrdiff_t>(a.y + y) * rims.width();
+      const auto rb = made.bitmap().begin() + static_cast<std::ptrdiff_t>(b.y + y) * made.width();
+      ASSERT_TRUE(std::equal(ra + a.x, ra + a.x + a.w, rb + b.x)) << "row " << y;
+    }
+  }
 }

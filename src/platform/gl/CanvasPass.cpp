@@ -155,12 +155,19 @@ void CanvasPass::AddText(const Text& text, const Mat4& toScreen, const Rect& r, 
         for (int c = 0; c < 4; ++c) corners[c] += shift;
       });
   ++frame.stats->texts;
-  if (emitted.rims) {
-    PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Coverage, params,
-              first, first + emitted.rimQuads);
+  const GLuint atlas = tools_.cache.AtlasTexture(*laid.atlas, *frame.stats);
+  const int rimsFrom = first + emitted.shadowQuads;
+  if (emitted.shadowQuads > 0) {
+    PushBatch(atlas, TextureMode::Coverage, params, first, rimsFrom);
   }
-  PushBatch(tools_.cache.AtlasTexture(*laid.atlas, *frame.stats), TextureMode::Coverage, params,
-            first + emitted.rimQuads);
+  if (emitted.rims) {
+    MaterialParams outlined = params;
+    outlined.outline = emitted.outline;
+    PushBatch(tools_.cache.RimTexture(*emitted.rims, *frame.stats), TextureMode::Outlined, outlined,
+              rimsFrom);
+  } else {
+    PushBatch(atlas, TextureMode::Coverage, params, rimsFrom);
+  }
 }
 
 void CanvasPass::Render(Engine& engine, RenderFrame& frame) {

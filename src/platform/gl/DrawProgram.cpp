@@ -32,7 +32,8 @@ in vec2 vUV;
 in vec4 vColor;
 in vec3 vNormal;
 uniform sampler2D uTexture;
-uniform int uTextureMode;  // 0: RGBA, 1: coverage in the red channel (glyphs)
+uniform int uTextureMode;  // 0: RGBA, 1: coverage in red (glyphs), 2: outline red, face green
+uniform vec4 uOutline;
 uniform vec4 uColor;
 uniform vec3 uColor2;
 uniform float uAlpha;
@@ -43,8 +44,17 @@ uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
   vec4 t = texture(uTexture, vUV);
-  vec4 base = uTextureMode == 1 ? vec4(1.0, 1.0, 1.0, t.r) : t;
-  vec4 c = base * vColor * uColor;
+  vec4 c;
+  if (uTextureMode == 2) {
+    // The face blended over its outline, as two passes over the same pixel would.
+    float face = t.g * vColor.a;
+    float rim = t.r * uOutline.a * (1.0 - face);
+    float a = face + rim;
+    c = vec4((vColor.rgb * face + uOutline.rgb * rim) / max(a, 1e-5), a) * uColor;
+  } else {
+    vec4 base = uTextureMode == 1 ? vec4(1.0, 1.0, 1.0, t.r) : t;
+    c = base * vColor * uColor;
+  }
   if (uLit == 1) {
     float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
     c.rgb *= uAmbient + uLightColor * diffuse;
@@ -91,6 +101,7 @@ bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache)
   u_.lightDirection = glGetUniformLocation(id, "uLightDirection");
   u_.lightColor = glGetUniformLocation(id, "uLightColor");
   u_.ambient = glGetUniformLocation(id, "uAmbient");
+  u_.outline = glGetUniformLocation(id, "uOutline");
   program_.Use();
   glUniform1i(u_.texture, 0);
   return true;
@@ -120,6 +131,7 @@ void DrawProgram::SetMaterial(const MaterialParams& p, unsigned int texture,
   glUniform3f(u_.color2, p.color2.r, p.color2.g, p.color2.b);
   glUniform1f(u_.alpha, p.alpha);
   glUniform1i(u_.lit, p.lit ? 1 : 0);
+  glUniform4f(u_.outline, p.outline.r, p.outline.g, p.outline.b, p.outline.a);
 }
 
 }  // namespace engine::gl

@@ -20,6 +20,9 @@ namespace engine::gl {
 enum class TextureMode : int {
   Rgba = 0,
   Coverage = 1,  // a glyph mask in the red channel
+  // A glyph's outline coverage in red and its own in green: the face (the vertex colour) over
+  // the outline (`MaterialParams::outline`) in one quad.
+  Outlined = 2,
 };
 
 // The uniforms a material sets, with the defaults for what it leaves out.
@@ -30,9 +33,11 @@ struct MaterialParams {
   bool lit = false;
   bool transparent = false;
   const std::shared_ptr<Texture>* texture = nullptr;
+  Color outline = Color::Clear();  // TextureMode::Outlined only
 
   bool SameUniforms(const MaterialParams& o) const {
-    return color == o.color && color2 == o.color2 && alpha == o.alpha && lit == o.lit;
+    return color == o.color && color2 == o.color2 && alpha == o.alpha && lit == o.lit &&
+           outline == o.outline;
   }
 };
 
@@ -57,7 +62,7 @@ class DrawProgram {
   ShaderProgram program_;
   struct {
     int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
-        lightColor, ambient;
+        lightColor, ambient, outline;
   } u_{};
 };
 

@@ -89,6 +89,7 @@ void GlyphRims::Place(Slot& slot) {
     // of the old size stays valid for quads already emitted this frame, under its own serial.
     const int grown = std::max(need, used_ == 0 ? need : 2 * height_);
     bitmap_.resize(static_cast<size_t>(width_) * static_cast<size_t>(grown), 0);
+    faces_.resize(bitmap_.size(), 0);
     height_ = grown;
     retired_.push_back(serial_);
     serial_ = gNextSerial++;
@@ -140,6 +141,8 @@ void GlyphRims::Make(Slot& slot) {
   for (int row = 0; row < slot.h; ++row) {
     const uint8_t* src = &source[static_cast<size_t>(slot.y + row) * atlas_->width() + slot.x];
     std::copy(src, src + slot.w, &run_[static_cast<size_t>(row) * ubw + pad]);
+    std::copy(src, src + slot.w,
+              &faces_[static_cast<size_t>(slot.ry + pad + row) * width_ + slot.rx + pad]);
   }
   const int r2 = radius_ * radius_ + radius_;  // about (r + 1/2)^2: round rims at small radii
   uint8_t* out = &bitmap_[static_cast<size_t>(slot.ry) * width_ + slot.rx];
@@ -216,6 +219,7 @@ GlyphRims& FontAtlas::Rims(int radius) const {
   rims->width_ = std::max(64, 4 * widest);
   rims->height_ = 1;
   rims->bitmap_.assign(static_cast<size_t>(rims->width_), 0);
+  rims->faces_.assign(rims->bitmap_.size(), 0);
   rims_.push_back(std::move(rims));
   return *rims_.back();
 }

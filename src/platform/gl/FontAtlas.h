@@ -3,7 +3,9 @@
 // bitmap, with the metrics the layout and the quad builder need. Baked on the CPU by FontFace;
 // the renderer uploads the bitmap once.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -37,6 +39,9 @@ class GlyphRims {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& bitmap() const { return bitmap_; }
+  // The glyphs' own coverage at their place inside their rims (as big as bitmap()), so one
+  // quad draws a glyph's outline and face.
+  const std::vector<uint8_t>& faces() const { return faces_; }
   uint64_t serial() const { return serial_; }
   // The rim's quad and atlas coordinates for a glyph of the atlas (v runs down the bitmap),
   // its pixels made on the first call; all zero for a glyph without pixels.
@@ -63,6 +68,7 @@ class GlyphRims {
   int width_ = 0;
   int height_ = 0;
   std::vector<uint8_t> bitmap_;
+  std::vector<uint8_t> faces_;
   std::vector<Slot> slots_;
   BakedGlyph none_;
   uint64_t serial_ = 0;
@@ -96,6 +102,11 @@ class FontAtlas final : public GlyphMetricsSource {
   float lineGap() const override { return lineGap_; }
 
   static constexpr int kMaxRimRadius = 48;
+  // The rim radius of an outline `rimPixels` wide in atlas pixels: whole pixels, so a text that
+  // scales uses a few rim images, not one per size; a hairline still draws.
+  static int RimRadiusOf(float rimPixels) {
+    return std::clamp(static_cast<int>(std::lround(rimPixels)), 1, kMaxRimRadius);
+  }
   // The rims of radius `radius` (clamped to 1..kMaxRimRadius), made on the first call. Not
   // thread-safe: the renderer's thread only.
   GlyphRims& Rims(int radius) const;

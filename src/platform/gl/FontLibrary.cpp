@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontFace.h"
+#include "platform/gl/TextLayout.h"
 
 namespace engine::gl {
 namespace {
@@ -21,6 +22,16 @@ std::shared_ptr<FontFace> LoadFirst(const std::vector<std::string>& paths, std::
     if (auto face = FontFace::Load(path, error)) return face;
   }
   return nullptr;
+}
+// The rims a text laid out on `atlas` will draw (its layout's k is the atlas's pixel size over
+// the font size).
+void MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float fontSize,
+                    const std::string& text) {
+  const float k = static_cast<float>(atlas.pixelSize()) / fontSize;
+  GlyphRims& rims = atlas.Rims(FontAtlas::RimRadiusOf(outlineWidth * k));
+  std::vector<char32_t> codepoints;
+  DecodeUtf8(text, codepoints);
+  for (const char32_t c : codepoints) rims.Glyph(atlas.Glyph(c));
 }
 }  // namespace
 
@@ -179,7 +190,7 @@ void FontLibrary::SetBackgroundBakes(bool on) {
 
 void FontLibrary::FinishBakes() { TakeBake(true); }
 
-const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
+const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims) {
   if (!regular_) return nullptr;
   pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
   if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
@@ -189,8 +200,20 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize) {
       // One bake at a time: a zoom asks for many sizes, the ones it settles on matter.
       if (!bake_) {
         std::shared_ptr<const FontFace> f = face;
+        // The atlas is the worker's alone until it is taken, so its rims may be made there.
+        const bool wished = rims && rims->outlineWidth > 0.0f && rims->fontSize > 0.0f;
+        const float outline = wished ? rims->outlineWidth : 0.0f;
+        const float fontSize = wished ? rims->fontSize : 0.0f;
+        std::string letters = wished ? std::string(rims->text) : std::string();
         bake_ = Bake{bold, pixelSize,
-                     std::async(std::launch::async, [f, pixelSize] { return f->Bake(pixelSize); })};
+                     std::async(std::launch::async,
+                                [f, pixelSize, outline, fontSize, letters = std::move(letters)] {
+                                  std::unique_ptr<FontAtlas> atlas = f->Bake(pixelSize);
+                                  if (atlas && outline > 0.0f) {
+                                    MakeWishedRims(*atlas, outline, fontSize, letters);
+                                  }
+                                  return atlas;
+                                })};
       }
       return stand_in;
     }

@@ -71,10 +71,18 @@ class FontLibrary {
   bool available() const { return regular_ != nullptr; }
   const std::string& error() const { return error_; }
 
+  // The outline a text of `fontSize` will want of an atlas: `outlineWidth` in its units, round
+  // the letters of `text`.
+  struct RimWish {
+    float outlineWidth = 0;
+    float fontSize = 0;
+    std::string_view text;
+  };
   // The atlas for a font at a pixel size (clamped to the supported range); null without fonts.
   // The pointer stays valid until a later Get evicts it (at most kMaxAtlases are kept, and the
-  // ones used since the last BeginFrame are never evicted).
-  const FontAtlas* Get(bool bold, int pixelSize);
+  // ones used since the last BeginFrame are never evicted). A background bake also makes the
+  // rims of `rims`, so the frame that first draws the new size makes none.
+  const FontAtlas* Get(bool bold, int pixelSize, const RimWish* rims = nullptr);
   // Marks the start of a frame for the eviction policy; takes in a finished background bake.
   void BeginFrame();
   void SetBackgroundBakes(bool on);

@@ -212,25 +212,55 @@ MeshGpu* GpuResourceCache::PrepareMesh(const std::shared_ptr<Mesh>& mesh, Render
   return &g;
 }
 
+namespace {
+// Glyphs are drawn at the size they were baked, pixel for pixel.
+void SetGlyphSampling() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+}  // namespace
+
 GLuint GpuResourceCache::AtlasTexture(const FontAtlas& atlas, RenderStats& stats) {
   return CoverageTexture(atlas.serial(), atlas.width(), atlas.height(), atlas.bitmap().data(),
                          stats);
 }
 
 GLuint GpuResourceCache::RimTexture(GlyphRims& rims, RenderStats& stats) {
-  const size_t before = atlases_.size();
-  const GLuint id =
-      CoverageTexture(rims.serial(), rims.width(), rims.height(), rims.bitmap().data(), stats);
+  // Outline coverage in red, the face's in green, rows [y0, y1) of the rims.
+  auto interleave = [&](int y0, int y1) {
+    const size_t from = static_cast<size_t>(y0) * rims.width();
+    const size_t n = static_cast<size_t>(y1 - y0) * rims.width();
+    rimScratch_.resize(2 * n);
+    const uint8_t* rim = rims.bitmap().data() + from;
+    const uint8_t* face = rims.faces().data() + from;
+    for (size_t i = 0; i < n; ++i) {
+      rimScratch_[2 * i] = rim[i];
+      rimScratch_[2 * i + 1] = face[i];
+    }
+    return rimScratch_.data();
+  };
+  auto [it, inserted] = atlases_.try_emplace(rims.serial());
   int y0 = 0, y1 = 0;
-  // Glyphs made since the last upload go up as the band of rows they changed.
-  if (rims.TakeChangedRows(y0, y1) && atlases_.size() == before) {
-    glBindTexture(GL_TEXTURE_2D, id);
+  const bool changed = rims.TakeChangedRows(y0, y1);
+  if (inserted) {
+    it->second = GlTexture::Generate();
+    glBindTexture(GL_TEXTURE_2D, it->second.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, rims.width(), y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
-                    rims.bitmap().data() + static_cast<size_t>(y0) * rims.width());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, rims.width(), rims.height(), 0, GL_RG, GL_UNSIGNED_BYTE,
+                 interleave(0, rims.height()));
+    SetGlyphSampling();
+    ++stats.textureUploads;
+  } else if (changed) {
+    // Glyphs made since the last upload go up as the band of rows they changed.
+    glBindTexture(GL_TEXTURE_2D, it->second.id());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y0, rims.width(), y1 - y0, GL_RG, GL_UNSIGNED_BYTE,
+                    interleave(y0, y1));
     ++stats.textureUploads;
   }
-  return id;
+  return it->second.id();
 }
 
 GLuint GpuResourceCache::CoverageTexture(uint64_t serial, int width, int height,
@@ -241,11 +271,7 @@ GLuint GpuResourceCache::CoverageTexture(uint64_t serial, int width, int height,
     glBindTexture(GL_TEXTURE_2D, it->second.id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
-    // Glyphs are drawn at the size they were baked, pixel for pixel.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SetGlyphSampling();
     ++stats.textureUploads;
   }
   return it->second.id();

@@ -81,6 +81,7 @@ class GpuResourceCache {
   std::unordered_map<uint64_t, GlTexture> atlases_;
   std::vector<MeshVertex> meshScratch_;
   std::vector<uint32_t> indexScratch_;
+  std::vector<uint8_t> rimScratch_;  // outline and face coverage interleaved for an upload
   MipChain mipScratch_;
   std::vector<uint64_t> evicted_;
 

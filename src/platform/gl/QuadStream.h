@@ -24,6 +24,14 @@ class QuadStream {
     const Vertex& v = quads_[static_cast<size_t>(quad) * 4 + static_cast<size_t>(corner)];
     return {v.uv[0], v.uv[1]};
   }
+  Vec3 position(int quad, int corner) const {
+    const Vertex& v = quads_[static_cast<size_t>(quad) * 4 + static_cast<size_t>(corner)];
+    return {v.position[0], v.position[1], v.position[2]};
+  }
+  Color color(int quad) const {
+    const Vertex& v = quads_[static_cast<size_t>(quad) * 4];
+    return {v.color[0] / 255.0f, v.color[1] / 255.0f, v.color[2] / 255.0f, v.color[3] / 255.0f};
+  }
 
   // Sends the quads added since Clear to the GPU and binds the stream for drawing.
   void Upload();

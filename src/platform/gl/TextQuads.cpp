@@ -51,7 +51,9 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
   LaidOutText out;
   if (text.text.empty() || text.fontSize <= 0 || screenPixelsPerUnit <= 0) return out;
   auto layOut = [&](float fontSize) {
-    out.atlas = fonts.Get(text.bold, AtlasPixelSize(fontSize * screenPixelsPerUnit));
+    const FontLibrary::RimWish rims{text.outlineColor.a > 0.0f ? text.outlineWidth : 0.0f, fontSize,
+                                    text.text};
+    out.atlas = fonts.Get(text.bold, AtlasPixelSize(fontSize * screenPixelsPerUnit), &rims);
     if (!out.atlas) return false;
     out.k = static_cast<float>(out.atlas->pixelSize()) / fontSize;
     layout.Layout(text.text, *out.atlas, LayoutParamsOf(text, width * out.k, height * out.k));
@@ -70,8 +72,17 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
 
 int RimRadius(const LaidOutText& laid, const Text& text) {
   if (!laid.atlas || text.outlineWidth <= 0.0f || text.outlineColor.a <= 0.0f) return 0;
-  const float rim = text.outlineWidth * laid.k;
-  return std::clamp(static_cast<int>(std::lround(rim)), 1, FontAtlas::kMaxRimRadius);
+  return FontAtlas::RimRadiusOf(text.outlineWidth * laid.k);
+}
+
+bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius) {
+  if (!laid.atlas || text.shadowColor.a <= 0.0f) return false;
+  const float reach = std::hypot(text.shadowOffset.x, text.shadowOffset.y) * laid.k;
+  if (reach <= 0.0f) return false;
+  // A rim at least a pixel wider than the move covers the copy's every pixel, its soft edge
+  // included; only an opaque one hides it (1 % of the shadow's alpha at most shows through).
+  const float rimAlpha = RimDensity(text.outlineColor) * text.drawColor().a;
+  return rimRadius <= 0 || rimAlpha < 0.98f || static_cast<float>(rimRadius) < reach + 1.0f;
 }
 
 TextLayoutParams LayoutParamsOf(const Text& text, float width, float height) {

@@ -38,21 +38,36 @@ LaidOutText LayOutText(FontLibrary& fonts, TextLayout& layout, const Text& text,
 // pixels, so a text that scales uses a few rim images, not one per size.
 int RimRadius(const LaidOutText& laid, const Text& text);
 
-// What EmitGlyphs wrote: first the outline's quads (one per glyph, sampling `rims`), then the
-// faces (sampling the atlas).
+// The alpha of a text's rim, before the text's own alpha: as dense as the overlapping offset
+// copies the rims replace (at least two over any rim pixel near the glyph).
+inline float RimDensity(const Color& outline) {
+  const float clear = 1.0f - outline.a;
+  return 1.0f - clear * clear;
+}
+
+// Whether `text` laid out at `laid` draws its shadow: it has one, and its outline (of
+// `rimRadius` atlas pixels) does not hide it, being see-through or not reaching a pixel past it.
+bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius);
+
+// What EmitGlyphs wrote: first the shadow's quads (sampling the atlas), then the glyphs'. With
+// an outline the glyphs are `rimQuads`, one per glyph sampling `rims` (TextureMode::Outlined, in
+// the face's colour over `outline`); without, the faces sampling the atlas.
 struct EmittedGlyphs {
   GlyphRims* rims = nullptr;
+  int shadowQuads = 0;
   int rimQuads = 0;
+  Color outline = Color::Clear();
 };
 
-// Emits the quads of the laid-out glyphs: the outline's first, then the faces.
-// `place(px, py)` maps layout pixels to the stream's space; `snap(corners, penX, penY)` may move
-// a glyph's corners (whole-pixel placement).
+// Emits the quads of the laid-out glyphs: the shadow's first, then the glyphs (outlined or
+// plain). `place(px, py)` maps layout pixels to the stream's space; `snap(corners, penX, penY)`
+// may move a glyph's corners (whole-pixel placement).
 template <class Place, class Snap>
 EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const LaidOutText& laid,
                          const Text& text, Place place, Snap snap) {
   const FontAtlas& atlas = *laid.atlas;
-  auto emit = [&](GlyphRims* rims, const Color& color) {
+  // dx, dy: layout pixels the copy is moved by.
+  auto emit = [&](GlyphRims* rims, const Color& color, float dx, float dy) {
     if (rims) {
       // Every rim first: making one may grow the rims and move the v's of those made before.
       for (const PlacedGlyph& pg : layout.glyphs()) rims->Glyph(atlas.Glyph(pg.codepoint));
@@ -63,7 +78,7 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
       if (face.x1 <= face.x0) continue;
       const BakedGlyph& g = rims ? rims->Glyph(face) : face;
       if (g.x1 <= g.x0) continue;
-      const float x = pg.x, y = pg.baseline;
+      const float x = pg.x + dx, y = pg.baseline + dy;
       Vec3 corners[4] = {place(x + g.x0, y + g.y0), place(x + g.x0, y + g.y1),
                          place(x + g.x1, y + g.y1), place(x + g.x1, y + g.y0)};
       snap(corners, x, y);
@@ -75,16 +90,22 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
   };
   EmittedGlyphs out;
   const Color face = text.drawColor();
-  if (const int radius = RimRadius(laid, text); radius > 0) {
-    Color outline = text.outlineColor;
-    // As dense as the overlapping offset copies the rims replace (at least two over any rim
-    // pixel near the glyph), then faded with the text.
-    const float clear = 1.0f - outline.a;
-    outline.a = (1.0f - clear * clear) * face.a;
-    out.rims = &atlas.Rims(radius);
-    out.rimQuads = emit(out.rims, outline);
+  const int radius = RimRadius(laid, text);
+  if (DrawsShadow(laid, text, radius)) {
+    Color shadow = text.shadowColor;
+    shadow.a *= face.a;
+    out.shadowQuads =
+        emit(nullptr, shadow, text.shadowOffset.x * laid.k, text.shadowOffset.y * laid.k);
   }
-  emit(nullptr, face);
+  if (radius > 0) {
+    // The face is drawn from the rims too: one quad per glyph covers both.
+    out.outline = text.outlineColor;
+    out.outline.a = RimDensity(out.outline) * face.a;
+    out.rims = &atlas.Rims(radius);
+    out.rimQuads = emit(out.rims, face, 0, 0);
+  } else {
+    emit(nullptr, face, 0, 0);
+  }
   return out;
 }
 

@@ -59,7 +59,9 @@ void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, Render
       [&](float px, float py) { return Vec3(origin.x + px * toLocal, origin.y + py * toLocal, 0); },
       [](Vec3*, float, float) {});
   item.quadCount = tools_.quads.count() - item.firstQuad;
+  item.shadowQuads = emitted.shadowQuads;
   item.rimQuads = emitted.rimQuads;
+  item.params.outline = emitted.outline;
   if (emitted.rims) item.rims = tools_.cache.RimTexture(*emitted.rims, *frame.stats);
   items_.push_back(item);
   ++frame.stats->texts;
@@ -178,13 +180,19 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     } else {
       tools_.program.SetMatrices(mvp, glm::mat3(1.0f));
       tools_.quads.Bind();
-      if (item.rimQuads > 0) {
-        tools_.program.SetMaterial(item.params, item.rims, TextureMode::Coverage);
-        tools_.quads.Draw(item.firstQuad, item.rimQuads);
+      const int rimsFrom = item.firstQuad + item.shadowQuads;
+      if (item.shadowQuads > 0) {
+        tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+        tools_.quads.Draw(item.firstQuad, item.shadowQuads);
         ++frame.stats->drawCalls;
       }
-      tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
-      tools_.quads.Draw(item.firstQuad + item.rimQuads, item.quadCount - item.rimQuads);
+      if (item.rimQuads > 0) {
+        tools_.program.SetMaterial(item.params, item.rims, TextureMode::Outlined);
+        tools_.quads.Draw(rimsFrom, item.rimQuads);
+      } else {
+        tools_.program.SetMaterial(item.params, item.atlas, TextureMode::Coverage);
+        tools_.quads.Draw(rimsFrom, item.firstQuad + item.quadCount - rimsFrom);
+      }
     }
     ++frame.stats->drawCalls;
   }

@@ -36,7 +36,9 @@ class WorldPass {
     int firstQuad = 0;
     int quadCount = 0;
     unsigned int atlas = 0;
-    // The first `rimQuads` are the outline's, drawn from `rims`.
+    // The first `shadowQuads` are the shadow's (from the atlas); then `rimQuads` outlined
+    // glyphs drawn from `rims`, or the plain faces.
+    int shadowQuads = 0;
     int rimQuads = 0;
     unsigned int rims = 0;
   };
