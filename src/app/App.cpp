@@ -465,7 +465,8 @@ int Run(int argc, char** argv) {
   // through the boot screen the main menu reads it.
   if (start != content::kStartScene) Rarevu::Instance().LoadGame();
   engine::SceneManager::LoadScene(start);
-  engine.Step(0);  // applies the load
+  // Applies the load; the first loop frame draws it, so the start path rasterises it once.
+  engine.Step(0, false);
   engine::startup::Mark("scene " + start + " built");
 
 #ifdef TB_HAVE_DESKTOP

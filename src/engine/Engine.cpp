@@ -98,7 +98,7 @@ void Engine::RunFrames(int count) {
   for (int i = 0; i < count; ++i) Step(headlessFrameTime_);
 }
 
-void Engine::Step(float realDeltaSeconds) {
+void Engine::Step(float realDeltaSeconds, bool draw) {
   unscaledDeltaTime_ = std::clamp(realDeltaSeconds, 0.0f, Time::kMaxDeltaTime);
   deltaTime_ = unscaledDeltaTime_ * timeScale_;
   ++frameCount_;
@@ -120,7 +120,7 @@ void Engine::Step(float realDeltaSeconds) {
   ApplySceneRequests();
   CompactBehaviours();
   audio_->Update(unscaledDeltaTime_);
-  if (platform_) platform_->Render(*this);
+  if (platform_ && draw) platform_->Render(*this);
 }
 
 namespace {

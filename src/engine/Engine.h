@@ -79,8 +79,9 @@ class Engine {
   static Engine* TryCurrent();
 
   // ---- Frames
-  // Runs one whole frame with `realDeltaSeconds` of real time (capped at 1/3 s).
-  void Step(float realDeltaSeconds);
+  // Runs one whole frame with `realDeltaSeconds` of real time (capped at 1/3 s). Without `draw`
+  // the frame is run but not drawn (a scene load applied before the first frame shows).
+  void Step(float realDeltaSeconds, bool draw = true);
   // Runs `count` frames of the headless frame time (1/60 s unless changed).
   void RunFrames(int count);
   void SetHeadlessFrameTime(float seconds) { headlessFrameTime_ = seconds; }

@@ -1,6 +1,7 @@
 // The engine's object model, frame order, timed sequences, time and scenes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -460,6 +461,39 @@ TEST_F(CoreTest, AsyncLoadReportsProgressAndWaitsForPermission) {
   EXPECT_TRUE(op->isDone());
   EXPECT_FLOAT_EQ(op->progress(), 1.0f);
   EXPECT_NE(GameObject::Find("menu"), nullptr);
+}
+
+// Notes what each drawn frame shows; the engine decides when it is called.
+class DrawLog : public Platform {
+ public:
+  explicit DrawLog(std::vector<std::string>& drawn) : drawn_(drawn) {}
+  void PollEvents(InputState&) override {}
+  bool QuitRequested() const override { return false; }
+  void Render(Engine&) override {
+    const Scene* active = SceneManager::GetActiveScene();
+    drawn_.push_back(active ? active->name() : "");
+  }
+  Vec2 ScreenSize() const override { return {640, 480}; }
+
+ private:
+  std::vector<std::string>& drawn_;
+};
+
+TEST_F(CoreTest, UndrawnStepAppliesTheLoadAndRunsTheFrameWithoutDrawing) {
+  std::vector<std::string> drawn;
+  engine.SetPlatform(std::make_unique<DrawLog>(drawn));
+  SceneManager::Register("Start",
+                         [] { GameObject::Create("start")->AddComponent<Recorder>()->tag = "s"; });
+  SceneManager::LoadScene("Start");
+  engine.Step(0, false);
+  ASSERT_NE(GameObject::Find("start"), nullptr);
+  EXPECT_EQ(SceneManager::GetActiveScene()->name(), "Start");
+  EXPECT_TRUE(drawn.empty());
+  EXPECT_EQ(engine.frameCount(), 1);
+  engine.Step(1.0f / 60);
+  engine.Step(1.0f / 60, true);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"Start", "Start"}));
+  EXPECT_EQ(GameObject::Find("start")->GetComponent<Recorder>()->updates, 2);
 }
 
 TEST_F(CoreTest, UnknownSceneIsLoggedAndIgnored) {
