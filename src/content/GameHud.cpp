@@ -155,13 +155,10 @@ engine::GameObject* MakeBigMessage(const std::string& name, engine::Transform* p
   // Popped up to twice its size, so it is laid out for half the narrowest canvas (1920 wide).
   const Vec2 box{kBigMessageWidth, size * 1.3f};
   GameObject* root = MakeRect(name, parent, {0, y}, box);
-  // Still a text of its own: without it the autoplayed rounds come out differently, for a reason
-  // not found yet. Under READY's and GO!'s rims it never shows; `Text::shadowOffset` would leave
-  // it out.
-  MakeHudText("Shadow", &root->transform(), text, {6, -6}, box, size, palette::kShadow,
-              TextAnchor::MiddleCenter, Anchor::Center(), 0);
-  MakeHudText("Text", &root->transform(), text, {0, 0}, box, size, color, TextAnchor::MiddleCenter,
-              Anchor::Center(), size / 22.0f);
+  engine::Text* t = MakeHudText("Text", &root->transform(), text, {0, 0}, box, size, color,
+                                TextAnchor::MiddleCenter, Anchor::Center(), size / 22.0f);
+  t->shadowOffset = {6, -6};
+  t->shadowColor = palette::kShadow;
   return Hidden(root);
 }
 
