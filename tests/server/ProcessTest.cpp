@@ -170,6 +170,43 @@ TEST(ServerProcess, OddConfigValuesAndDirectoriesAreRefusedBeforeListening) {
   fs::remove_all(dir);
 }
 
+// The load tool's numbers are checked whole: each odd one gets the usage and exit 2 before
+// any player starts (a letter used to end the tool with an uncaught exception).
+TEST(ServerProcess, LoadToolRefusesOddArgumentsWithItsUsage) {
+  for (const std::string args : {"",
+                                 "--url",
+                                 "--url http://127.0.0.1:abc",
+                                 "--url http://127.0.0.1:99999999999999999999",
+                                 "--url http://127.0.0.1:70000",
+                                 "--url http://127.0.0.1:",
+                                 "--url http://:8640",
+                                 "--url https://127.0.0.1:8640",
+                                 "--url 127.0.0.1:8640",
+                                 "--url http://127.0.0.1:1 --players abc",
+                                 "--url http://127.0.0.1:1 --players 5x",
+                                 "--url http://127.0.0.1:1 --players -5",
+                                 "--url http://127.0.0.1:1 --players 1",
+                                 "--url http://127.0.0.1:1 --players 99999999999",
+                                 "--url http://127.0.0.1:1 --seconds x",
+                                 "--url http://127.0.0.1:1 --seconds nan",
+                                 "--url http://127.0.0.1:1 --seconds 1e400",
+                                 "--url http://127.0.0.1:1 --seconds 0",
+                                 "--url http://127.0.0.1:1 --rate inf",
+                                 "--url http://127.0.0.1:1 --rate ''",
+                                 "--url http://127.0.0.1:1 --bogus 1"}) {
+    SCOPED_TRACE(args);
+    FILE* f = popen(("timeout 20 " + std::string(TB_LOAD_BIN) + " " + args + " 2>&1").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    const int status = pclose(f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << out;
+    EXPECT_EQ(out.rfind("usage: tollivar-load --url http://HOST:PORT", 0), 0u) << out;
+  }
+}
+
 class KillTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(KillTest, SigkillLosesNoAcknowledgedSave) {
