@@ -75,6 +75,21 @@ void BM_NrbfRead(benchmark::State& state) {
 }
 BENCHMARK(BM_NrbfRead);
 
+// A damaged or made-up save file can hold a great many options: each is read (and checked
+// against the keys before it) once, so the read grows with the count, not its square.
+void BM_NrbfReadManyOptions(benchmark::State& state) {
+  tb::GameData g = RichRecord();
+  for (int64_t i = 0; i < state.range(0); ++i) g.Options->emplace_back("o" + std::to_string(i), 1);
+  const auto bytes = tb::NrbfGameData::Write(g);
+  for (auto _ : state) {
+    auto r = tb::NrbfGameData::ReadGameData(bytes);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_NrbfReadManyOptions)->Arg(5000)->Arg(20000)->Arg(80000)->Complexity();
+
 // The graph walk alone, without mapping the graph onto the record.
 void BM_NrbfParse(benchmark::State& state) {
   const auto bytes = tb::NrbfGameData::Write(RichRecord());

@@ -305,13 +305,18 @@ int Run(int argc, char** argv) {
   if (cli.count("--powerup-at") > 0) {
     check(Seconds("--powerup-at", powerupAtText, 86400, problem), opt.powerupAt);
   }
+  // Without the bot no round ends by itself: the game would wait for the count forever.
+  if (ok && cli.count("--rounds") > 0 && !opt.autoplay) {
+    problem = "--rounds needs --autoplay";
+    ok = false;
+  }
   if (ok && cli.count("--window") > 0 && !ParseWindowSize(opt.window)) {
     problem = "--window must be WIDTHxHEIGHT with each side from 64 to 16384 (got \"" + opt.window +
               "\")";
     ok = false;
   }
   // An empty name would silently mean "none given".
-  for (const char* name : {"--scene", "--powerup", "--config"}) {
+  for (const char* name : {"--scene", "--powerup", "--config", "--screenshot"}) {
     if (ok && cli.count(name) > 0 && cli[name]->as<std::string>().empty()) {
       problem = std::string(name) + " needs a name (got \"\")";
       ok = false;

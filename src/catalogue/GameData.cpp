@@ -4,6 +4,9 @@
 #include <bitset>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "catalogue/Saturating.h"
 #include "engine/Log.h"
@@ -312,13 +315,17 @@ bool IsValidUtf8(std::string_view s) {
 
 namespace {
 
-bool StorableOptionKey(const GameData::OptionsMap& options, size_t index) {
-  const std::string& key = options[index].first;
-  if (!IsValidUtf8(key)) return false;
-  for (size_t k = 0; k < index; ++k) {
-    if (options[k].first == key) return false;
+// Which options can be stored: a UTF-8 key not seen before it. A set, not a scan of the keys
+// before each one: a damaged record can hold hundreds of thousands of options.
+std::vector<bool> StorableOptionKeys(const GameData::OptionsMap& options) {
+  std::vector<bool> storable(options.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(options.size());
+  for (size_t i = 0; i < options.size(); ++i) {
+    const std::string& key = options[i].first;
+    storable[i] = IsValidUtf8(key) && seen.insert(key).second;
   }
-  return true;
+  return storable;
 }
 
 }  // namespace
@@ -338,9 +345,8 @@ bool IsStorable(const GameData& record) {
     if (!IsRealAchievement(e.Achievement)) return false;
   }
   if (record.Options) {
-    for (size_t i = 0; i < record.Options->size(); ++i) {
-      if (!StorableOptionKey(*record.Options, i)) return false;
-    }
+    const std::vector<bool> storable = StorableOptionKeys(*record.Options);
+    if (std::find(storable.begin(), storable.end(), false) != storable.end()) return false;
   }
   return true;
 }
@@ -380,8 +386,9 @@ GameData StorableForm(const GameData& record) {
       "achievement"));
   if (out.Options) {
     GameData::OptionsMap options;
+    const std::vector<bool> storable = StorableOptionKeys(*out.Options);
     for (size_t i = 0; i < out.Options->size(); ++i) {
-      if (StorableOptionKey(*out.Options, i)) {
+      if (storable[i]) {
         options.push_back((*out.Options)[i]);
       } else {
         Log::Error("Stored form: left out an option whose key is not UTF-8 or repeated");

@@ -336,8 +336,12 @@ Json GameDataJson::ToFullJson(const GameData& given) {
   for (size_t i = 0; i < achievements.size(); ++i) list[i]["Date"] = DateJson(achievements[i].Date);
   Json options = nullptr;
   if (record.Options) {
+    // The stored form's keys are unique: appended as they are, without the object's own
+    // search for each key (a damaged record can hold a great many).
     options = Json::object();
-    for (const auto& [key, value] : *record.Options) options[key] = value;
+    auto& entries = options.get_ref<Json::object_t&>();
+    entries.reserve(record.Options->size());
+    for (const auto& [key, value] : *record.Options) entries.emplace_back(key, value);
   }
   // Declaration order: the date after the switches, the map last.
   Json j = Json::object();

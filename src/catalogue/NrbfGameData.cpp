@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "catalogue/NrbfReader.h"
 #include "catalogue/NrbfWriter.h"
@@ -430,6 +432,9 @@ class Mapper {
       return Fail("GameData.Options has a null entry");
     }
     out->reserve(elements.size());
+    // A set, not a scan of the keys read so far: a damaged file can hold a great many.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(elements.size());
     for (const NrbfArrayElement& e : elements) {
       const NrbfObject* pair = nullptr;
       if (!ClassRef(e.value, "GameData.Options", "entry", pair)) return false;
@@ -443,10 +448,8 @@ class Mapper {
       if (!IsValidUtf8(key_text)) return Fail("GameData.Options has a key that is not UTF-8");
       int32_t value = 0;
       if (!Int(*pair, "GameData.Options entry", "value", value, 1)) return false;
-      for (const auto& [k, unused] : *out) {
-        if (k == key_text) {
-          return Fail("GameData.Options has the key \"" + std::string(key_text) + "\" twice");
-        }
+      if (!seen.insert(key_text).second) {
+        return Fail("GameData.Options has the key \"" + std::string(key_text) + "\" twice");
       }
       out->emplace_back(std::string(key_text), value);
     }

@@ -84,9 +84,19 @@ std::vector<std::string> OnlineSettings::LoadConfigFile(const std::filesystem::p
     engine::Log::Warning("Config: " + line);
     return {line};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ApplyConfig(text.str(), into);
+  // A few addresses; anything much larger is not this file (it may be endless, as /dev/zero).
+  constexpr std::streamsize kMaxBytes = 1 << 20;
+  std::string text(static_cast<size_t>(kMaxBytes) + 1, '\0');
+  in.read(text.data(), kMaxBytes + 1);
+  if (in.bad() || in.gcount() > kMaxBytes) {
+    const std::string line = file.string() +
+                             (in.bad() ? " cannot be read" : " is larger than 1 MiB") +
+                             "; using the default server addresses";
+    engine::Log::Warning("Config: " + line);
+    return {line};
+  }
+  text.resize(static_cast<size_t>(in.gcount()));
+  return ApplyConfig(text, into);
 }
 
 }  // namespace tb

@@ -46,7 +46,8 @@ constexpr std::string_view kDefaultPostImage = "FB_WallPosts_CreditIncrease.png"
 
 void SendJson(Response& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(), "application/json");
+  // Texts echoed from a request may not be UTF-8; they go out with U+FFFD in their place.
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
 }
 
 void SendText(Response& res, int status, std::string_view text) {

@@ -75,16 +75,32 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
     return false;
   }
   try {
+    // Each refusal names its key: the library's own message does not.
     auto text = [&](const char* key, std::string& out) {
-      if (json.contains(key)) out = json.at(key).get<std::string>();
+      if (!json.contains(key)) return true;
+      if (!json.at(key).is_string()) {
+        std::cerr << "tollivar-server: config file: " << key << " takes a text\n";
+        return false;
+      }
+      out = json.at(key).get<std::string>();
+      return true;
     };
-    text("host", o.host);
-    text("dataDir", o.dataDir);
-    text("db", o.db);
-    text("bundlesDir", o.bundlesDir);
-    text("postImagesDir", o.postImagesDir);
-    text("publicUrl", o.publicUrl);
-    text("receiptKey", o.receiptKey);
+    auto flag = [&](const char* key, bool& out) {
+      if (!json.contains(key)) return true;
+      if (!json.at(key).is_boolean()) {
+        std::cerr << "tollivar-server: config file: " << key << " takes true or false\n";
+        return false;
+      }
+      out = json.at(key).get<bool>();
+      return true;
+    };
+    if (!text("host", o.host) || !text("dataDir", o.dataDir) || !text("db", o.db) ||
+        !text("bundlesDir", o.bundlesDir) || !text("postImagesDir", o.postImagesDir) ||
+        !text("publicUrl", o.publicUrl) || !text("receiptKey", o.receiptKey) ||
+        !flag("accessLog", o.accessLog) || !flag("sqliteFullSync", o.sqliteFullSync) ||
+        !flag("postgresFullSync", o.postgresFullSync)) {
+      return false;
+    }
     // Whole numbers in range only: 1e99 or 2.5 would be cast to an int unchecked.
     auto whole = [&](const char* key, int& out, int64_t low, int64_t high) {
       if (!json.contains(key)) return true;
@@ -101,7 +117,7 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
     };
     auto rate = [&](const char* key, double& out) {
       if (!json.contains(key)) return true;
-      const double v = json.at(key).get<double>();
+      const double v = json.at(key).is_number() ? json.at(key).get<double>() : -1;
       if (!std::isfinite(v) || v < 0) {
         std::cerr << "tollivar-server: config file: " << key << " takes a number from 0 up\n";
         return false;
@@ -112,20 +128,10 @@ bool ReadConfig(const std::string& path, tb::server::ServerOptions& o) {
     if (!whole("port", o.port, 0, 65535) || !whole("threads", o.threads, 2, 4096) ||
         !whole("dbConnections", o.dbConnections, 1, 4096) ||
         !rate("rateLimitPerSecond", o.rateLimitPerSecond) ||
-        !rate("rateLimitBurst", o.rateLimitBurst)) {
+        !rate("rateLimitBurst", o.rateLimitBurst) ||
+        // 4294967297 would have been taken as 1, 2.5 as 2.
+        !whole("pollIntervalSeconds", o.pollIntervalSeconds, 1, 60)) {
       return false;
-    }
-    if (json.contains("accessLog")) o.accessLog = json.at("accessLog").get<bool>();
-    if (json.contains("sqliteFullSync")) o.sqliteFullSync = json.at("sqliteFullSync").get<bool>();
-    if (json.contains("postgresFullSync"))
-      o.postgresFullSync = json.at("postgresFullSync").get<bool>();
-    if (json.contains("pollIntervalSeconds")) {
-      const int interval = json.at("pollIntervalSeconds").get<int>();
-      if (interval < 1 || interval > 60) {
-        std::cerr << "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n";
-        return false;
-      }
-      o.pollIntervalSeconds = interval;
     }
   } catch (const std::exception& e) {
     std::cerr << "tollivar-server: config file: " << e.what() << "\n";

@@ -217,6 +217,17 @@ TEST_F(CommandLine, OddValuesAreRefusedAndTheRecordIsLeftAsItWas) {
       {"--powerup ''", "tollivar-bingo: --powerup needs a name (got \"\")\n"},
       {"--scene ''", "tollivar-bingo: --scene needs a name (got \"\")\n"},
       {"--config ''", "tollivar-bingo: --config needs a name (got \"\")\n"},
+      {"--screenshot ''", "tollivar-bingo: --screenshot needs a name (got \"\")\n"},
+      {"--rounds 1", "tollivar-bingo: --rounds needs --autoplay\n"},
+      {"--rounds=1", "tollivar-bingo: --rounds needs --autoplay\n"},
+      {"--seed 1 --seed 1", "--seed: At Most 1 required but received 2", true},
+      {"--log-level DEBUG", "--log-level: DEBUG not in {debug,info,warning,error}", true},
+      {"--log-level ''", "--log-level:  not in {debug,info,warning,error}", true},
+      {"--screenshot-at 5", "--screenshot-at requires --screenshot", true},
+      {"--powerup-at 5", "--powerup-at requires --powerup", true},
+      {"--powerup None", "tollivar-bingo: no powerup named 'None'\n", true},
+      {"--scene game", "tollivar-bingo: no scene named 'game'\n", true},
+      {"--version", "The following argument was not expected: --version", true},
       {"--powerup Nonsense", "tollivar-bingo: no powerup named 'Nonsense'\n", true},
       {"--scene Nonsense", "tollivar-bingo: no scene named 'Nonsense'\n", true},
       {"--rounds 1 --rounds 2", "--rounds: At Most 1 required but received 2", true},
@@ -236,6 +247,31 @@ TEST_F(CommandLine, OddValuesAreRefusedAndTheRecordIsLeftAsItWas) {
     EXPECT_EQ(ReadText(data / "gamedata.bin"), record);
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1)
         << "the refused start left files behind";
+  }
+}
+
+// A config file that is none (missing, a directory, endless, not JSON) is reported and the
+// game starts with the default addresses.
+TEST_F(CommandLine, AConfigFileThatIsNoneKeepsTheDefaultAddresses) {
+  const fs::path data = dir_ / "data";
+  std::ofstream(dir_ / "binary.json", std::ios::binary) << std::string("\x00\xff\xfe{", 4);
+  const struct {
+    std::string path;
+    std::string warning;
+  } cases[] = {
+      {"/dev/zero",
+       "[warning] Config: /dev/zero is larger than 1 MiB; using the default server "
+       "addresses"},
+      {(dir_ / "missing.json").string(), "[warning] Config: cannot read "},
+      {dir_.string(), "[warning] Config: " + dir_.string() + " cannot be read; using the default"},
+      {(dir_ / "binary.json").string(), "[warning] Config: the file is not a JSON object"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const GameRun r =
+        Game("--offline --frames 2 --config '" + c.path + "' --data-dir '" + data.string() + "'");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
   }
 }
 

@@ -272,5 +272,30 @@ TEST(RecordEdges, AnItemListedTwiceCountsOnceForItsSet) {
   EXPECT_EQ(p.GetAwardedAchievementsCount(), 1);
 }
 
+// A record can hold a great many options; only a repeated key, however far from its first
+// use, is left out of the stored forms, and the rest keep their order.
+TEST(RecordEdges, ManyOptionsKeepTheirOrderAndOnlyRepeatedKeysAreLeftOut) {
+  engine::ScopedLogCapture log;
+  GameData::OptionsMap unique;
+  for (int32_t i = 0; i < 20000; ++i) unique.emplace_back("key" + std::to_string(i), i - 7);
+  GameData record;
+  record.Options = unique;
+  record.Options->insert(record.Options->begin() + 15000, {"key3", 99});
+  record.Options->emplace_back("key19999", 5);
+  record.Options->emplace_back("key0", 6);
+  EXPECT_FALSE(IsStorable(record));
+  GameData expected = record;
+  expected.Options = unique;
+  EXPECT_TRUE(IsStorable(expected));
+  EXPECT_EQ(StorableForm(record), expected);
+
+  const auto file = NrbfGameData::ReadGameData(NrbfGameData::Write(record));
+  ASSERT_TRUE(file) << file.error();
+  EXPECT_EQ(file.value(), expected);
+  const auto full = GameDataJson::FromFullJson(GameDataJson::ToFullJson(record));
+  ASSERT_TRUE(full) << full.error();
+  EXPECT_EQ(std::get<GameData>(full.value()), expected);
+}
+
 }  // namespace
 }  // namespace tb

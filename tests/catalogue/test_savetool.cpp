@@ -131,6 +131,7 @@ TEST_F(SaveTool, BadInputFailsWithAMessage) {
   std::ofstream(dir_ / "damaged.bin") << "garbage";
   std::ofstream(dir_ / "bad.json") << R"({"Stats":{"Level":true}})";
   std::ofstream(dir_ / "broken.json") << R"({"Stats":)";
+  std::ofstream(dir_ / "rich.json") << R"({"Stats":{"Level":3}})";
   const auto rich = test::ReadBytes(test::Fixture("rich1.gamedata.bin"));
   std::ofstream(dir_ / "truncated.bin", std::ios::binary)
       .write(reinterpret_cast<const char*>(rich.data()), 2000);
@@ -146,8 +147,23 @@ TEST_F(SaveTool, BadInputFailsWithAMessage) {
        "\"Stats.Level\" is not a number"},
       {"write '" + (dir_ / "broken.json").string() + "' '" + (dir_ / "o.bin").string() + "'", 1,
        "not valid JSON"},
+      {"dump /dev/zero", 1, "more than the game reads"},
+      {"dump '" + dir_.string() + "'", 1, "Is a directory"},
+      {"dump ''", 1, "cannot read"},
+      {"write /dev/zero '" + (dir_ / "o.bin").string() + "'", 1, "more than the game reads"},
+      {"write /dev/null '" + (dir_ / "o.bin").string() + "'", 1, "not valid JSON"},
+      {"write '" + (dir_ / "bad.json").string() + "' ''", 1, "\"Stats.Level\" is not a number"},
+      {"write '" + (dir_ / "rich.json").string() + "' ''", 2, " is not a file name"},
+      {"write '" + (dir_ / "rich.json").string() + "' '" + (dir_ / "sub").string() + "/'", 2,
+       "is not a file name"},
+      {"write '" + (dir_ / "rich.json").string() + "' '" + (dir_ / "sub").string() + "/.'", 2,
+       "is not a file name"},
+      {"write '" + (dir_ / "rich.json").string() + "' '" + (dir_ / "sub").string() + "/..'", 2,
+       "is not a file name"},
       {"", 2, "usage"},
       {"dump", 2, "usage"},
+      {"write only-one", 2, "usage"},
+      {"--bogus", 2, "usage"},
       {"print x", 2, "usage"},
   };
   for (const auto& c : cases) {

@@ -172,6 +172,37 @@ TEST_F(DataServerTest, LoadBadAnswersFail) {
        nlohmann::json{{"LastFreeCreditsTime", "yesterday"}, {"GameData", good}}.dump(),
        "Load json error"},
   };
+  // Odd values inside an answer that is otherwise whole: each refused, none taken half-way.
+  std::vector<Case> odd(std::begin(cases), std::end(cases));
+  auto withRecord = [](std::string record) {
+    return nlohmann::json{{"LastFreeCreditsTime", "12/24/2026 3:40:00 AM"},
+                          {"GameData", std::move(record)}}
+        .dump();
+  };
+  auto withTime = [&good](nlohmann::json time) {
+    return nlohmann::json{{"LastFreeCreditsTime", std::move(time)}, {"GameData", good}}.dump();
+  };
+  const char* kRefused = "Load json error: the answer holds no readable record";
+  for (const char* record :
+       {R"({"Stats":{"Level":NaN}})", R"({"Stats":{"Level":1e400}})",
+        R"({"Stats":{"Level":99999999999}})", R"({"Stats":{"Level":2.5}})",
+        R"({"Stats":{"Credits":-2147483649}})", R"({"PlayTime":1e39})", R"({"PlayTime":"1"})",
+        R"({"Stats":{"OwnedPowerups":[{"Powerup":3,"Count":4294967296}]}})",
+        R"({"Stats":{"OwnedPowerups":7}})", R"({"Stats":{"Level":3})", "[]", "null"}) {
+    odd.push_back({record, 200, withRecord(record), kRefused});
+  }
+  for (const nlohmann::json& time :
+       {nlohmann::json("2/30/2026 3:40:00 AM"), nlohmann::json("13/1/2026 3:40:00 AM"),
+        nlohmann::json("12/24/2026 13:40:00 PM"), nlohmann::json("12/24/2026 0:40:00 AM"),
+        nlohmann::json("12/24/0000 3:40:00 AM"), nlohmann::json("12/24/2026 3:40:00 AM later"),
+        nlohmann::json("12/24/2026 3:40:60 AM"), nlohmann::json(std::string(100000, '1')),
+        nlohmann::json(5), nlohmann::json(nullptr)}) {
+    odd.push_back({"odd time", 200, withTime(time), "Load json error"});
+  }
+  std::string badUtf8 = withRecord(good);
+  badUtf8.insert(badUtf8.size() - 1, ",\"x\":\"\xFF\xFE\"");
+  odd.push_back({"bytes that are not UTF-8", 200, badUtf8, "Load json error"});
+  odd.push_back({"cut off", 200, withRecord(good).substr(0, 40), "Load json error"});
   std::string body;
   int status = 200;
   std::mutex m;
@@ -182,7 +213,7 @@ TEST_F(DataServerTest, LoadBadAnswersFail) {
   });
   StartServer();
   SetToken();
-  for (const Case& c : cases) {
+  for (const Case& c : odd) {
     {
       std::lock_guard lock(m);
       body = c.body;

@@ -31,7 +31,8 @@ TEST(OnlineConfig, KnownKeysApplyUnknownKeysAndBadValuesAreReportedAndIgnored) {
     "bundleUrl": "http://cdn.example/with space",
     "webUrl": "http://web.example?x=1",
     "shopUrl": "http://shop.example"
-  })", s);
+  })",
+                                                    s);
   EXPECT_EQ(s.saveGameUrl, "https://save.example/api");
   EXPECT_EQ(s.inviteUrl, "https://invite.example/bingo/");
   EXPECT_EQ(s.graphUrl, OnlineSettings{}.graphUrl);
@@ -51,6 +52,15 @@ TEST(OnlineConfig, UnreadableOrMalformedFilesKeepTheDefaults) {
   }
   OnlineSettings s;
   EXPECT_EQ(OnlineSettings::LoadConfigFile("/nonexistent/tollivar.json", s).size(), 1u);
+  // Endless, or far larger than a few addresses: not read to its end.
+  EXPECT_EQ(OnlineSettings::LoadConfigFile("/dev/zero", s),
+            std::vector<std::string>{
+                "/dev/zero is larger than 1 MiB; using the default server addresses"});
+  const auto padded = std::filesystem::temp_directory_path() / "tb-config-padded.json";
+  std::ofstream(padded) << std::string(1 << 20, ' ') << R"({"graphUrl":"http://10.0.0.3/g"})";
+  EXPECT_EQ(OnlineSettings::LoadConfigFile(padded, s).size(), 1u);
+  EXPECT_EQ(s.graphUrl, OnlineSettings{}.graphUrl);
+  std::filesystem::remove(padded);
   const auto file = std::filesystem::temp_directory_path() / "tb-config-test.json";
   std::ofstream(file) << R"({"graphUrl":"http://10.0.0.2:9000/graph"})";
   EXPECT_TRUE(OnlineSettings::LoadConfigFile(file, s).empty());

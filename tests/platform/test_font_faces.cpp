@@ -83,6 +83,26 @@ TEST(FontFaces, TextSizesFileKeepsWhatItCanRead) {
   EXPECT_TRUE(engine::gl::ParseTextSizes("").empty());
 }
 
+// The file kept between starts may be anything by the next start; the start goes on without it.
+TEST(FontFaces, TextSizesFileThatIsNoneIsReadAsNoSizes) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("tb-text-sizes-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "a directory");
+  const auto file = dir / "text-sizes-menu.txt";
+  std::ofstream(file) << "bold 92\nregular 27\n";
+  EXPECT_EQ(engine::gl::ReadTextSizesFile(file),
+            (std::vector<engine::gl::TextSize>{{true, 92}, {false, 27}}));
+  std::filesystem::resize_file(file, 40ull << 30);  // sparse: claims 40 GiB
+  EXPECT_TRUE(engine::gl::ReadTextSizesFile(file).empty());
+  std::filesystem::remove(file);
+  std::filesystem::create_symlink("/dev/zero", file);
+  EXPECT_TRUE(engine::gl::ReadTextSizesFile(file).empty());
+  EXPECT_TRUE(engine::gl::ReadTextSizesFile(dir / "a directory").empty());
+  EXPECT_TRUE(engine::gl::ReadTextSizesFile(dir / "missing.txt").empty());
+  std::filesystem::remove_all(dir);
+}
+
 TEST(FontFaces, SizesBakedAheadAreTheLibrarysOwn) {
   const std::string regular = font_faces_test::InstalledRegular();
   if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";

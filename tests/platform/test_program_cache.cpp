@@ -149,6 +149,48 @@ TEST(ProgramCacheFile, StoresLoadsAndIgnoresDamage) {
   std::filesystem::remove_all(dir);
 }
 
+// What can stand where a cache file should be: each is passed over (no program read from it,
+// nothing allocated for the size a file claims), and the next Store puts a real file there.
+TEST(ProgramCacheFile, OddThingsInPlaceOfTheFileAreIgnored) {
+  const auto dir = FreshDirectory("odd");
+  const ProgramCache cache(dir / "programs");
+  ASSERT_TRUE(cache.Store(kKey, Digits()));
+  const auto file = cache.FileFor(kKey);
+  const struct {
+    const char* what;
+    void (*make)(const std::filesystem::path&);
+  } cases[] = {
+      // A file claiming 40 GiB (sparse: no disk is used).
+      {"huge",
+       [](const std::filesystem::path& p) { std::filesystem::resize_file(p, 40ull << 30); }},
+      {"symlink to /dev/zero",
+       [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink("/dev/zero", p);
+       }},
+      {"symlink out of the directory",
+       [](const std::filesystem::path& p) {
+         std::filesystem::remove(p);
+         std::filesystem::create_symlink("/etc/passwd", p);
+       }},
+      {"empty", [](const std::filesystem::path& p) { WriteAll(p, {}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(file);
+    EXPECT_FALSE(cache.Load(kKey).has_value());
+    ASSERT_TRUE(cache.Store(kKey, Digits()));
+    EXPECT_FALSE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(cache.Load(kKey), Digits());
+  }
+  // A directory cannot be replaced: only the caching is lost.
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  EXPECT_FALSE(cache.Load(kKey).has_value());
+  EXPECT_FALSE(cache.Store(kKey, Digits()));
+  std::filesystem::remove_all(dir);
+}
+
 namespace program_cache_test {
 
 // A triangle over the whole view in one uniform colour.

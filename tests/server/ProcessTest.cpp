@@ -60,7 +60,8 @@ int WaitExit(pid_t pid) {
 }
 
 std::string RunForOutput(const std::string& args, int& exitCode) {
-  FILE* f = popen((std::string(TB_SERVER_BIN) + " " + args + " 2>&1").c_str(), "r");
+  // A value wrongly taken would leave the server listening: it is stopped, and the run fails.
+  FILE* f = popen(("timeout 20 " + std::string(TB_SERVER_BIN) + " " + args + " 2>&1").c_str(), "r");
   std::string out;
   char buffer[4096];
   size_t n;
@@ -123,6 +124,33 @@ TEST(ServerProcess, OddConfigValuesAndDirectoriesAreRefusedBeforeListening) {
        "tollivar-server: config file: dbConnections takes 1 to 4096\n"},
       {R"({"rateLimitBurst": -1})", "",
        "tollivar-server: config file: rateLimitBurst takes a number from 0 up\n"},
+      {R"({"pollIntervalSeconds": 4294967297})", "",
+       "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n"},
+      {R"({"pollIntervalSeconds": 2.5})", "",
+       "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n"},
+      {R"({"pollIntervalSeconds": 1e10})", "",
+       "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n"},
+      {R"({"pollIntervalSeconds": "5"})", "",
+       "tollivar-server: config file: pollIntervalSeconds takes 1 to 60\n"},
+      {R"({"rateLimitPerSecond": "10"})", "",
+       "tollivar-server: config file: rateLimitPerSecond takes a number from 0 up\n"},
+      {R"({"accessLog": "yes"})", "",
+       "tollivar-server: config file: accessLog takes true or false\n"},
+      {R"({"sqliteFullSync": 1})", "",
+       "tollivar-server: config file: sqliteFullSync takes true or false\n"},
+      {R"({"host": 5})", "", "tollivar-server: config file: host takes a text\n"},
+      {R"({"db": null})", "", "tollivar-server: config file: db takes a text\n"},
+      {R"({"port": 1e400})", "", "tollivar-server: the config file is not a JSON object\n"},
+      {"[]", "", "tollivar-server: the config file is not a JSON object\n"},
+      {"", "--port", "tollivar-server: --port needs a value\n"},
+      {"", "--port ''", "tollivar-server: --port takes 0 to 65535\n"},
+      {"", "--port -1", "tollivar-server: --port takes 0 to 65535\n"},
+      {"", "--port 80x", "tollivar-server: --port takes 0 to 65535\n"},
+      {"", "--port 99999999999999999999", "tollivar-server: --port takes 0 to 65535\n"},
+      {"", "--threads 1", "tollivar-server: --threads takes 2 to 4096\n"},
+      {"", "--threads 4097", "tollivar-server: --threads takes 2 to 4096\n"},
+      {"", "--port=0", "tollivar-server: unknown option --port=0 (see --help)\n"},
+      {"", "stray", "tollivar-server: unknown option stray (see --help)\n"},
       {"", "--data-dir ''", "tollivar-server: --data-dir needs a directory\n"},
       {"", "--data-dir " + (dir / "file").string(),
        "tollivar-server: --data-dir: " + (dir / "file").string() + " is not a directory\n"},
@@ -140,6 +168,43 @@ TEST(ServerProcess, OddConfigValuesAndDirectoriesAreRefusedBeforeListening) {
     EXPECT_EQ(code, 2);
   }
   fs::remove_all(dir);
+}
+
+// The load tool's numbers are checked whole: each odd one gets the usage and exit 2 before
+// any player starts (a letter used to end the tool with an uncaught exception).
+TEST(ServerProcess, LoadToolRefusesOddArgumentsWithItsUsage) {
+  for (const std::string args : {"",
+                                 "--url",
+                                 "--url http://127.0.0.1:abc",
+                                 "--url http://127.0.0.1:99999999999999999999",
+                                 "--url http://127.0.0.1:70000",
+                                 "--url http://127.0.0.1:",
+                                 "--url http://:8640",
+                                 "--url https://127.0.0.1:8640",
+                                 "--url 127.0.0.1:8640",
+                                 "--url http://127.0.0.1:1 --players abc",
+                                 "--url http://127.0.0.1:1 --players 5x",
+                                 "--url http://127.0.0.1:1 --players -5",
+                                 "--url http://127.0.0.1:1 --players 1",
+                                 "--url http://127.0.0.1:1 --players 99999999999",
+                                 "--url http://127.0.0.1:1 --seconds x",
+                                 "--url http://127.0.0.1:1 --seconds nan",
+                                 "--url http://127.0.0.1:1 --seconds 1e400",
+                                 "--url http://127.0.0.1:1 --seconds 0",
+                                 "--url http://127.0.0.1:1 --rate inf",
+                                 "--url http://127.0.0.1:1 --rate ''",
+                                 "--url http://127.0.0.1:1 --bogus 1"}) {
+    SCOPED_TRACE(args);
+    FILE* f = popen(("timeout 20 " + std::string(TB_LOAD_BIN) + " " + args + " 2>&1").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    const int status = pclose(f);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status << ": " << out;
+    EXPECT_EQ(out.rfind("usage: tollivar-load --url http://HOST:PORT", 0), 0u) << out;
+  }
 }
 
 class KillTest : public ::testing::TestWithParam<std::string> {};

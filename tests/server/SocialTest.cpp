@@ -243,6 +243,9 @@ TEST_P(SocialTest, ProfileAndPictures) {
       {"/graph/me", Bearer(std::string(64, 'e')), 401},
       {"/graph/me?fields=birthday", Bearer(ann.token), 400},
       {"/graph/me?fields=picture.height(x)", Bearer(ann.token), 400},
+      // A field that is not UTF-8 is refused like any unknown one (it used to end in a 500).
+      {"/graph/me?fields=%FF%FE", Bearer(ann.token), 400},
+      {"/graph/me?fields=name,%C0%80", Bearer(ann.token), 400},
       {"/graph/123456789012345/picture", {}, 404},
       {"/graph/" + ann.userId + "/picture?width=abc", {}, 400},
   };
@@ -256,6 +259,8 @@ TEST_P(SocialTest, ProfileAndPictures) {
   }
   EXPECT_EQ(json::parse(c.Get("/graph/me", Bearer(std::string(64, 'e')))->body)["error"]["code"],
             190);
+  EXPECT_EQ(json::parse(c.Get("/graph/me?fields=%FF", Bearer(ann.token))->body)["error"]["message"],
+            "unknown field \xEF\xBF\xBD");
 }
 
 TEST_P(SocialTest, AppRequestsGoToTheirRecipientOnly) {

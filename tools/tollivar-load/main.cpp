@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -82,6 +84,10 @@ httplib::Result Timed(Player& p, F&& send, Ok&& ok) {
   return res;
 }
 
+bool IsText(const nlohmann::json& j, const char* key) {
+  return j.is_object() && j.contains(key) && j[key].is_string();
+}
+
 bool Login(httplib::Client& c, Player& p, int index) {
   auto ok200 = [](const httplib::Response& r) { return r.status == 200; };
   auto start = Timed(
@@ -89,7 +95,9 @@ bool Login(httplib::Client& c, Player& p, int index) {
       [&] { return c.Post("/graph/oauth/device_authorization", "client_id=tollivar-load", kForm); },
       ok200);
   if (!start || start->status != 200) return false;
-  const auto code = nlohmann::json::parse(start->body);
+  // An answer that is not what the server sends fails this player's login, not the whole run.
+  const auto code = nlohmann::json::parse(start->body, nullptr, false);
+  if (!IsText(code, "user_code") || !IsText(code, "device_code")) return false;
   auto page = Timed(
       p, [&] { return c.Get("/device"); }, ok200);
   if (!page) return false;
@@ -116,7 +124,8 @@ bool Login(httplib::Client& c, Player& p, int index) {
       },
       ok200);
   if (!token || token->status != 200) return false;
-  const auto answer = nlohmann::json::parse(token->body);
+  const auto answer = nlohmann::json::parse(token->body, nullptr, false);
+  if (!IsText(answer, "access_token") || !IsText(answer, "user_id")) return false;
   p.token = answer["access_token"];
   p.id = answer["user_id"];
   return true;
@@ -125,12 +134,21 @@ bool Login(httplib::Client& c, Player& p, int index) {
 // The Score in a /load answer, or -1 when there is no record yet, -2 when it cannot be read.
 int64_t LoadedScore(const std::string& body) {
   const auto json = nlohmann::json::parse(body, nullptr, false);
-  if (!json.is_object() || !json.contains("GameData")) return -2;
+  if (!IsText(json, "GameData")) return -2;
   const std::string data = json["GameData"];
   if (data.empty()) return -1;
   const auto record = nlohmann::json::parse(data, nullptr, false);
-  if (!record.is_object()) return -2;
-  return record["Stats"].value("Score", int64_t{-2});
+  if (!record.is_object() || !record.contains("Stats") || !record["Stats"].is_object()) return -2;
+  const auto score = record["Stats"].find("Score");
+  return score != record["Stats"].end() && score->is_number_integer() ? score->get<int64_t>() : -2;
+}
+
+// The whole of `text` as a number; no sign, spaces or trailing letters.
+template <typename T>
+bool WholeText(const std::string& text, T& out) {
+  if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && end == text.data() + text.size();
 }
 
 bool ParseArgs(int argc, char** argv, Options& o) {
@@ -143,15 +161,15 @@ bool ParseArgs(int argc, char** argv, Options& o) {
       if (v.rfind(prefix, 0) != 0) return false;
       const std::string rest = v.substr(prefix.size());
       const size_t colon = rest.rfind(':');
-      if (colon == std::string::npos) return false;
+      if (colon == std::string::npos || colon == 0) return false;
       o.host = rest.substr(0, colon);
-      o.port = std::stoi(rest.substr(colon + 1));
+      if (!WholeText(rest.substr(colon + 1), o.port) || o.port > 65535) return false;
     } else if (a == "--players") {
-      o.players = std::stoi(v);
+      if (!WholeText(v, o.players)) return false;
     } else if (a == "--seconds") {
-      o.seconds = std::stod(v);
+      if (!WholeText(v, o.seconds)) return false;
     } else if (a == "--rate") {
-      o.rate = std::stod(v);
+      if (!WholeText(v, o.rate)) return false;
     } else {
       return false;
     }

@@ -109,7 +109,7 @@ int Write(const std::string& json_path, const std::string& out_path) {
     return 1;
   }
   std::filesystem::path out(out_path);
-  if (out.filename().empty()) {
+  if (out.filename().empty() || out.filename() == "." || out.filename() == "..") {
     std::cerr << "tollivar-save: " << out_path << " is not a file name\n";
     return 2;
   }

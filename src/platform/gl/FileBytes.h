@@ -5,17 +5,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <vector>
 
 namespace engine::gl {
 
-// The file's bytes; empty when it cannot be opened or read to its end.
-inline std::optional<std::vector<uint8_t>> ReadFileBytes(const std::filesystem::path& path) {
+// The file's bytes; empty when it cannot be opened or read to its end, or is larger than
+// `maxBytes` (a damaged cache file can claim any size; it is not worth the memory).
+inline std::optional<std::vector<uint8_t>> ReadFileBytes(
+    const std::filesystem::path& path, uintmax_t maxBytes = std::numeric_limits<uintmax_t>::max()) {
   std::error_code ec;
   const auto size = std::filesystem::file_size(path, ec);
-  if (ec) return std::nullopt;
+  if (ec || size > maxBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes(static_cast<size_t>(size));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "platform/gl/FileBytes.h"
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontFace.h"
 #include "platform/gl/TextLayout.h"
@@ -76,6 +77,14 @@ std::vector<TextSize> ParseTextSizes(std::string_view text) {
     if (std::find(sizes.begin(), sizes.end(), s) == sizes.end()) sizes.push_back(s);
   }
   return sizes;
+}
+
+std::vector<TextSize> ReadTextSizesFile(const std::filesystem::path& path) {
+  constexpr uintmax_t kMaxBytes = 64u << 10;
+  const auto text = ReadFileBytes(path, kMaxBytes);
+  if (!text) return {};
+  return ParseTextSizes(
+      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
 }
 
 FontFaces::FontFaces() = default;

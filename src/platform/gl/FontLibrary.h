@@ -9,6 +9,7 @@
 // must come out the same every run).
 
 #include <cstdint>
+#include <filesystem>
 #include <future>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ struct TextSize {
 // library's atlas count.
 std::string FormatTextSizes(const std::vector<TextSize>& sizes);
 std::vector<TextSize> ParseTextSizes(std::string_view text);
+// The sizes in the file at `path`; none when it is missing, unreadable or far larger than a
+// file of the atlas count's lines.
+std::vector<TextSize> ReadTextSizesFile(const std::filesystem::path& path);
 
 struct FontFaces {
   FontFaces();

@@ -93,7 +93,8 @@ std::filesystem::path ProgramCache::FileFor(std::string_view key) const {
 
 std::optional<ProgramCache::Binary> ProgramCache::Load(std::string_view key) const {
   if (!enabled()) return std::nullopt;
-  const auto file = ReadFileBytes(FileFor(key));
+  // The header and the key, then at most kMaxBinaryBytes of binary.
+  const auto file = ReadFileBytes(FileFor(key), 24 + key.size() + kMaxBinaryBytes);
   if (!file) return std::nullopt;
   return Decode(key, *file);
 }

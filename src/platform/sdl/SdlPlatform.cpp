@@ -174,12 +174,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   std::future<gl::FontFaces> fonts =
       std::async(std::launch::async, [sizes = options.startTextSizes] {
         gl::FontFaces faces = gl::FontFaces::Load();
-        if (!sizes.empty()) {
-          if (const auto text = gl::ReadFileBytes(sizes)) {
-            faces.BakeSizes(gl::ParseTextSizes(
-                std::string_view(reinterpret_cast<const char*>(text->data()), text->size())));
-          }
-        }
+        if (!sizes.empty()) faces.BakeSizes(gl::ReadTextSizesFile(sizes));
         return faces;
       });
 
