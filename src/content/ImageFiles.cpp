@@ -69,13 +69,20 @@ std::shared_ptr<engine::Texture> LoadPngTexture(const std::filesystem::path& pat
       [path, file, w, h, finish = std::move(finish)] {
         const std::string png = ReadWholeFile(path);
         // The build writes each sheet's pixels undecoded beside it; they serve only for the PNG
-        // they were made from.
-        std::vector<uint8_t> px =
-            engine::pixelfile::Read(std::filesystem::path(path).replace_extension(".pixels"), w, h,
-                                    engine::pixelfile::Hash(png));
+        // they were made from. Mapped and handed on as they are, unless a finish changes them.
+        const auto pixelFile = std::filesystem::path(path).replace_extension(".pixels");
+        const uint64_t pngHash = engine::pixelfile::Hash(png);
+        std::vector<uint8_t> px;
+        if (!finish) {
+          if (auto mapped = engine::pixelfile::Map(pixelFile, w, h, pngHash)) {
+            return engine::Texture::MadePixels(std::move(mapped));
+          }
+        } else {
+          px = engine::pixelfile::Read(pixelFile, w, h, pngHash);
+        }
         if (px.empty()) px = DecodePng(png, file, w, h);
         if (!px.empty() && finish) finish(px, w, h);
-        return px;
+        return engine::Texture::MadePixels(std::move(px));
       },
       path.filename().string());
 }

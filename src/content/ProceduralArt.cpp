@@ -195,7 +195,7 @@ namespace {
 
 // A pixel file is taken only when a spread of its pixels is what the painter paints now: a file
 // left from a build whose painters differed is refused even if its recipe's inputs are the same.
-bool PaintsLikeBook(const painted::Picture& p, const std::vector<uint8_t>& px) {
+bool PaintsLikeBook(const painted::Picture& p, const uint8_t* px) {
   constexpr int kSamples = 96;
   for (int i = 0; i < kSamples + 4; ++i) {
     int x = 0, y = 0;
@@ -209,21 +209,30 @@ bool PaintsLikeBook(const painted::Picture& p, const std::vector<uint8_t>& px) {
     const std::array<uint8_t, 4> want = painted::PaintedPixel(p, x, y);
     const size_t at =
         (static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)) * 4;
-    if (!std::equal(want.begin(), want.end(), px.begin() + static_cast<std::ptrdiff_t>(at))) {
+    if (!std::equal(want.begin(), want.end(), px + at)) {
       return false;
     }
   }
   return true;
 }
 
+// A book picture's pixel file, mapped, when it is whole and current; painted here otherwise.
+engine::Texture::MadePixels BookPicture(const painted::Picture& p,
+                                        const std::filesystem::path& folder) {
+  const auto path = folder / painted::FileName(p);
+  std::shared_ptr<const uint8_t> px = engine::pixelfile::Map(path, p.width, p.height, p.recipe);
+  if (px && PaintsLikeBook(p, px.get())) return px;
+  engine::Log::Debug("Picture " + p.name + ": no usable " + path.string() + ", painting it");
+  return p.paint();
+}
+
 }  // namespace
 
 std::vector<uint8_t> BookPixels(const painted::Picture& p, const std::filesystem::path& folder) {
-  const auto path = folder / painted::FileName(p);
-  std::vector<uint8_t> px = engine::pixelfile::Read(path, p.width, p.height, p.recipe);
-  if (!px.empty() && PaintsLikeBook(p, px)) return px;
-  engine::Log::Debug("Picture " + p.name + ": no usable " + path.string() + ", painting it");
-  return p.paint();
+  engine::Texture::MadePixels made = BookPicture(p, folder);
+  if (!made.shared) return std::move(made.owned);
+  const size_t size = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4;
+  return std::vector<uint8_t>(made.shared.get(), made.shared.get() + size);
 }
 
 std::shared_ptr<engine::Texture> Painted(std::string_view name) {
@@ -232,7 +241,7 @@ std::shared_ptr<engine::Texture> Painted(std::string_view name) {
   // The book lives for the whole run.
   return engine::Texture::CreateLazy(
       p->width, p->height,
-      [p] { return BookPixels(*p, TexturePackerData::DefaultContentDirectory() / "painted"); },
+      [p] { return BookPicture(*p, TexturePackerData::DefaultContentDirectory() / "painted"); },
       p->name);
 }
 

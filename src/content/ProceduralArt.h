@@ -86,7 +86,7 @@ std::shared_ptr<engine::Texture> Paint(int width, int height, PainterFn painter,
       name);
 }
 // The pixels of a picture of the painted book: from its pixel file in `folder` when that is
-// whole and current, painted here otherwise.
+// whole and current, painted here otherwise. (Painted textures keep the file mapped instead.)
 std::vector<uint8_t> BookPixels(const painted::Picture& picture,
                                 const std::filesystem::path& folder);
 // A picture of the painted book (content/PaintedArt.h) by name: read from the pixel file the

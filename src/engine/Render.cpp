@@ -290,13 +290,23 @@ void Texture::MakePixels() const {
   Log::Debug(line);
 }
 
-void Texture::TakeMadePixels(std::vector<uint8_t> px) const {
-  if (px.size() == static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4) {
-    pixels_ = std::move(px);
+void Texture::TakeMadePixels(MadePixels px) const {
+  const size_t size = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  if (px.shared && size > 0) {
+    shared_ = std::move(px.shared);
+    pixels_.clear();
+  } else if (px.owned.size() == size) {
+    pixels_ = std::move(px.owned);
   } else {
     // A maker that got it wrong leaves a clear picture rather than a short buffer.
     pixels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
   }
+}
+
+void Texture::CopyOutShared() const {
+  const std::span<const uint8_t> bytes = pixelBytes();
+  pixels_.assign(bytes.begin(), bytes.end());
+  shared_.reset();
 }
 
 size_t Texture::MakeWaitingPixels(double budgetMicroseconds) {
@@ -331,7 +341,7 @@ size_t Texture::MakeAllWaitingPixels(unsigned threads) {
   }
   waiting.clear();
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::vector<uint8_t>> made(makers.size());
+  std::vector<MadePixels> made(makers.size());
   std::atomic<size_t> next{0};
   std::exception_ptr failure;
   std::atomic<bool> failed{false};
@@ -367,6 +377,7 @@ size_t Texture::MakeAllWaitingPixels(unsigned threads) {
 
 void Texture::Resize(int width, int height, Color fill) {
   make_ = nullptr;
+  shared_.reset();
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
@@ -382,6 +393,7 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     return false;
   }
   make_ = nullptr;
+  shared_.reset();
   width_ = width;
   height_ = height;
   pixels_ = std::move(rgba);
@@ -392,6 +404,7 @@ bool Texture::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
 void Texture::SetPixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   if (make_) MakePixels();
+  if (shared_) CopyOutShared();
   const size_t i =
       (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
   pixels_[i] = ToByte(c.r);
@@ -403,11 +416,10 @@ void Texture::SetPixel(int x, int y, Color c) {
 
 Color Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::Clear();
-  if (make_) MakePixels();
+  const std::span<const uint8_t> px = pixelBytes();
   const size_t i =
       (static_cast<size_t>(y) * static_cast<size_t>(width_) + static_cast<size_t>(x)) * 4;
-  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f,
-          pixels_[i + 3] / 255.0f};
+  return {px[i] / 255.0f, px[i + 1] / 255.0f, px[i + 2] / 255.0f, px[i + 3] / 255.0f};
 }
 
 // ---- Sprite ------------------------------------------------------------------------------------

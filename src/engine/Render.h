@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,8 +116,16 @@ class Texture {
   static std::shared_ptr<Texture> CreateRenderTexture(int width, int height);
   // A width x height texture whose pixels `make` produces (width * height * 4 bytes, RGBA) the
   // first time anything reads or changes them: a run that never draws it (headless) never pays
-  // for it. `make` must give the same pixels whenever it runs.
-  using PixelMaker = std::function<std::vector<uint8_t>()>;
+  // for it. `make` must give the same pixels whenever it runs: its own, or read-only ones it
+  // shares (a mapped pixel file), which the texture keeps and the renderer uploads without a copy.
+  struct MadePixels {
+    MadePixels() = default;
+    MadePixels(std::vector<uint8_t> px) : owned(std::move(px)) {}  // NOLINT: makers return these
+    MadePixels(std::shared_ptr<const uint8_t> px) : shared(std::move(px)) {}  // NOLINT
+    std::vector<uint8_t> owned;
+    std::shared_ptr<const uint8_t> shared;  // width * height * 4 bytes when set
+  };
+  using PixelMaker = std::function<MadePixels()>;
   static std::shared_ptr<Texture> CreateLazy(int width, int height, PixelMaker make,
                                              std::string name);
   // Makes the pixels of lazy textures not read yet, oldest first, until `budgetMicroseconds`
@@ -138,9 +147,17 @@ class Texture {
   Vec2 size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
   bool isRenderTexture() const { return renderTexture_; }
 
-  // width * height * 4 bytes, RGBA.
+  // width * height * 4 bytes, RGBA. Shared read-only pixels are copied out on the first call.
   const std::vector<uint8_t>& pixels() const {
     if (make_) MakePixels();
+    if (shared_) CopyOutShared();
+    return pixels_;
+  }
+  // The same bytes without copying shared ones: what the renderer uploads.
+  std::span<const uint8_t> pixelBytes() const {
+    if (make_) MakePixels();
+    if (shared_)
+      return {shared_.get(), static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4};
     return pixels_;
   }
   // Replaces the pixels; false (and nothing changes) when the size does not match.
@@ -167,12 +184,14 @@ class Texture {
  private:
   void MakePixels() const;
   // Takes a maker's answer; one of the wrong size leaves a clear picture instead.
-  void TakeMadePixels(std::vector<uint8_t> px) const;
+  void TakeMadePixels(MadePixels px) const;
+  void CopyOutShared() const;
 
   std::string name_;
   int width_ = 0;
   int height_ = 0;
   mutable std::vector<uint8_t> pixels_;
+  mutable std::shared_ptr<const uint8_t> shared_;  // in place of pixels_ while set
   mutable PixelMaker make_;
   FilterMode filter_ = FilterMode::Bilinear;
   WrapMode wrap_ = WrapMode::Clamp;

@@ -13,6 +13,7 @@
 namespace fs = std::filesystem;
 using engine::pixelfile::Encode;
 using engine::pixelfile::Hash;
+using engine::pixelfile::Map;
 using engine::pixelfile::Read;
 
 class PixelFileTest : public ::testing::Test {
@@ -53,6 +54,23 @@ TEST_F(PixelFileTest, WrittenPictureReadsBackAsWritten) {
   EXPECT_EQ(bytes.size(), engine::pixelfile::kHeaderSize + px.size());
   EXPECT_EQ(bytes.substr(0, 8), "TBPIXEL1");
   EXPECT_EQ(Read(Write(bytes), 3, 2, kPixelFileSource), px);
+  const std::shared_ptr<const uint8_t> mapped = Map(Write(bytes), 3, 2, kPixelFileSource);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(mapped.get(), mapped.get() + px.size()), px);
+}
+
+TEST_F(PixelFileTest, AMappedPictureOutlivesItsFileBeingReplaced) {
+  // The build writes a new file beside the old and renames it over: pixels mapped before stay.
+  const std::vector<uint8_t> px = PixelFilePicture();
+  const fs::path path = Write(Encode(3, 2, px.data(), kPixelFileSource));
+  const std::shared_ptr<const uint8_t> mapped = Map(path, 3, 2, kPixelFileSource);
+  ASSERT_NE(mapped, nullptr);
+  std::vector<uint8_t> other(px.size(), 7);
+  const fs::path next = dir_ / "next.pixels";
+  std::ofstream(next, std::ios::binary) << Encode(3, 2, other.data(), kPixelFileSource);
+  fs::rename(next, path);
+  EXPECT_EQ(std::vector<uint8_t>(mapped.get(), mapped.get() + px.size()), px);
+  EXPECT_EQ(Read(path, 3, 2, kPixelFileSource), other);
 }
 
 TEST_F(PixelFileTest, RefusesEveryFileThatIsNotTheOneAskedFor) {
@@ -82,8 +100,11 @@ TEST_F(PixelFileTest, RefusesEveryFileThatIsNotTheOneAskedFor) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(Read(Write(c.bytes), c.width, c.height, c.source).empty()) << c.what;
+    EXPECT_EQ(Map(Write(c.bytes), c.width, c.height, c.source), nullptr) << c.what;
   }
   EXPECT_TRUE(Read(dir_ / "missing.pixels", 3, 2, kPixelFileSource).empty());
+  EXPECT_EQ(Map(dir_ / "missing.pixels", 3, 2, kPixelFileSource), nullptr);
+  EXPECT_EQ(Map(dir_, 3, 2, kPixelFileSource), nullptr) << "a folder";
 }
 
 TEST(PixelFileHash, EveryByteAndTheLengthCount) {

@@ -1,6 +1,8 @@
 // Render data: material instances, mesh versions and shapes, textures, sprites, layers.
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -260,6 +262,33 @@ TEST_F(RenderTest, ALazyTextureWhoseMakerGetsTheSizeWrongIsClear) {
   auto t = Texture::CreateLazy(
       2, 2, [] { return std::vector<uint8_t>(3, 255); }, "short");
   EXPECT_EQ(t->pixels(), std::vector<uint8_t>(16, 0));
+}
+
+TEST_F(RenderTest, SharedPixelsAreKeptUncopiedAndChangedOnlyInTheTexturesOwnCopy) {
+  // Read-only pixels a maker shares (a mapped file): the texture hands out the same bytes, and
+  // a change lands in a copy of its own, never in the shared ones.
+  const std::vector<uint8_t> source = {255, 0, 0, 255, 0, 255, 0, 255};
+  const auto shared = std::make_shared<std::vector<uint8_t>>(source);
+  const std::shared_ptr<const uint8_t> bytes(shared, shared->data());
+  auto t = Texture::CreateLazy(
+      2, 1, [bytes] { return Texture::MadePixels(bytes); }, "shared");
+  const std::span<const uint8_t> view = t->pixelBytes();
+  EXPECT_EQ(view.data(), shared->data());
+  EXPECT_EQ(view.size(), 8u);
+  EXPECT_EQ(t->GetPixel(1, 0), Color(0, 1, 0, 1));
+  const uint64_t before = t->version();
+  t->SetPixel(0, 0, Color(0, 0, 1, 1));
+  EXPECT_GT(t->version(), before);
+  EXPECT_EQ(t->GetPixel(0, 0), Color(0, 0, 1, 1));
+  EXPECT_EQ(t->GetPixel(1, 0), Color(0, 1, 0, 1));
+  EXPECT_EQ(*shared, source);
+  EXPECT_NE(t->pixelBytes().data(), shared->data());
+  EXPECT_EQ(t->pixels(), (std::vector<uint8_t>{0, 0, 255, 255, 0, 255, 0, 255}));
+  // Read as a vector, shared pixels come out whole.
+  auto copied = Texture::CreateLazy(
+      2, 1, [bytes] { return Texture::MadePixels(bytes); }, "copied");
+  EXPECT_EQ(copied->pixels(), source);
+  EXPECT_EQ(copied->pixelBytes().data(), copied->pixels().data());
 }
 
 TEST_F(RenderTest, WaitingLazyTexturesAreMadeAfterFramesAndDroppedOnesSkipped) {

@@ -71,13 +71,15 @@ TextureGpu* GpuResourceCache::Prepare(const std::shared_ptr<Texture>& texture, R
       glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
       if (scissor) glEnable(GL_SCISSOR_TEST);
     }
-  } else if (t.pixels().size() == static_cast<size_t>(t.width()) * t.height() * 4) {
+  } else if (t.pixelBytes().size() == static_cast<size_t>(t.width()) * t.height() * 4) {
+    // Straight from a mapped pixel file where the texture has one: no copy of our own.
+    const uint8_t* pixels = t.pixelBytes().data();
     if (resized) {
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   t.pixels().data());
+                   pixels);
     } else {
       glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t.width(), t.height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                      t.pixels().data());
+                      pixels);
     }
     uploaded = true;
   }
@@ -88,7 +90,7 @@ TextureGpu* GpuResourceCache::Prepare(const std::shared_ptr<Texture>& texture, R
   // mipmaps so they stay smooth instead of shimmering. Render textures are drawn about 1:1.
   const bool mipmapped = !point && !t.isRenderTexture();
   if (mipmapped && uploaded) {
-    BuildMipChain(t.pixels().data(), t.width(), t.height(), mipScratch_);
+    BuildMipChain(t.pixelBytes().data(), t.width(), t.height(), mipScratch_);
     for (size_t i = 0; i < mipScratch_.levels.size(); ++i) {
       const MipLevel& level = mipScratch_.levels[i];
       glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i + 1), GL_RGBA8, level.width, level.height, 0,
