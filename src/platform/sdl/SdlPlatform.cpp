@@ -8,12 +8,11 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 #include "engine/Input.h"
@@ -408,22 +407,10 @@ bool SdlPlatform::SaveStartTextSizes() {
   const std::filesystem::path& file = impl_->startTextSizes;
   if (file.empty()) return false;
   const std::string text = gl::FormatTextSizes(impl_->renderer->fonts().BakedSizes());
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path aside = file;
-  aside += ".tmp";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      Log::Warning("Cannot write " + aside.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(aside, file, ec);
-  if (ec) {
-    std::filesystem::remove(aside, ec);
-    Log::Warning("Cannot replace " + file.string());
+  std::string error;
+  if (!gl::WriteFileReplacing(
+          file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error)) {
+    Log::Warning("Start text sizes: " + error);
     return false;
   }
   return true;
