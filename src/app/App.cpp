@@ -338,6 +338,11 @@ int Run(int argc, char** argv) {
     return 2;
   }
 
+#ifdef TB_HAVE_DESKTOP
+  // The GL driver loads while the rest of the start, which needs none, runs.
+  std::unique_ptr<engine::DriverPreload> driverPreload;
+  if (!opt.headless) driverPreload = engine::SdlPlatform::PreloadDriver();
+#endif
   if (opt.logLevel == "debug") engine::Log::SetMinLevel(engine::LogLevel::Debug);
   if (opt.logLevel == "warning") engine::Log::SetMinLevel(engine::LogLevel::Warning);
   if (opt.logLevel == "error") engine::Log::SetMinLevel(engine::LogLevel::Error);
@@ -382,6 +387,7 @@ int Run(int argc, char** argv) {
     windowOptions.backgroundTextBakes = opt.screenshot.empty();
     windowOptions.programCache = dataDir / "cache" / "programs";
     windowOptions.startTextSizes = dataDir / "cache" / StartTextSizesFile(opt.scene);
+    windowOptions.driverPreload = driverPreload.get();
     if (const auto size = ParseWindowSize(opt.window)) {
       windowOptions.width = size->width;
       windowOptions.height = size->height;

@@ -42,7 +42,8 @@ void BuildBootScene() {
 
   GameObject* canvas = MakeCanvas("BootCanvas");
   engine::Transform* c = &canvas->transform();
-  MakePanel("Background", c, {0, 0}, {0, 0}, palette::kNight, Anchor::Stretch());
+  // The camera's clear is the backdrop: a full-screen panel of its colour would only fill the
+  // screen a second time.
   MakeText("Title", c, "TOLLIVAR BINGO", {0, 120}, {1600, 200}, 140, palette::kGold,
            engine::TextAnchor::MiddleCenter, true);
   MakeText("Loading", c, "Loading...", {0, -90}, {800, 60}, 40, palette::kCream);

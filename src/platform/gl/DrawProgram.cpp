@@ -65,6 +65,16 @@ void main() {
 }
 )";
 
+// The full program's result for a plain draw: its other terms are zero or one there.
+constexpr const char* kPlainFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUV) * vColor * uColor; }
+)";
+
 }  // namespace
 
 MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
@@ -102,30 +112,87 @@ bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache)
   u_.lightColor = glGetUniformLocation(id, "uLightColor");
   u_.ambient = glGetUniformLocation(id, "uAmbient");
   u_.outline = glGetUniformLocation(id, "uOutline");
+  if (!plain_.Build(kVertexShader, kPlainFragmentShader, gles, error, cache)) return false;
+  const GLuint plainId = plain_.id();
+  plainU_.mvp = glGetUniformLocation(plainId, "uMVP");
+  plainU_.normalMatrix = glGetUniformLocation(plainId, "uNormalMatrix");
+  plainU_.color = glGetUniformLocation(plainId, "uColor");
+  plain_.Use();
+  glUniform1i(glGetUniformLocation(plainId, "uTexture"), 0);
   program_.Use();
   glUniform1i(u_.texture, 0);
+  plainCurrent_ = false;
   return true;
 }
 
+bool DrawProgram::IsPlain(const MaterialParams& p, TextureMode mode) {
+  return mode == TextureMode::Rgba && !p.lit && p.color2.r == 0.0f && p.color2.g == 0.0f &&
+         p.color2.b == 0.0f && p.alpha == 1.0f && p.color.r >= 0.0f && p.color.g >= 0.0f &&
+         p.color.b >= 0.0f && p.color.a >= 0.0f && p.color.a <= 1.0f;
+}
+
+void DrawProgram::Use() const {
+  program_.Use();
+  plainCurrent_ = false;
+  fullStale_ = true;
+  lightStale_ = true;
+  MakeCurrent(false);
+}
+
+void DrawProgram::MakeCurrent(bool plain) const {
+  if (plain != plainCurrent_) {
+    (plain ? plain_ : program_).Use();
+    plainCurrent_ = plain;
+  }
+  if (plain && plainStale_) {
+    glUniformMatrix4fv(plainU_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
+    glUniformMatrix3fv(plainU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
+    plainStale_ = false;
+  }
+  if (!plain && fullStale_) {
+    glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
+    glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
+    fullStale_ = false;
+  }
+  if (!plain && lightStale_) {
+    glUniform3f(u_.lightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(u_.lightColor, lightColor_.x, lightColor_.y, lightColor_.z);
+    glUniform3f(u_.ambient, ambient_.x, ambient_.y, ambient_.z);
+    lightStale_ = false;
+  }
+}
+
 void DrawProgram::SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const {
-  glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
-  glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  mvp_ = mvp;
+  normalMatrix_ = normalMatrix;
+  fullStale_ = plainStale_ = true;
+  MakeCurrent(plainCurrent_);
 }
 
 void DrawProgram::SetMvp(const Mat4& mvp) const {
-  glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  mvp_ = mvp;
+  fullStale_ = plainStale_ = true;
+  MakeCurrent(plainCurrent_);
 }
 
 void DrawProgram::SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const {
-  glUniform3f(u_.lightDirection, direction.x, direction.y, direction.z);
-  glUniform3f(u_.lightColor, color.x, color.y, color.z);
-  glUniform3f(u_.ambient, ambient.x, ambient.y, ambient.z);
+  lightDirection_ = direction;
+  lightColor_ = color;
+  ambient_ = ambient;
+  lightStale_ = true;
+  MakeCurrent(plainCurrent_);
 }
 
 void DrawProgram::SetMaterial(const MaterialParams& p, unsigned int texture,
                               TextureMode mode) const {
+  const bool plain = IsPlain(p, mode);
+  MakeCurrent(plain);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
+  if (plain) {
+    glUniform4f(plainU_.color, p.color.r, p.color.g, p.color.b, p.color.a);
+    return;
+  }
   glUniform1i(u_.textureMode, static_cast<int>(mode));
   glUniform4f(u_.color, p.color.r, p.color.g, p.color.b, p.color.a);
   glUniform3f(u_.color2, p.color2.r, p.color2.g, p.color2.b);

@@ -1,7 +1,9 @@
 #pragma once
-// The one program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a
-// glyph coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
-// material's properties map onto them.
+// The program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a glyph
+// coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
+// material's properties map onto them. Plain draws (an unlit RGBA texture times the colours,
+// nothing added, full alpha: most UI) go through a second program that computes only that, the
+// same numbers: a software rasteriser runs every branch of the full one for each pixel.
 
 #include <memory>
 #include <string>
@@ -49,21 +51,36 @@ class DrawProgram {
   // Needs a current context; false (with `error`) when the shaders do not build. `cache` (may be
   // null) keeps the linked program for the next start.
   bool Init(bool gles, std::string* error, const ProgramCache* cache = nullptr);
-  bool fromCache() const { return program_.fromCache(); }
-  void Use() const { program_.Use(); }
+  bool fromCache() const { return program_.fromCache() && plain_.fromCache(); }
+  // Makes the full program current (another user of GL may have changed it).
+  void Use() const;
 
   void SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const;
   void SetMvp(const Mat4& mvp) const;
   void SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const;
-  // Binds `texture` on unit 0 and sets the material's uniforms.
+  // Binds `texture` on unit 0 and sets the material's uniforms, in the program it needs.
   void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
+  // The draw needs nothing the plain program leaves out.
+  static bool IsPlain(const MaterialParams& p, TextureMode mode);
 
  private:
+  void MakeCurrent(bool plain) const;
+
   ShaderProgram program_;
+  ShaderProgram plain_;
   struct {
     int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
         lightColor, ambient, outline;
   } u_{};
+  struct {
+    int mvp, normalMatrix, color;
+  } plainU_{};
+  // The matrices and light last set, for the program made current after them.
+  mutable Mat4 mvp_{1.0f};
+  mutable glm::mat3 normalMatrix_{1.0f};
+  mutable Vec3 lightDirection_{0.0f, 0.0f, 1.0f}, lightColor_{0.0f}, ambient_{1.0f};
+  mutable bool plainCurrent_ = false;
+  mutable bool fullStale_ = false, plainStale_ = false, lightStale_ = false;
 };
 
 }  // namespace engine::gl

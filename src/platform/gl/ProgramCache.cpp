@@ -1,12 +1,7 @@
 #include "platform/gl/ProgramCache.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include "engine/AssetBundle.h"
 #include "engine/Log.h"
@@ -101,27 +96,9 @@ std::optional<ProgramCache::Binary> ProgramCache::Load(std::string_view key) con
 
 bool ProgramCache::Store(std::string_view key, const Binary& binary) const {
   if (!enabled()) return false;
-  std::error_code ec;
-  std::filesystem::create_directories(directory_, ec);
-  const std::filesystem::path target = FileFor(key);
-  std::filesystem::path aside = target;
-  aside += ".tmp" + std::to_string(::getpid());
-  const std::vector<uint8_t> bytes = Encode(key, binary);
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      out.close();
-      std::filesystem::remove(aside, ec);
-      Log::Warning("Program cache: cannot write " + aside.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(aside, target, ec);
-  if (ec) {
-    std::filesystem::remove(aside, ec);
-    Log::Warning("Program cache: cannot replace " + target.string());
+  std::string error;
+  if (!WriteFileReplacing(FileFor(key), Encode(key, binary), &error)) {
+    Log::Warning("Program cache: " + error);
     return false;
   }
   return true;

@@ -1,20 +1,23 @@
 #include "platform/sdl/SdlPlatform.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/Input.h"
 #include "engine/Log.h"
@@ -83,6 +86,42 @@ struct SdlPlatform::Impl {
 SdlPlatform::SdlPlatform() : impl_(std::make_unique<Impl>()) {}
 SdlPlatform::~SdlPlatform() = default;
 
+namespace sdl_start {
+
+// Sets an environment variable for a scope and puts the old value back.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() { Restore(); }
+  void Restore() {
+    if (restored_) return;
+    restored_ = true;
+    if (old_) {
+      setenv(name_, old_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+  bool restored_ = false;
+};
+
+struct LibraryCloser {
+  void operator()(void* handle) const { dlclose(handle); }
+};
+
+}  // namespace sdl_start
+using sdl_start::LibraryCloser;
+using sdl_start::ScopedEnvironment;
+
 namespace {
 // Time after each frame for making the pixels of textures not drawn yet.
 constexpr double kTextureWarmUpMicroseconds = 3000;
@@ -99,34 +138,61 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
 }
 
-// Sets an environment variable for a scope and puts the old value back.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (old_) {
-      setenv(name_, old_->c_str(), 1);
-    } else {
-      unsetenv(name_);
-    }
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
 }
 
+// The Mesa driver beside the GLVND vendor library (dri/ next to libGLX_mesa.so.0), or where
+// LIBGL_DRIVERS_PATH points. The software one: Mesa's drivers are one file under several names
+// here, and the loader knows a file it has loaded under any of them.
+std::string SoftwareDriverPath(void* glxMesa) {
+  if (const char* dirs = std::getenv("LIBGL_DRIVERS_PATH"); dirs && *dirs) {
+    const std::string_view all(dirs);
+    return std::string(all.substr(0, all.find(':'))) + "/swrast_dri.so";
+  }
+  link_map* map = nullptr;
+  if (!glxMesa || dlinfo(glxMesa, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
+  return (std::filesystem::path(map->l_name).parent_path() / "dri" / "swrast_dri.so").string();
+}
+
 }  // namespace
+
+struct DriverPreload::Impl {
+  // Before the thread: the libraries' start-up code reads the environment.
+  ScopedEnvironment locale{"LC_ALL", "C"};
+  std::vector<std::unique_ptr<void, LibraryCloser>> libraries;
+  std::thread loader;
+  bool finished = false;
+};
+
+DriverPreload::DriverPreload() : impl_(std::make_unique<Impl>()) {
+  impl_->loader = std::thread([&libraries = impl_->libraries] {
+    // The order the window's start loads them in: GLVND, its Mesa vendor, the driver.
+    for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0"}) {
+      if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) libraries.emplace_back(handle);
+    }
+    void* glxMesa = libraries.size() == 2 ? libraries.back().get() : nullptr;
+    const std::string driver = SoftwareDriverPath(glxMesa);
+    if (driver.empty()) return;
+    if (void* handle = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL))
+      libraries.emplace_back(handle);
+  });
+}
+
+void DriverPreload::Finish() {
+  if (impl_->finished) return;
+  impl_->finished = true;
+  if (impl_->loader.joinable()) impl_->loader.join();
+  impl_->locale.Restore();
+  Log::Debug("GL libraries loaded ahead: " + std::to_string(impl_->libraries.size()) + " of 3");
+}
+
+DriverPreload::~DriverPreload() { Finish(); }
+
+std::unique_ptr<DriverPreload> SdlPlatform::PreloadDriver() {
+  return std::make_unique<DriverPreload>();
+}
 
 std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, std::string* error) {
   Failure failure;
@@ -150,8 +216,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::Create(const Options& options, Failure
   {
     // SDL opens the input method of the user's locale, which parses that locale's whole Compose
     // table (a third of the video start). The game takes no typed text; the C locale's will do.
-    const ScopedEnvironment locale("LC_ALL", "C");
+    // A driver preload has set it already and puts it back once its thread is done.
+    std::optional<ScopedEnvironment> locale;
+    if (!options.driverPreload) locale.emplace("LC_ALL", "C");
     started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (options.driverPreload) options.driverPreload->Finish();
   }
   if (!started) {
     failure.noDisplay = !InvisibleDriverRequested();
@@ -403,22 +472,10 @@ bool SdlPlatform::SaveStartTextSizes() {
   const std::filesystem::path& file = impl_->startTextSizes;
   if (file.empty()) return false;
   const std::string text = gl::FormatTextSizes(impl_->renderer->fonts().BakedSizes());
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  std::filesystem::path aside = file;
-  aside += ".tmp";
-  {
-    std::ofstream out(aside, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      Log::Warning("Cannot write " + aside.string());
-      return false;
-    }
-  }
-  std::filesystem::rename(aside, file, ec);
-  if (ec) {
-    std::filesystem::remove(aside, ec);
-    Log::Warning("Cannot replace " + file.string());
+  std::string error;
+  if (!gl::WriteFileReplacing(
+          file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), &error)) {
+    Log::Warning("Start text sizes: " + error);
     return false;
   }
   return true;

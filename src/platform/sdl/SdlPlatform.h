@@ -25,6 +25,21 @@ class GlRenderer;
 struct Picture;
 }  // namespace gl
 
+// See SdlPlatform::PreloadDriver. Waits for its thread when it goes.
+class DriverPreload {
+ public:
+  DriverPreload();
+  ~DriverPreload();
+  DriverPreload(const DriverPreload&) = delete;
+  DriverPreload& operator=(const DriverPreload&) = delete;
+  // Waits for the loading and puts the environment back (once; later calls do nothing).
+  void Finish();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 class SdlPlatform final : public Platform {
  public:
   struct Options {
@@ -43,7 +58,17 @@ class SdlPlatform final : public Platform {
     std::filesystem::path programCache;
     // The text sizes the last start drew (SaveStartTextSizes), baked while the window opens.
     std::filesystem::path startTextSizes;
+    // The driver loading begun by PreloadDriver (not owned); Create waits for it after the
+    // video start.
+    DriverPreload* driverPreload = nullptr;
   };
+
+  // Loads the OpenGL libraries and the Mesa driver (LLVM and all, most of the window's start)
+  // on a thread while the caller does work that needs no GL; the window's own loading then
+  // finds them resident. Make it before any other thread starts: the libraries' start-up code
+  // reads the environment, so the C locale the video start wants is set now, for the whole
+  // overlap, and put back when Create has waited for the thread.
+  static std::unique_ptr<DriverPreload> PreloadDriver();
 
   // Why Create failed.
   struct Failure {

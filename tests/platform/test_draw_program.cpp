@@ -1,0 +1,150 @@
+// The draw program's two forms: which draws the plain one may take, and that a draw gets its
+// colours and its matrices whichever form drew the one before it (Mesa's software OpenGL on an
+// offscreen window).
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "engine/Render.h"
+#include "platform/gl/DrawProgram.h"
+#include "platform/sanitizer_options.h"
+#include "platform/sdl/SdlPlatform.h"
+
+namespace draw_program_test {
+
+using engine::Color;
+using engine::gl::DrawProgram;
+using engine::gl::MaterialParams;
+using engine::gl::TextureMode;
+
+TEST(DrawProgramPlain, TakesOnlyDrawsWithNothingButTheTextureAndColours) {
+  struct Case {
+    const char* what;
+    TextureMode mode;
+    MaterialParams params;
+    bool plain;
+  };
+  MaterialParams base;
+  base.color = Color{0.5f, 0.25f, 1.0f, 0.75f};
+  MaterialParams added = base;
+  added.color2 = Color{0.0f, 0.0f, 0.1f, 0.0f};
+  MaterialParams faded = base;
+  faded.alpha = 0.5f;
+  MaterialParams lit = base;
+  lit.lit = true;
+  MaterialParams bright = base;
+  bright.color.a = 1.5f;  // the full program clamps the alpha it multiplies
+  MaterialParams negative = base;
+  negative.color.r = -0.5f;
+  const Case cases[] = {
+      {"a tinted texture", TextureMode::Rgba, base, true},
+      {"the default material", TextureMode::Rgba, MaterialParams{}, true},
+      {"an added colour", TextureMode::Rgba, added, false},
+      {"an alpha below one", TextureMode::Rgba, faded, false},
+      {"a lit draw", TextureMode::Rgba, lit, false},
+      {"a colour alpha above one", TextureMode::Rgba, bright, false},
+      {"a negative colour", TextureMode::Rgba, negative, false},
+      {"glyph coverage", TextureMode::Coverage, base, false},
+      {"an outlined glyph", TextureMode::Outlined, base, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DrawProgram::IsPlain(c.params, c.mode), c.plain) << c.what;
+  }
+}
+
+class DrawProgramOnDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SdlPlatform::Options options;
+    options.width = 32;
+    options.height = 32;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    platform = engine::SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
+    ASSERT_NE(platform, nullptr) << error;
+    ASSERT_TRUE(program.Init(platform->usesGles(), &error)) << error;
+    // One triangle over the whole view; its uv and colour are the same at every corner.
+    const float corners[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glVertexAttrib3f(1, 0, 0, 1);
+    glVertexAttrib2f(2, 0.5f, 0.5f);
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    // A 1 x 1 texture of (100, 60, 200, 255).
+    const unsigned char texel[] = {100, 60, 200, 255};
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, 32, 32);
+    program.Use();
+  }
+  void TearDown() override {
+    if (texture) glDeleteTextures(1, &texture);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+  }
+
+  // The middle pixel after clearing to black and drawing the triangle with `params`.
+  std::array<int, 3> Draw(const MaterialParams& params) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    program.SetMaterial(params, texture, TextureMode::Rgba);
+    glBindVertexArray(vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    unsigned char px[4] = {};
+    glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    return {px[0], px[1], px[2]};
+  }
+
+  std::unique_ptr<engine::SdlPlatform> platform;
+  DrawProgram program;
+  GLuint vao = 0, vbo = 0, texture = 0;
+};
+
+void ExpectNear(const std::array<int, 3>& got, const std::array<int, 3>& want, const char* what) {
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 1) << what << ", channel " << i;
+}
+
+TEST_F(DrawProgramOnDriver, EachDrawGetsItsColoursAndTheLastMatrices) {
+  const engine::Mat4 identity(1.0f);
+  const engine::Mat4 nowhere(0.0f);  // every corner on one point: nothing is drawn
+  MaterialParams tinted;
+  tinted.color = Color{0.5f, 1.0f, 0.25f, 1.0f};
+  MaterialParams added = tinted;
+  added.color2 = Color{0.2f, 0.0f, 0.4f, 0.0f};
+
+  program.SetMatrices(identity, glm::mat3(1.0f));
+  // texture x colour: (100 x 0.5, 60, 200 x 0.25)
+  ExpectNear(Draw(tinted), {50, 60, 50}, "plain");
+  // Set while the plain form was current, used by the full one.
+  program.SetMvp(identity);
+  // ... + colour2: (50 + 51, 60, 50 + 102)
+  ExpectNear(Draw(added), {101, 60, 152}, "added colour");
+  // Set while the full form was current, used by the plain one.
+  program.SetMvp(nowhere);
+  ExpectNear(Draw(tinted), {0, 0, 0}, "plain, drawn nowhere");
+  program.SetMatrices(identity, glm::mat3(1.0f));
+  ExpectNear(Draw(tinted), {50, 60, 50}, "plain again");
+  // Another user of GL (the development panel) may change the current program between frames.
+  glUseProgram(0);
+  program.Use();
+  ExpectNear(Draw(added), {101, 60, 152}, "full, after Use");
+  ExpectNear(Draw(tinted), {50, 60, 50}, "plain, after Use");
+}
+
+}  // namespace draw_program_test
