@@ -145,7 +145,6 @@ void BuildStageSelectScene() {
 
   engine::Button* back = MakeBackButton(c, nav, [select] { select->BackButtonPressed(); });
   (void)back;
-  MakeOptionsButton(c, nav, [select] { select->OnOptionsPressed(); });
   select->SettingsPanel = BuildOptionsPanel(*canvas);
   BuildHeaderBar("stageselect", &select->SettingsPanel->gameObject(), *canvas, nav);
 

@@ -319,7 +319,7 @@ TEST_F(ScreensTest, TheFullTutorialFromOptionsIsMarkedAndSavedEvenWhenSkipped) {
   engine.RunFrames(2);
   Rarevu::Instance().GameData().SetOption("tutorial", 0);
   auto* menu = Screen<MainMenuController>();
-  menu->OnOptionsPressed();
+  PressOptions();
   menu->SettingsPanel.Get()->TutorialPressed();
   EXPECT_TRUE(Rarevu::Instance().FlushSaves());
   EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.GetOption("tutorial"), 1);
@@ -337,7 +337,7 @@ TEST_F(ScreensTest, TheFullTutorialFromOptionsIsMarkedAndSavedEvenWhenSkipped) {
 TEST_F(ScreensTest, CreditsOpenOverTheOptionsAndEscapeClosesOnlyThem) {
   Load("MainMenu");
   auto* menu = Screen<MainMenuController>();
-  menu->OnOptionsPressed();
+  PressOptions();
   menu->SettingsPanel.Get()->AboutPressed();
   engine.RunFrames(2);
   ASSERT_TRUE(Loaded("Credits"));
@@ -401,6 +401,30 @@ TEST_F(ScreensTest, KeyboardFocusSkipsRoomsOutOfView) {
   EXPECT_LE(p.x, engine.ScreenSize().x);
   EXPECT_NE(&focused->gameObject(), Screen<StageSelectController>()->StageButtons[2].Get())
       << "room 2 is two widths away, out of view";
+}
+
+}  // namespace
+
+namespace {
+
+// One way to the options on every front-end screen: the header's OPTIONS button, which opens
+// that screen's options panel (a second button of the screen's own showed twice on the menu).
+TEST_F(ScreensTest, EachScreenHasOneOptionsButtonAndItOpensTheOptions) {
+  for (const char* scene :
+       {"MainMenu", "StageSelect", "BuyCards", "Inventory", "Achievements", "Collections"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    ASSERT_EQ(Active(), scene);
+    for (OptionsMenuController* p : engine::FindObjectsOfType<OptionsMenuController>(true)) {
+      EXPECT_FALSE(p->IsShowing());
+    }
+    PressOptions();
+    int showing = 0;
+    for (OptionsMenuController* p : engine::FindObjectsOfType<OptionsMenuController>(true)) {
+      showing += p->IsShowing() ? 1 : 0;
+    }
+    EXPECT_EQ(showing, 1);
+  }
 }
 
 }  // namespace
