@@ -171,8 +171,8 @@ void BuildBuyCardsScene() {
   GameObject* canvas = MakeScreenCanvas("BuyCardsCanvas", 0, false);
   engine::Transform* c = &canvas->transform();
   KeyboardNavigator* nav = MakeNavigator(*canvas, *c);
-  engine::Image* box =
-      MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, Color{0.10f, 0.14f, 0.36f, 0.88f});
+  // Opaque: the lit stage behind it made the texts on a see-through box hard to read.
+  engine::Image* box = MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, palette::kPanelSolid);
   engine::Transform* b = &box->transform();
   const int room = ToInt(Rarevu::Instance().CurrentRoom);
   // The room's badge: its button's colour on the stage select, with the room's number; a bare
@@ -222,10 +222,10 @@ void BuildBuyCardsScene() {
       "UpButton", b, "+", {300, -110}, {150, 150}, palette::kMagenta,
       [buy] { buy->UpButtonPressed(); }, nav, Anchor::Center(), 110);
   buy->CardCostText =
-      MakeLabel("CardCostText", b, "card cost 1", {-480, -110}, {340, 60}, 40, palette::kCream);
-  MakeLabel("TotalLabel", b, "TOTAL", {480, -80}, {300, 50}, 36, palette::kCream);
+      MakeLabel("CardCostText", b, "card cost 1", {-560, -110}, {300, 60}, 40, palette::kCream);
+  MakeLabel("TotalLabel", b, "TOTAL", {560, -80}, {300, 50}, 36, palette::kCream);
   buy->TotalCostText =
-      MakeLabel("TotalCostText", b, "3", {480, -140}, {300, 80}, 72, palette::kGold);
+      MakeLabel("TotalCostText", b, "3", {560, -140}, {300, 80}, 72, palette::kGold);
   engine::Button* start = MakeBigButton(
       "StartButton", b, "START", {0, -300}, {520, 150}, palette::kGreen,
       [buy] { buy->StartGamePressed(); }, nav, Anchor::Center(), 90);

@@ -428,3 +428,40 @@ TEST_F(ScreensTest, EachScreenHasOneOptionsButtonAndItOpensTheOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The purchase box's labels (the card cost, the total) stand clear of its buttons: "card cost 4"
+// ran into the "-" button.
+TEST_F(ScreensTest, CardPurchaseLabelsStandClearOfItsButtons) {
+  Load("BuyCards");
+  engine::GameObject* canvas = engine::GameObject::Find("BuyCardsCanvas");
+  ASSERT_NE(canvas, nullptr);
+  engine::GameObject* box = Child(*canvas, "Box");
+  ASSERT_NE(box, nullptr);
+  std::vector<engine::GameObject*> labels, buttons;
+  for (engine::Transform* t : box->transform().children()) {
+    engine::GameObject& o = t->gameObject();
+    if (!o.activeInHierarchy() || !o.GetComponent<engine::RectTransform>()) continue;
+    if (o.GetComponent<engine::Button>()) {
+      buttons.push_back(&o);
+    } else if (o.GetComponent<engine::Text>()) {
+      labels.push_back(&o);
+    }
+  }
+  ASSERT_GE(buttons.size(), 3u);  // -, +, START
+  ASSERT_GE(labels.size(), 4u);
+  for (engine::GameObject* label : labels) {
+    const engine::Rect l = label->GetComponent<engine::RectTransform>()->GetCanvasRect();
+    for (engine::GameObject* button : buttons) {
+      EXPECT_FALSE(Overlap(l, button->GetComponent<engine::RectTransform>()->GetCanvasRect()))
+          << label->name() << " runs into " << button->name();
+    }
+  }
+}
+
+}  // namespace
