@@ -108,11 +108,13 @@ void BuildStageSelectScene() {
         ->SetSprite(RoundedSprite({340, 40}, 20));
     GameObject* unlock = MakeRect("StageUnlock", bt, {0, -115}, {580, 70});
     MakeLabel("Play", &unlock->transform(), "TAP TO PLAY", {0, 0}, {580, 70}, 44, palette::kCream);
-    engine::Image* lock =
-        MakeRoundedPanel("StageLock", bt, {0, 0}, size, Color{0.05f, 0.05f, 0.12f, 0.78f});
+    // The lock covers all but the room's name, opaque: the cost and payout showing through a
+    // dimmed one ran into its own texts.
+    engine::Image* lock = MakeRoundedPanel("StageLock", bt, {0, -50}, {size.x, 230},
+                                           Color{0.05f, 0.05f, 0.12f, 1.0f});
     lock->SetRaycastTarget(false);
-    MakeLabel("LockIcon", &lock->transform(), "LOCKED", {0, 40}, {580, 90}, 64, palette::kCream);
-    MakeLabel("UnlockText", &lock->transform(), "LEVEL 1 UNLOCKS", {0, -60}, {580, 70}, 44,
+    MakeLabel("LockIcon", &lock->transform(), "LOCKED", {0, 45}, {580, 90}, 64, palette::kCream);
+    MakeLabel("UnlockText", &lock->transform(), "LEVEL 1 UNLOCKS", {0, -55}, {580, 70}, 44,
               palette::kGold);
     select->StageButtons.push_back(&b->gameObject());
   }

@@ -465,3 +465,39 @@ TEST_F(ScreensTest, CardPurchaseLabelsStandClearOfItsButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// A locked room's button reads: its name stays clear of the lock, and what the lock covers (the
+// cost, the payout) is hidden under it rather than showing through into LOCKED.
+TEST_F(ScreensTest, ALockedRoomShowsItsNameAndHidesWhatItsLockCovers) {
+  Stats().Level = 1;
+  Load("StageSelect");
+  auto* select = Screen<StageSelectController>();
+  ASSERT_NE(select, nullptr);
+  engine::GameObject& b = *select->StageButtons[1].Get();
+  engine::GameObject* lock = Child(b, "StageLock");
+  ASSERT_TRUE(lock && lock->activeInHierarchy());
+  const engine::Rect lockRect = lock->GetComponent<engine::RectTransform>()->GetCanvasRect();
+  EXPECT_FALSE(
+      Overlap(Child(b, "Name")->GetComponent<engine::RectTransform>()->GetCanvasRect(), lockRect));
+  EXPECT_GE(lock->GetComponent<engine::Image>()->color().a, 0.999f);
+  int covered = 0;
+  for (engine::Transform* t : b.transform().children()) {
+    engine::GameObject& o = t->gameObject();
+    if (&o == lock || !o.activeInHierarchy()) continue;
+    const engine::Rect r = o.GetComponent<engine::RectTransform>()->GetCanvasRect();
+    if (!Overlap(r, lockRect)) continue;
+    EXPECT_TRUE(Inside(r, lockRect)) << o.name() << " sticks out from under the lock";
+    ++covered;
+  }
+  EXPECT_GE(covered, 3);  // the cost, the payout's label, frame and bar
+}
+
+}  // namespace
