@@ -501,3 +501,32 @@ TEST_F(ScreensTest, ALockedRoomShowsItsNameAndHidesWhatItsLockCovers) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inventory's title row fits every screen shape: BUY ELITE stood on the right edge, its rim
+// cut off.
+TEST_F(ScreensTest, InventoryTitleRowButtonsStayOnScreenAtEveryShape) {
+  const engine::Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {800, 600}, {2560, 1080}};
+  for (engine::Vec2 size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+    engine.SetHeadlessScreenSize(size);
+    Load("Inventory");
+    engine::GameObject* row = engine::GameObject::Find("TitleRow");
+    ASSERT_NE(row, nullptr);
+    std::vector<engine::Rect> rects;
+    for (const char* name :
+         {"BackButton", "BuyCreditsButton", "BuyStandardButton", "BuyEliteButton"}) {
+      engine::GameObject* b = Child(*row, name);
+      ASSERT_NE(b, nullptr) << name;
+      const engine::Rect r = b->GetComponent<engine::RectTransform>()->GetScreenRect();
+      const float margin = 0.01f * size.x;
+      EXPECT_GE(r.x, margin) << name;
+      EXPECT_LE(r.x + r.width, size.x - margin) << name;
+      for (const engine::Rect& other : rects) EXPECT_FALSE(Overlap(r, other)) << name;
+      rects.push_back(r);
+    }
+  }
+}
+
+}  // namespace
