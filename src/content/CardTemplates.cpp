@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -473,11 +474,13 @@ engine::Prefab InstantBlackoutStarPrefab() {
 
 namespace {
 // Risers float in front of the table and stay inside the view, clear of the HUD's top band; a
-// dark rim keeps them readable over the pale skies.
-engine::Prefab Riser(const std::string& name, Color colour) {
-  return engine::Prefab::FromCode(name, [colour](GameObject& root) {
+// dark rim keeps them readable over the pale skies. Folded ones shown together read as one.
+engine::Prefab Riser(const std::string& name, Color colour, bool fold) {
+  auto group = fold ? std::make_shared<FoldRisers::Group>() : nullptr;
+  return engine::Prefab::FromCode(name, [colour, group](GameObject& root) {
     root.AddComponent<RiserController>();
     root.AddComponent<KeepOnScreen>();
+    if (group) root.AddComponent<FoldRisers>()->group = group;
     GameObject* label =
         art::WorldText("Label", &root.transform(), "+0", Vec3(0), Vec2(3.0f, 0.5f), 0.32f, colour);
     if (auto* text = label->GetComponent<engine::Text>()) {
@@ -488,9 +491,10 @@ engine::Prefab Riser(const std::string& name, Color colour) {
 }
 }  // namespace
 
-engine::Prefab XPRiserPrefab() { return Riser("xp_riser", Color(0.45f, 0.95f, 1.0f, 1.0f)); }
+// A powerup daubing many squares pays experience on each at once: those risers fold.
+engine::Prefab XPRiserPrefab() { return Riser("xp_riser", Color(0.45f, 0.95f, 1.0f, 1.0f), true); }
 
-engine::Prefab CoinsRiserPrefab() { return Riser("coins_riser", kGold); }
+engine::Prefab CoinsRiserPrefab() { return Riser("coins_riser", kGold, false); }
 
 void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
   gc.DaubPrefab = DaubPrefab();

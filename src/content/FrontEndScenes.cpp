@@ -108,11 +108,13 @@ void BuildStageSelectScene() {
         ->SetSprite(RoundedSprite({340, 40}, 20));
     GameObject* unlock = MakeRect("StageUnlock", bt, {0, -115}, {580, 70});
     MakeLabel("Play", &unlock->transform(), "TAP TO PLAY", {0, 0}, {580, 70}, 44, palette::kCream);
-    engine::Image* lock =
-        MakeRoundedPanel("StageLock", bt, {0, 0}, size, Color{0.05f, 0.05f, 0.12f, 0.78f});
+    // The lock covers all but the room's name, opaque: the cost and payout showing through a
+    // dimmed one ran into its own texts.
+    engine::Image* lock = MakeRoundedPanel("StageLock", bt, {0, -50}, {size.x, 230},
+                                           Color{0.05f, 0.05f, 0.12f, 1.0f});
     lock->SetRaycastTarget(false);
-    MakeLabel("LockIcon", &lock->transform(), "LOCKED", {0, 40}, {580, 90}, 64, palette::kCream);
-    MakeLabel("UnlockText", &lock->transform(), "LEVEL 1 UNLOCKS", {0, -60}, {580, 70}, 44,
+    MakeLabel("LockIcon", &lock->transform(), "LOCKED", {0, 45}, {580, 90}, 64, palette::kCream);
+    MakeLabel("UnlockText", &lock->transform(), "LEVEL 1 UNLOCKS", {0, -55}, {580, 70}, 44,
               palette::kGold);
     select->StageButtons.push_back(&b->gameObject());
   }
@@ -145,7 +147,6 @@ void BuildStageSelectScene() {
 
   engine::Button* back = MakeBackButton(c, nav, [select] { select->BackButtonPressed(); });
   (void)back;
-  MakeOptionsButton(c, nav, [select] { select->OnOptionsPressed(); });
   select->SettingsPanel = BuildOptionsPanel(*canvas);
   BuildHeaderBar("stageselect", &select->SettingsPanel->gameObject(), *canvas, nav);
 
@@ -172,8 +173,8 @@ void BuildBuyCardsScene() {
   GameObject* canvas = MakeScreenCanvas("BuyCardsCanvas", 0, false);
   engine::Transform* c = &canvas->transform();
   KeyboardNavigator* nav = MakeNavigator(*canvas, *c);
-  engine::Image* box =
-      MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, Color{0.10f, 0.14f, 0.36f, 0.88f});
+  // Opaque: the lit stage behind it made the texts on a see-through box hard to read.
+  engine::Image* box = MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, palette::kPanelSolid);
   engine::Transform* b = &box->transform();
   const int room = ToInt(Rarevu::Instance().CurrentRoom);
   // The room's badge: its button's colour on the stage select, with the room's number; a bare
@@ -223,10 +224,10 @@ void BuildBuyCardsScene() {
       "UpButton", b, "+", {300, -110}, {150, 150}, palette::kMagenta,
       [buy] { buy->UpButtonPressed(); }, nav, Anchor::Center(), 110);
   buy->CardCostText =
-      MakeLabel("CardCostText", b, "card cost 1", {-480, -110}, {340, 60}, 40, palette::kCream);
-  MakeLabel("TotalLabel", b, "TOTAL", {480, -80}, {300, 50}, 36, palette::kCream);
+      MakeLabel("CardCostText", b, "card cost 1", {-560, -110}, {300, 60}, 40, palette::kCream);
+  MakeLabel("TotalLabel", b, "TOTAL", {560, -80}, {300, 50}, 36, palette::kCream);
   buy->TotalCostText =
-      MakeLabel("TotalCostText", b, "3", {480, -140}, {300, 80}, 72, palette::kGold);
+      MakeLabel("TotalCostText", b, "3", {560, -140}, {300, 80}, 72, palette::kGold);
   engine::Button* start = MakeBigButton(
       "StartButton", b, "START", {0, -300}, {520, 150}, palette::kGreen,
       [buy] { buy->StartGamePressed(); }, nav, Anchor::Center(), 90);

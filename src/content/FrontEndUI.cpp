@@ -193,12 +193,6 @@ engine::Button* MakeBackButton(engine::Transform* c, KeyboardNavigator* nav,
                        std::move(onClick), nav, Anchor::BottomLeft(), 48);
 }
 
-engine::Button* MakeOptionsButton(engine::Transform* c, KeyboardNavigator* nav,
-                                  std::function<void()> onClick) {
-  return MakeBigButton("OptionsButton", c, "OPTIONS", {-40, 40}, {300, 120}, palette::kPanel,
-                       std::move(onClick), nav, Anchor::BottomRight(), 44);
-}
-
 OptionsMenuController* BuildOptionsPanel(GameObject& canvas) {
   engine::Image* dim = MakePanel("SettingsPanel", &canvas.transform(), Vec2(0), Vec2(0),
                                  Color{0, 0, 0, 0.78f}, Anchor::Stretch());

@@ -70,11 +70,9 @@ inline const engine::Color kDim{0, 0, 0, 0.72f};
 engine::GameObject* Hidden(engine::GameObject* o);
 // A full-screen sweep from colour `a` (bottom) to `b`.
 std::shared_ptr<engine::Sprite> SweepSprite(engine::Color a, engine::Color b);
-// BACK at the bottom-left and OPTIONS at the bottom-right corner of the screen.
+// BACK at the bottom-left corner of the screen.
 engine::Button* MakeBackButton(engine::Transform* canvas, KeyboardNavigator* nav,
                                std::function<void()> onClick);
-engine::Button* MakeOptionsButton(engine::Transform* canvas, KeyboardNavigator* nav,
-                                  std::function<void()> onClick);
 
 // The options panel (hidden) over everything else of `canvas`.
 OptionsMenuController* BuildOptionsPanel(engine::GameObject& canvas);

@@ -27,7 +27,8 @@ using engine::Vec2;
 
 namespace {
 
-// Esc pauses a round in play, closes the pause panel and backs out of the quit question.
+// Esc pauses a round (from its intro on), closes the pause panel and backs out of the quit
+// question.
 class HudKeys : public engine::Behaviour {
  public:
   engine::Handle<GameController> Controller;
@@ -46,8 +47,11 @@ class HudKeys : public engine::Behaviour {
       panel->Close();
       return;
     }
-    // Only the play state can pause; the intro and the round's end run through.
-    if (State* state = gc->GetCurrentState(); state && state->GetName() == "GamePlay") {
+    // As the pause button: from the round's first frame (the intro) through play and the bonus
+    // round. The round-over message runs through; a round already paused (the powerup
+    // information) is left as it is.
+    if (gc->GetStateManager().GetPaused()) return;
+    if (State* state = gc->GetCurrentState(); state && state->GetName() != "RoundOver") {
       gc->OnPausePressed();
     }
   }

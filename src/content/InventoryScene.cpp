@@ -168,17 +168,18 @@ void BuildInventoryScene() {
   const Store stores[] = {{"BuyCreditsButton", "BUY CREDITS", "credits", palette::kGreen},
                           {"BuyStandardButton", "BUY POWERUPS", "standard", palette::kTeal},
                           {"BuyEliteButton", "BUY ELITE", "elite", palette::kMagenta}};
-  float x = -690;
+  // Right to left from a margin off the screen's edge, narrow enough to clear the title at 4:3.
+  float x = -662;
   for (const Store& s : stores) {
     engine::Button* b =
-        GlossyButton(s.name, r, s.caption, Vec2(0), Vec2(260, 90), s.colour,
+        GlossyButton(s.name, r, s.caption, Vec2(0), Vec2(240, 90), s.colour,
                      [inv, which = std::string(s.which)] {
                        AudioManager::Instance().PlaySound(AudioManager::SFX_BUTTON_PRESS);
                        inv->ShowDialog(which);
                      });
     b->gameObject().GetComponent<engine::RectTransform>()->SetAnchors(topRight.min, topRight.max);
     b->transform().SetLocalPosition({x, -kHeaderBarHeight - 70, 0});
-    x += 280;
+    x += 256;
   }
   BuildTiles(*inv, root);
   // The credit meter of the old layout: kept hidden.

@@ -105,7 +105,6 @@ void BuildMainMenuScene() {
   MakeBigButton(
       "ShopButton", c, "T-SHIRT SHOP", {40, 40}, {360, 120}, palette::kTeal,
       [menu] { menu->OnTShirtButtonPressed(); }, nav, Anchor::BottomLeft(), 40);
-  MakeOptionsButton(c, nav, [menu] { menu->OnOptionsPressed(); });
 
   // ---- Sweeps of the hub transitions (hidden until used)
   menu->SwipeTextures = {SweepSprite(palette::kColumns[0], palette::kNight),

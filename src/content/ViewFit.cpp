@@ -1,7 +1,11 @@
 #include "content/ViewFit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <glm/glm.hpp>
 
@@ -10,6 +14,8 @@
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
+#include "engine/UI.h"
+#include "util/RiserController.h"
 
 namespace tb::content {
 
@@ -61,6 +67,52 @@ void TableViewFit::Fit() {
       t.SetPosition(engine::Vec3(t.position().x, at.y, t.position().z));
     }
   }
+}
+
+namespace {
+
+// "+20XP" as 20 and "XP"; nothing for a text of another form.
+std::optional<std::pair<int, std::string>> RiserAmount(const std::string& text) {
+  if (text.size() < 2 || text[0] != '+') return std::nullopt;
+  size_t end = 1;
+  int amount = 0;
+  while (end < text.size() && end < 10 && std::isdigit(static_cast<unsigned char>(text[end]))) {
+    amount = amount * 10 + (text[end] - '0');
+    ++end;
+  }
+  if (end == 1) return std::nullopt;
+  return std::make_pair(amount, text.substr(end));
+}
+
+}  // namespace
+
+void FoldRisers::OnEnable() {
+  placed_ = false;
+  if (auto* label = gameObject().GetComponentInChildren<engine::Text>(true)) {
+    label->SetEnabled(true);
+  }
+}
+
+void FoldRisers::LateUpdate() {
+  // Once per showing: its text is set after the pool hands it out, before this runs.
+  if (placed_ || !group) return;
+  placed_ = true;
+  engine::Text* label = gameObject().GetComponentInChildren<engine::Text>(true);
+  if (!label) return;
+  FoldRisers* host = group->open.Get();
+  if (host && host != this && host->gameObject().activeInHierarchy()) {
+    const auto* rise = host->GetComponent<RiserController>();
+    engine::Text* hostLabel = host->gameObject().GetComponentInChildren<engine::Text>(true);
+    const auto mine = RiserAmount(label->text);
+    const auto theirs = hostLabel ? RiserAmount(hostLabel->text) : std::nullopt;
+    if (rise && RiserController::kLifetime - rise->TimeLeft() < kWindow && mine && theirs &&
+        mine->second == theirs->second) {
+      hostLabel->text = "+" + std::to_string(mine->first + theirs->first) + mine->second;
+      label->SetEnabled(false);
+      return;
+    }
+  }
+  group->open = this;
 }
 
 void KeepOnScreen::LateUpdate() {

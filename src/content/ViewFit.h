@@ -10,6 +10,12 @@
 // KeepOnScreen (on a world object, such as a rising "+50 XP"): after everything has moved it,
 // pulls the object back inside a margin of the main camera's view, so it is never cut at an edge
 // nor hidden under the clock and the corner buttons.
+//
+// FoldRisers (on the risers of one template, such as the "+2XP"s): a powerup that daubs many
+// squares at once stacked a riser per square over the numbers. Those shown within kWindow of
+// the first fold into it: it reads the total ("+20XP") and the others show nothing.
+
+#include <memory>
 
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
@@ -59,6 +65,23 @@ class KeepOnScreen : public engine::Behaviour {
 
  protected:
   void LateUpdate() override;
+};
+
+class FoldRisers : public engine::Behaviour {
+ public:
+  static constexpr float kWindow = 0.5f;
+  // Shared by the risers of one template: the one the next risers fold into.
+  struct Group {
+    engine::Handle<FoldRisers> open;
+  };
+  std::shared_ptr<Group> group;
+
+ protected:
+  void OnEnable() override;
+  void LateUpdate() override;
+
+ private:
+  bool placed_ = false;
 };
 
 }  // namespace tb::content

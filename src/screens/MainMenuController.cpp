@@ -307,11 +307,6 @@ void MainMenuController::OnStageSelectPressed() {
   engine::SceneManager::LoadScene("StageSelect");
 }
 
-void MainMenuController::OnOptionsPressed() {
-  ButtonSound();
-  if (auto* panel = SettingsPanel.Get()) panel->Show();
-}
-
 void MainMenuController::OnTShirtButtonPressed() {
   ButtonSound();
   engine::Engine* e = engine::Engine::TryCurrent();

@@ -72,7 +72,6 @@ class MainMenuController : public engine::Behaviour {
   void OnPlayAsGuestPressed();
   void CloseLowCreditsDialog();
   void LowCreditsDialogStoreButtonPressed();
-  void OnOptionsPressed();
   // The low-credits dialog belongs to the scene; nothing of this screen opens it.
   void ShowLowCreditsDialog(int credits, int powerups) {
     (void)credits;

@@ -183,9 +183,4 @@ void StageSelectController::BackButtonPressed() {
   engine::SceneManager::LoadScene("MainMenu");
 }
 
-void StageSelectController::OnOptionsPressed() {
-  ButtonSound();
-  if (auto* panel = SettingsPanel.Get()) panel->Show();
-}
-
 }  // namespace tb

@@ -47,7 +47,6 @@ class StageSelectController : public engine::Behaviour {
   // The room button of `room` (only unlocked rooms' buttons can be pressed).
   void StartStagePressed(int room);
   void BackButtonPressed();
-  void OnOptionsPressed();
 
   const CarouselScroll& Strip() const { return _Strip; }
   engine::GameObject* CurrentStage() const { return _CurrentStage.Get(); }

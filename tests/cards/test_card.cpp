@@ -9,6 +9,7 @@
 
 #include "cards/CardAtlas.h"
 #include "catalogue/PowerupsManager.h"
+#include "content/CardTemplates.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
 #include "root/StaticNames.h"
@@ -392,6 +393,60 @@ TEST_F(CardTest, RiserTextsNameTheirAmounts) {
     }
   }
   EXPECT_EQ(texts, (std::set<std::string>{"+25COINS", "+40XP"}));
+}
+
+// The shown texts of the risers named `name` on every card.
+std::multiset<std::string> ShownRisers(tb::GameCardsView& view, const std::string& name) {
+  std::multiset<std::string> shown;
+  for (int i = 0; i < view.GetCardCount(); ++i) {
+    for (engine::Transform* child : view.GetCard(i)->transform().children()) {
+      engine::GameObject& o = child->gameObject();
+      if (o.name() != name || !o.activeInHierarchy()) continue;
+      auto* t = o.GetComponentInChildren<engine::Text>(true);
+      if (t && t->isActiveAndEnabled()) shown.insert(t->text);
+    }
+  }
+  return shown;
+}
+
+// Experience risers shown together (a powerup daubing many squares on several cards) read as one
+// total; one shown later stands on its own, and coins are never folded.
+TEST_F(CardTest, ExperienceRisersShownTogetherReadAsOneTotal) {
+  Deal(3);
+  // The game's own riser templates, not the fixture's bare ones.
+  gc->XPPrefab = tb::content::XPRiserPrefab();
+  gc->CoinsPrefab = tb::content::CoinsRiserPrefab();
+  gc->XPTextPool.SetPrefab(gc->XPPrefab);
+  gc->CoinsTextPool.SetPrefab(gc->CoinsPrefab);
+  Play();
+  engine.RunFrames(1);
+  Card(0).SpawnXP(G(0, 0), 2);
+  Card(0).SpawnXP(G(1, 3), 2);
+  Card(1).SpawnXP(G(4, 4), 2);
+  Card(2).SpawnXP(G(2, 1), 3);
+  engine.RunFrames(1);
+  Card(1).SpawnXP(G(0, 2), 2);  // a frame later, still together
+  engine.RunFrames(1);
+  EXPECT_EQ(ShownRisers(*view, "xp"), (std::multiset<std::string>{"+11XP"}));
+  engine.RunFrames(60);
+  Card(2).SpawnXP(G(3, 3), 2);
+  engine.RunFrames(1);
+  EXPECT_EQ(ShownRisers(*view, "xp"), (std::multiset<std::string>{"+11XP", "+2XP"}));
+  Card(0).SpawnCoins(G(1, 1), 5);
+  Card(1).SpawnCoins(G(1, 1), 5);
+  engine.RunFrames(1);
+  EXPECT_EQ(ShownRisers(*view, "riser"), (std::multiset<std::string>{"+5COINS", "+5COINS"}));
+  // Back in the pool and handed out again, the folded ones show once more.
+  engine.RunFrames(60 * 3);
+  EXPECT_TRUE(ShownRisers(*view, "xp").empty());
+  for (int i = 0; i < 5; ++i) Card(i % 3).SpawnXP(G(i, 0), 2);
+  engine.RunFrames(1);
+  EXPECT_EQ(ShownRisers(*view, "xp"), (std::multiset<std::string>{"+10XP"}));
+  engine.RunFrames(60);
+  Card(0).SpawnXP(G(2, 2), 2);
+  Card(1).SpawnXP(G(2, 2), 2);
+  engine.RunFrames(1);
+  EXPECT_EQ(ShownRisers(*view, "xp"), (std::multiset<std::string>{"+10XP", "+4XP"}));
 }
 
 TEST_F(CardTest, DecalsGoOnEmptySquaresThenReplaceCoinsThenAreSkipped) {

@@ -33,12 +33,14 @@
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
 #include "round/GamePlayState.h"
 #include "round/RoundIntroState.h"
 #include "screens/FrontEndAutoPlayer.h"
+#include "screens/SettingsPanel.h"
 
 using namespace tb;
 
@@ -75,6 +77,10 @@ class RoundTest : public ::testing::Test {
     return gc ? gc->GetGamePlayState() : nullptr;
   }
   GameCardsView& View() const { return *Controller()->GetGameCardsView(); }
+  engine::GameObject* PausePanelObject() const {
+    auto* panel = dynamic_cast<SettingsPanel*>(Controller()->SettingsPanel.Get());
+    return panel ? &panel->gameObject() : nullptr;
+  }
   // A card holding `number` undaubed, and where.
   GameCard* FindNumber(int number, engine::Vec3& pos) const {
     for (int i = 0; i < View().GetCardCount(); ++i) {
@@ -368,6 +374,61 @@ TEST_F(RoundTest, PauseStopsTheClockButNotRunningSequences) {
   Controller()->ResumeCallback();
   engine.RunFrames(60);
   EXPECT_NEAR(play.GameTimeLeft, clock - 1.0f, 0.05f);
+}
+
+// Esc works as the pause button from the round's first frame: during the intro it opens the
+// pause panel and stops the state's per-frame work; the deal goes on behind the panel, play
+// begins with its clock held, and Esc again lets the clock run.
+TEST_F(RoundTest, EscapePausesFromTheIntrosFirstFrameAndResumes) {
+  engine::SceneManager::LoadScene("Game");
+  engine.RunFrames(1);  // the scene is built at this frame's end and shown
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(2);
+  GameController* gc = Controller();
+  ASSERT_NE(gc, nullptr);
+  ASSERT_NE(gc->GetCurrentState(), nullptr);
+  EXPECT_EQ(gc->GetCurrentState()->GetName(), "RoundIntro");
+  engine::GameObject* panel = PausePanelObject();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->activeInHierarchy());
+  EXPECT_TRUE(gc->GetStateManager().GetPaused());
+  EXPECT_TRUE(Rarevu::Instance().Paused);
+  engine.RunFrames(60 * 20);
+  ASSERT_NE(Play(), nullptr) << "the intro's sequence runs on behind the panel";
+  const float length = static_cast<float>(RoomsManager::GetRoundLength(eRoom::SunnyDay, 3));
+  EXPECT_FLOAT_EQ(Play()->GameTimeLeft, length);
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(2);
+  EXPECT_FALSE(panel->activeInHierarchy());
+  EXPECT_FALSE(gc->GetStateManager().GetPaused());
+  engine.RunFrames(60);
+  EXPECT_LT(Play()->GameTimeLeft, length - 0.9f);
+}
+
+// The pause panel's LEAVE ROUND works in the intro too: the quit question replaces the panel and
+// LEAVE goes to the card purchase.
+TEST_F(RoundTest, LeavingFromThePausePanelDuringTheIntro) {
+  engine::SceneManager::LoadScene("Game");
+  engine.RunFrames(30);
+  script->Key(engine.frameCount() + 1, engine::Key::Escape);
+  engine.RunFrames(2);
+  GameController* gc = Controller();
+  ASSERT_NE(gc, nullptr);
+  engine::GameObject* panel = PausePanelObject();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->activeInHierarchy());
+  engine::Transform* leave = panel->transform().Find("Box/LeaveRound");
+  ASSERT_NE(leave, nullptr);
+  leave->gameObject().GetComponent<engine::Button>()->onClick.Invoke();
+  engine.RunFrames(1);
+  EXPECT_FALSE(panel->activeInHierarchy());
+  ASSERT_TRUE(gc->ExitGameOverlay->activeSelf());
+  engine::Transform* yes = gc->ExitGameOverlay->transform().Find("Box/Yes");
+  ASSERT_NE(yes, nullptr);
+  yes->gameObject().GetComponent<engine::Button>()->onClick.Invoke();
+  engine.RunFrames(2);
+  EXPECT_EQ(engine::SceneManager::GetActiveScene()->name(), "BuyCards");
+  EXPECT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
 TEST_F(RoundTest, QuitOverlayFreezesTheClockAndTheBall) {

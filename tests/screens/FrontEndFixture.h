@@ -17,12 +17,14 @@
 #include "content/Scenes.h"
 #include "engine/DataDirectory.h"
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Http.h"
 #include "engine/Input.h"
 #include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
 #include "engine/SocialSdk.h"
+#include "engine/UI.h"
 #include "root/Rarevu.h"
 
 namespace tbtest {
@@ -197,6 +199,21 @@ class FrontEndTest : public ::testing::Test {
   std::string Active() const { return engine::SceneManager::GetActiveScene()->name(); }
   bool Loaded(const std::string& scene) const {
     return engine::SceneManager::GetSceneByName(scene) != nullptr;
+  }
+  // The shown buttons captioned OPTIONS.
+  static std::vector<engine::Button*> OptionsButtons() {
+    std::vector<engine::Button*> found;
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>()) {
+      const auto* caption = b->gameObject().GetComponentInChildren<engine::Text>();
+      if (caption && caption->text == "OPTIONS") found.push_back(b);
+    }
+    return found;
+  }
+  // Opens the options as a player does: the one OPTIONS button of the screen.
+  void PressOptions() {
+    const std::vector<engine::Button*> buttons = OptionsButtons();
+    ASSERT_EQ(buttons.size(), 1u);
+    buttons[0]->onClick.Invoke();
   }
 
   engine::Engine engine;

@@ -379,7 +379,7 @@ TEST_F(MainMenuTest, OptionsPanelClosesOnEscapeAndRunsItsCloseActionOnce) {
   ASSERT_NE(panel, nullptr);
   int closed = 0;
   panel->SetCloseCallback([&closed] { ++closed; });
-  Menu()->OnOptionsPressed();
+  PressOptions();
   EXPECT_TRUE(panel->IsShowing());
   input->Key(engine.frameCount() + 1, engine::Key::Escape);
   engine.RunFrames(3);

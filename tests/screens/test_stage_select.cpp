@@ -319,7 +319,7 @@ TEST_F(ScreensTest, TheFullTutorialFromOptionsIsMarkedAndSavedEvenWhenSkipped) {
   engine.RunFrames(2);
   Rarevu::Instance().GameData().SetOption("tutorial", 0);
   auto* menu = Screen<MainMenuController>();
-  menu->OnOptionsPressed();
+  PressOptions();
   menu->SettingsPanel.Get()->TutorialPressed();
   EXPECT_TRUE(Rarevu::Instance().FlushSaves());
   EXPECT_EQ(SaveFiles(dataDir).LoadGameData().record.GetOption("tutorial"), 1);
@@ -337,7 +337,7 @@ TEST_F(ScreensTest, TheFullTutorialFromOptionsIsMarkedAndSavedEvenWhenSkipped) {
 TEST_F(ScreensTest, CreditsOpenOverTheOptionsAndEscapeClosesOnlyThem) {
   Load("MainMenu");
   auto* menu = Screen<MainMenuController>();
-  menu->OnOptionsPressed();
+  PressOptions();
   menu->SettingsPanel.Get()->AboutPressed();
   engine.RunFrames(2);
   ASSERT_TRUE(Loaded("Credits"));
@@ -401,6 +401,132 @@ TEST_F(ScreensTest, KeyboardFocusSkipsRoomsOutOfView) {
   EXPECT_LE(p.x, engine.ScreenSize().x);
   EXPECT_NE(&focused->gameObject(), Screen<StageSelectController>()->StageButtons[2].Get())
       << "room 2 is two widths away, out of view";
+}
+
+}  // namespace
+
+namespace {
+
+// One way to the options on every front-end screen: the header's OPTIONS button, which opens
+// that screen's options panel (a second button of the screen's own showed twice on the menu).
+TEST_F(ScreensTest, EachScreenHasOneOptionsButtonAndItOpensTheOptions) {
+  for (const char* scene :
+       {"MainMenu", "StageSelect", "BuyCards", "Inventory", "Achievements", "Collections"}) {
+    SCOPED_TRACE(scene);
+    Load(scene);
+    ASSERT_EQ(Active(), scene);
+    for (OptionsMenuController* p : engine::FindObjectsOfType<OptionsMenuController>(true)) {
+      EXPECT_FALSE(p->IsShowing());
+    }
+    PressOptions();
+    int showing = 0;
+    for (OptionsMenuController* p : engine::FindObjectsOfType<OptionsMenuController>(true)) {
+      showing += p->IsShowing() ? 1 : 0;
+    }
+    EXPECT_EQ(showing, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool Overlap(const engine::Rect& a, const engine::Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The purchase box's labels (the card cost, the total) stand clear of its buttons: "card cost 4"
+// ran into the "-" button.
+TEST_F(ScreensTest, CardPurchaseLabelsStandClearOfItsButtons) {
+  Load("BuyCards");
+  engine::GameObject* canvas = engine::GameObject::Find("BuyCardsCanvas");
+  ASSERT_NE(canvas, nullptr);
+  engine::GameObject* box = Child(*canvas, "Box");
+  ASSERT_NE(box, nullptr);
+  std::vector<engine::GameObject*> labels, buttons;
+  for (engine::Transform* t : box->transform().children()) {
+    engine::GameObject& o = t->gameObject();
+    if (!o.activeInHierarchy() || !o.GetComponent<engine::RectTransform>()) continue;
+    if (o.GetComponent<engine::Button>()) {
+      buttons.push_back(&o);
+    } else if (o.GetComponent<engine::Text>()) {
+      labels.push_back(&o);
+    }
+  }
+  ASSERT_GE(buttons.size(), 3u);  // -, +, START
+  ASSERT_GE(labels.size(), 4u);
+  for (engine::GameObject* label : labels) {
+    const engine::Rect l = label->GetComponent<engine::RectTransform>()->GetCanvasRect();
+    for (engine::GameObject* button : buttons) {
+      EXPECT_FALSE(Overlap(l, button->GetComponent<engine::RectTransform>()->GetCanvasRect()))
+          << label->name() << " runs into " << button->name();
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+bool Inside(const engine::Rect& inner, const engine::Rect& outer) {
+  return inner.x >= outer.x && inner.y >= outer.y &&
+         inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+// A locked room's button reads: its name stays clear of the lock, and what the lock covers (the
+// cost, the payout) is hidden under it rather than showing through into LOCKED.
+TEST_F(ScreensTest, ALockedRoomShowsItsNameAndHidesWhatItsLockCovers) {
+  Stats().Level = 1;
+  Load("StageSelect");
+  auto* select = Screen<StageSelectController>();
+  ASSERT_NE(select, nullptr);
+  engine::GameObject& b = *select->StageButtons[1].Get();
+  engine::GameObject* lock = Child(b, "StageLock");
+  ASSERT_TRUE(lock && lock->activeInHierarchy());
+  const engine::Rect lockRect = lock->GetComponent<engine::RectTransform>()->GetCanvasRect();
+  EXPECT_FALSE(
+      Overlap(Child(b, "Name")->GetComponent<engine::RectTransform>()->GetCanvasRect(), lockRect));
+  EXPECT_GE(lock->GetComponent<engine::Image>()->color().a, 0.999f);
+  int covered = 0;
+  for (engine::Transform* t : b.transform().children()) {
+    engine::GameObject& o = t->gameObject();
+    if (&o == lock || !o.activeInHierarchy()) continue;
+    const engine::Rect r = o.GetComponent<engine::RectTransform>()->GetCanvasRect();
+    if (!Overlap(r, lockRect)) continue;
+    EXPECT_TRUE(Inside(r, lockRect)) << o.name() << " sticks out from under the lock";
+    ++covered;
+  }
+  EXPECT_GE(covered, 3);  // the cost, the payout's label, frame and bar
+}
+
+}  // namespace
+
+namespace {
+
+// The inventory's title row fits every screen shape: BUY ELITE stood on the right edge, its rim
+// cut off.
+TEST_F(ScreensTest, InventoryTitleRowButtonsStayOnScreenAtEveryShape) {
+  const engine::Vec2 sizes[] = {{1280, 720}, {1920, 1080}, {1024, 768}, {800, 600}, {2560, 1080}};
+  for (engine::Vec2 size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+    engine.SetHeadlessScreenSize(size);
+    Load("Inventory");
+    engine::GameObject* row = engine::GameObject::Find("TitleRow");
+    ASSERT_NE(row, nullptr);
+    std::vector<engine::Rect> rects;
+    for (const char* name :
+         {"BackButton", "BuyCreditsButton", "BuyStandardButton", "BuyEliteButton"}) {
+      engine::GameObject* b = Child(*row, name);
+      ASSERT_NE(b, nullptr) << name;
+      const engine::Rect r = b->GetComponent<engine::RectTransform>()->GetScreenRect();
+      const float margin = 0.01f * size.x;
+      EXPECT_GE(r.x, margin) << name;
+      EXPECT_LE(r.x + r.width, size.x - margin) << name;
+      for (const engine::Rect& other : rects) EXPECT_FALSE(Overlap(r, other)) << name;
+      rects.push_back(r);
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// The card purchase screen drawn offscreen at 960 x 540: its box hides the lit stage behind it.
+// With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sanitizer_options.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "root/Rarevu.h"
+
+using engine::Vec2;
+using namespace tb;
+
+namespace {
+
+constexpr int kBuyCardsWidth = 960;
+constexpr int kBuyCardsHeight = 540;
+constexpr float kBuyCardsScale = kBuyCardsWidth / 1920.0f;
+
+struct BuyCardsRgb {
+  int r = 0, g = 0, b = 0;
+};
+
+BuyCardsRgb BuyCardsPixel(const engine::gl::Picture& p, Vec2 canvas) {
+  const Vec2 px = Vec2(kBuyCardsWidth * 0.5f, kBuyCardsHeight * 0.5f) + canvas * kBuyCardsScale;
+  const uint32_t v = p.At(static_cast<int>(px.x), static_cast<int>(px.y));
+  return {static_cast<int>(v >> 24), static_cast<int>((v >> 16) & 0xFF),
+          static_cast<int>((v >> 8) & 0xFF)};
+}
+
+class BuyCardsOffscreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SdlPlatform::Options options;
+    options.width = kBuyCardsWidth;
+    options.height = kBuyCardsHeight;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto platform = engine::SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
+    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+    engine.SetHeadlessFrameTime(0.1f);
+    engine::Random::InitState(5);
+    content::RegisterScenes();
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "buycards-offscreen";
+    std::filesystem::remove_all(dir);
+    Rarevu::Instance().SetDataDirectory(dir.string());
+    Rarevu::Instance().LoadGame();
+    Rarevu::Instance().GameData().SetOption("tutorial", 1);
+  }
+
+  engine::gl::Picture Show(eRoom room) {
+    Rarevu::Instance().CurrentRoom = room;
+    engine::SceneManager::LoadScene("BuyCards");
+    engine.Step(0);
+    engine.RunFrames(3);
+    engine::gl::Picture picture;
+    EXPECT_TRUE(window->CaptureFrame(engine, picture));
+    if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+      window->SaveScreenshot(std::string(dir) + "/buycards-" +
+                             std::to_string(static_cast<int>(room)) + ".png");
+    }
+    return picture;
+  }
+
+  engine::Engine engine;
+  engine::SdlPlatform* window = nullptr;
+};
+
+// Empty spots of the box (canvas units from the screen's centre): left of the START button and
+// under the card cost, clear of every label and button.
+TEST_F(BuyCardsOffscreen, TheBoxIsOpaqueOverEveryStage) {
+  const Vec2 spots[] = {{-600, -300}, {-560, -400}, {620, -420}};
+  // Rooms of unlike stages: a pale sky, a night, a snow field.
+  const engine::gl::Picture a = Show(eRoom::SunnyDay);
+  for (eRoom other : {eRoom::HighNoonShowdown, eRoom::AvalanceClub}) {
+    SCOPED_TRACE(static_cast<int>(other));
+    const engine::gl::Picture b = Show(other);
+    for (Vec2 spot : spots) {
+      SCOPED_TRACE(::testing::Message() << spot.x << "," << spot.y);
+      const BuyCardsRgb pa = BuyCardsPixel(a, spot);
+      const BuyCardsRgb pb = BuyCardsPixel(b, spot);
+      // The panel's own navy (0.10, 0.14, 0.36), whatever stands behind it.
+      EXPECT_NEAR(pa.r, 26, 3);
+      EXPECT_NEAR(pa.g, 36, 3);
+      EXPECT_NEAR(pa.b, 92, 3);
+      EXPECT_EQ(pa.r, pb.r);
+      EXPECT_EQ(pa.g, pb.g);
+      EXPECT_EQ(pa.b, pb.b);
+    }
+  }
+}
+
+}  // namespace
