@@ -158,21 +158,19 @@ void Engine::RunFixedSteps() {
 void Engine::RunStarts() {
   // Behaviours made by a Start are started in the same pass, after the others, as they come
   // after them in creation order.
-  size_t kept = 0;
-  for (size_t i = 0; i < unstarted_.size(); ++i) {
-    Behaviour* b = unstarted_[i];
-    if (!b) continue;
-    if (Runnable(b) && b->awoken_ && !b->started_) {
-      b->awaitingStart_ = false;
-      b->started_ = true;
-      b->Start();
-      if (unstarted_[i] == b) unstarted_[i] = nullptr;
+  HookList& hook = hooks_[kStartHook];
+  for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
+       i = hook.NextLive(i + 1, hook.items.size())) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
     }
+    if (!b->awoken_ || b->started_) continue;
+    b->started_ = true;
+    b->Start();
+    DropFromHook(kStartHook, b);
   }
-  for (Behaviour* b : unstarted_) {
-    if (b && !b->started_) unstarted_[kept++] = b;
-  }
-  unstarted_.resize(kept);
 }
 
 void Engine::RunUpdates() {
@@ -213,8 +211,6 @@ void Engine::RegisterBehaviour(Behaviour* b) {
     b->hookIndex_[h] = hooks_[h].items.size();
     hooks_[h].Push(b);
   }
-  b->awaitingStart_ = true;
-  unstarted_.push_back(b);
 }
 
 void Engine::DropFromHook(Hook hook, Behaviour* b) {
@@ -237,10 +233,6 @@ void Engine::MarkLive(Behaviour* b) {
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
   for (int h = 0; h < kHookCount; ++h) DropFromHook(static_cast<Hook>(h), b);
-  if (b->awaitingStart_) {
-    b->awaitingStart_ = false;
-    std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
-  }
 }
 
 void Engine::CompactBehaviours() {

@@ -248,7 +248,7 @@ class Engine {
   std::vector<std::string> unloadRequests_;
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
-  // Per hook (FixedUpdate, Update, LateUpdate): the behaviours that may override it, in
+  // Per hook (FixedUpdate, Update, LateUpdate, Start): the behaviours that may override it, in
   // creation order. One whose base hook ran leaves that list; holes are compacted each frame.
   // `live` has a bit per entry, set whenever the behaviour may run (enabled on an active
   // object); a walk skips clear bits by the word and clears those it finds unable to run, so a
@@ -277,12 +277,12 @@ class Engine {
       return i < end ? i : end;
     }
   };
-  enum Hook { kFixedHook, kUpdateHook, kLateHook, kHookCount };
+  // kStartHook: those not started yet (taken out once started).
+  enum Hook { kFixedHook, kUpdateHook, kLateHook, kStartHook, kHookCount };
   void DropFromHook(Hook hook, Behaviour* b);
   // The behaviour may run again (enabled, or its object active again): its hooks walk it.
   void MarkLive(Behaviour* b);
   HookList hooks_[kHookCount];
-  std::vector<Behaviour*> unstarted_;  // those not started yet, in creation order (holes too)
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
   // Handles, not pointers: a teardown may ask for an object that a scene change then frees.
