@@ -350,4 +350,60 @@ TEST_F(FrameOrderCostTest, SwitchedOffObjectsComeBackInTheirPlaceEvenMidFrame) {
   EXPECT_EQ(frame(), expected(on));
 }
 
+// Switching objects on and off under a switched-off ancestor: each object's state and its
+// behaviours' OnEnable/OnDisable follow the whole chain above it, whatever order it changes in.
+class EnableLogger : public Behaviour {
+ public:
+  std::string name;
+
+ protected:
+  void OnEnable() override { RecordCall(name + "+"); }
+  void OnDisable() override { RecordCall(name + "-"); }
+};
+
+TEST_F(FrameOrderCostTest, ActiveStateFollowsTheWholeChainAbove) {
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b", &a->transform());
+  auto* c = GameObject::Create("c", &b->transform());
+  auto* d = GameObject::Create("d", &c->transform());
+  for (auto [go, name] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}, {d, "d"}}) {
+    go->AddComponent<EnableLogger>()->name = name;
+  }
+  using Calls = std::vector<std::string>;
+  auto change = [&](GameObject* go, bool on) {
+    calls.clear();
+    go->SetActive(on);
+    return calls;
+  };
+  auto states = [&] {
+    std::string s;
+    for (auto* go : {a, b, c, d}) s += go->activeInHierarchy() ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(change(a, false), (Calls{"a-", "b-", "c-", "d-"}));
+  EXPECT_EQ(change(c, false), Calls{});  // already off through a
+  EXPECT_EQ(change(b, false), Calls{});
+  EXPECT_EQ(states(), "0000");
+  EXPECT_EQ(change(a, true), (Calls{"a+"}));  // b is off itself, so c and d stay off
+  EXPECT_EQ(states(), "1000");
+  EXPECT_EQ(change(b, true), (Calls{"b+"}));  // c is off itself
+  EXPECT_EQ(change(c, true), (Calls{"c+", "d+"}));
+  EXPECT_EQ(states(), "1111");
+  EXPECT_EQ(change(b, false), (Calls{"b-", "c-", "d-"}));
+  EXPECT_EQ(change(d, false), Calls{});
+  EXPECT_EQ(change(b, true), (Calls{"b+", "c+"}));  // d is off itself
+  EXPECT_EQ(states(), "1110");
+  // Moved from under an active parent to a switched-off one and back.
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  calls.clear();
+  c->transform().SetParent(&off->transform());
+  EXPECT_EQ(calls, (Calls{"c-"}));
+  EXPECT_EQ(change(d, true), Calls{});
+  calls.clear();
+  c->transform().SetParent(&b->transform());
+  EXPECT_EQ(calls, (Calls{"c+", "d+"}));
+  EXPECT_EQ(states(), "1111");
+}
+
 }  // namespace
