@@ -66,7 +66,8 @@ double ThreadCpuUs() {
 }
 
 struct Session {
-  // `drawn` false runs as the headless game does: looks-only work is skipped.
+  // `drawn` false runs as the headless game does: looks-only work is skipped and nobody watches
+  // the saves.
   explicit Session(int cards, bool drawn = true) {
     engine::Log::SetMinLevel(engine::LogLevel::Warning);
     engine::Random::InitState(5);
@@ -75,6 +76,7 @@ struct Session {
     engine.SetDrawing(drawn);
     tb::content::RegisterScenes();
     tb::Rarevu::Instance().SetDataDirectory(std::filesystem::temp_directory_path().string());
+    tb::Rarevu::Instance().SetWatched(drawn);
     tb::RoundIntroState::CardCount = cards;
     tb::content::SetAutoPlay(script, [this](const tb::RoundSummary&) { ++rounds; });
     engine::SceneManager::LoadScene("Game");

@@ -459,7 +459,9 @@ int Run(int argc, char** argv) {
       std::fflush(stdout);
       ++roundsPlayed;
     });
-    // The bot's rounds settle into the player's own record.
+    // The bot's rounds settle into the player's own record. Nobody watches a headless bot: its
+    // saves reach the disk by each round's line, not before each award is shown.
+    Rarevu::Instance().SetWatched(!opt.headless);
     Rarevu::Instance().LoadGame();
   }
   // The bot goes through the front end like a player; a room or card count given on the command

@@ -13,7 +13,9 @@ bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject().act
 void Behaviour::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
-  detail::EngineInternals::SyncBehaviourState(Engine::Current(), this);
+  Engine& e = Engine::Current();
+  if (enabled) detail::EngineInternals::MarkLive(e, this);
+  detail::EngineInternals::SyncBehaviourState(e, this);
 }
 
 CoroutineId Behaviour::StartCoroutine(Coroutine coroutine) {
@@ -51,7 +53,11 @@ void Behaviour::OnAttached() {
 
 void Behaviour::OnHierarchyActiveChanged(bool active) {
   Engine& e = Engine::Current();
-  if (!active) e.StopAllCoroutines(this);
+  if (active) {
+    detail::EngineInternals::MarkLive(e, this);
+  } else {
+    e.StopAllCoroutines(this);
+  }
   if (e.building() && !awoken_) return;  // Awake comes when the scope closes
   detail::EngineInternals::SyncBehaviourState(e, this);
 }

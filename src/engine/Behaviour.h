@@ -71,12 +71,11 @@ class Behaviour : public Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enabledCalled_ = false;  // OnEnable ran without a matching OnDisable
-  bool awaitingStart_ = false;  // in the engine's list of behaviours still to start
   // Hooks this behaviour's class does not override (learnt from the first call).
   bool skipUpdate_ = false;
   bool skipLateUpdate_ = false;
   bool skipFixedUpdate_ = false;
-  size_t hookIndex_[3] = {0, 0, 0};  // position in each of the engine's hook lists
+  size_t hookIndex_[4] = {0, 0, 0, 0};  // position in each of the engine's hook lists
 };
 
 }  // namespace engine

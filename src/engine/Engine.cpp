@@ -136,12 +136,18 @@ void Engine::RunFixedSteps() {
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
-    auto& list = hooks_[kFixedHook].items;
-    for (size_t i = 0; i < list.size(); ++i) {
-      Behaviour* b = list[i];
-      if (!b || !Runnable(b) || !b->started_) continue;
+    HookList& hook = hooks_[kFixedHook];
+    // Those added during a fixed step take part in it.
+    for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
+         i = hook.NextLive(i + 1, hook.items.size())) {
+      Behaviour* b = hook.items[i];
+      if (!b || !Runnable(b)) {
+        hook.ClearLive(i);
+        continue;
+      }
+      if (!b->started_) continue;
       b->FixedUpdate();
-      if (list[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
+      if (hook.items[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
     }
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
@@ -152,42 +158,48 @@ void Engine::RunFixedSteps() {
 void Engine::RunStarts() {
   // Behaviours made by a Start are started in the same pass, after the others, as they come
   // after them in creation order.
-  size_t kept = 0;
-  for (size_t i = 0; i < unstarted_.size(); ++i) {
-    Behaviour* b = unstarted_[i];
-    if (!b) continue;
-    if (Runnable(b) && b->awoken_ && !b->started_) {
-      b->awaitingStart_ = false;
-      b->started_ = true;
-      b->Start();
-      if (unstarted_[i] == b) unstarted_[i] = nullptr;
+  HookList& hook = hooks_[kStartHook];
+  for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
+       i = hook.NextLive(i + 1, hook.items.size())) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
     }
+    if (!b->awoken_ || b->started_) continue;
+    b->started_ = true;
+    b->Start();
+    DropFromHook(kStartHook, b);
   }
-  for (Behaviour* b : unstarted_) {
-    if (b && !b->started_) unstarted_[kept++] = b;
-  }
-  unstarted_.resize(kept);
 }
 
 void Engine::RunUpdates() {
-  auto& list = hooks_[kUpdateHook].items;
-  const size_t n = list.size();  // those added during Update start next frame
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (!b || !Runnable(b) || !b->started_) continue;
+  HookList& hook = hooks_[kUpdateHook];
+  const size_t n = hook.items.size();  // those added during Update start next frame
+  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
+    }
+    if (!b->started_) continue;
     b->Update();
-    if (list[i] == b && b->skipUpdate_) DropFromHook(kUpdateHook, b);
+    if (hook.items[i] == b && b->skipUpdate_) DropFromHook(kUpdateHook, b);
   }
 }
 
 void Engine::RunLateUpdates() {
-  auto& list = hooks_[kLateHook].items;
-  const size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (!b || !Runnable(b) || !b->started_) continue;
+  HookList& hook = hooks_[kLateHook];
+  const size_t n = hook.items.size();
+  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
+    }
+    if (!b->started_) continue;
     b->LateUpdate();
-    if (list[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
+    if (hook.items[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
   }
 }
 
@@ -197,10 +209,8 @@ void Engine::RunLateUpdates() {
 void Engine::RegisterBehaviour(Behaviour* b) {
   for (int h = 0; h < kHookCount; ++h) {
     b->hookIndex_[h] = hooks_[h].items.size();
-    hooks_[h].items.push_back(b);
+    hooks_[h].Push(b);
   }
-  b->awaitingStart_ = true;
-  unstarted_.push_back(b);
 }
 
 void Engine::DropFromHook(Hook hook, Behaviour* b) {
@@ -208,16 +218,21 @@ void Engine::DropFromHook(Hook hook, Behaviour* b) {
   const size_t i = b->hookIndex_[hook];
   if (i < list.items.size() && list.items[i] == b) {
     list.items[i] = nullptr;
+    list.ClearLive(i);
     list.dirty = true;
+  }
+}
+
+void Engine::MarkLive(Behaviour* b) {
+  for (int h = 0; h < kHookCount; ++h) {
+    HookList& list = hooks_[h];
+    const size_t i = b->hookIndex_[h];
+    if (i < list.items.size() && list.items[i] == b) list.SetLive(i);
   }
 }
 
 void Engine::UnregisterBehaviour(Behaviour* b) {
   for (int h = 0; h < kHookCount; ++h) DropFromHook(static_cast<Hook>(h), b);
-  if (b->awaitingStart_) {
-    b->awaitingStart_ = false;
-    std::replace(unstarted_.begin(), unstarted_.end(), b, static_cast<Behaviour*>(nullptr));
-  }
 }
 
 void Engine::CompactBehaviours() {
@@ -225,12 +240,22 @@ void Engine::CompactBehaviours() {
     HookList& list = hooks_[h];
     if (!list.dirty) continue;
     size_t w = 0;
-    for (Behaviour* b : list.items) {
+    for (size_t r = 0; r < list.items.size(); ++r) {
+      Behaviour* b = list.items[r];
       if (!b) continue;
+      const bool live = (list.live[r / 64] >> (r % 64)) & 1;
       b->hookIndex_[h] = w;
-      list.items[w++] = b;
+      list.items[w] = b;
+      if (live) {
+        list.SetLive(w);
+      } else {
+        list.ClearLive(w);
+      }
+      ++w;
     }
     list.items.resize(w);
+    list.live.resize((w + 63) / 64);
+    if (w % 64 != 0) list.live.back() &= (uint64_t{1} << (w % 64)) - 1;
     list.dirty = false;
   }
 }

@@ -248,16 +248,41 @@ class Engine {
   std::vector<std::string> unloadRequests_;
   std::vector<std::shared_ptr<AsyncOperation>> asyncLoads_;
 
-  // Per hook (FixedUpdate, Update, LateUpdate): the behaviours that may override it, in
+  // Per hook (FixedUpdate, Update, LateUpdate, Start): the behaviours that may override it, in
   // creation order. One whose base hook ran leaves that list; holes are compacted each frame.
+  // `live` has a bit per entry, set whenever the behaviour may run (enabled on an active
+  // object); a walk skips clear bits by the word and clears those it finds unable to run, so a
+  // frame touches only the behaviours of active objects, still in creation order.
   struct HookList {
     std::vector<Behaviour*> items;
+    std::vector<uint64_t> live;
     bool dirty = false;
+    void Push(Behaviour* b) {
+      if (items.size() % 64 == 0) live.push_back(0);
+      items.push_back(b);
+      SetLive(items.size() - 1);
+    }
+    void SetLive(size_t i) { live[i / 64] |= uint64_t{1} << (i % 64); }
+    void ClearLive(size_t i) { live[i / 64] &= ~(uint64_t{1} << (i % 64)); }
+    // The first entry at or after `from` whose bit is set, or `end`.
+    size_t NextLive(size_t from, size_t end) const {
+      if (from >= end) return end;
+      size_t word = from / 64;
+      uint64_t bits = live[word] & (~uint64_t{0} << (from % 64));
+      while (bits == 0) {
+        if (++word * 64 >= end) return end;
+        bits = live[word];
+      }
+      const size_t i = word * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      return i < end ? i : end;
+    }
   };
-  enum Hook { kFixedHook, kUpdateHook, kLateHook, kHookCount };
+  // kStartHook: those not started yet (taken out once started).
+  enum Hook { kFixedHook, kUpdateHook, kLateHook, kStartHook, kHookCount };
   void DropFromHook(Hook hook, Behaviour* b);
+  // The behaviour may run again (enabled, or its object active again): its hooks walk it.
+  void MarkLive(Behaviour* b);
   HookList hooks_[kHookCount];
-  std::vector<Behaviour*> unstarted_;  // those not started yet, in creation order (holes too)
   std::vector<Behaviour*> pendingAwake_;
   int buildDepth_ = 0;
   // Handles, not pointers: a teardown may ask for an object that a scene change then frees.

@@ -96,12 +96,13 @@ void GameObject::SetActive(bool active) {
 void GameObject::RefreshActiveInHierarchy() {
   const Transform* p = transform_->parent();
   const bool now = activeSelf_ && (!p || p->gameObject().activeInHierarchy_);
-  if (now != activeInHierarchy_) {
-    activeInHierarchy_ = now;
-    // Components may add or remove components of their own in these hooks; index, don't iterate.
-    for (size_t i = 0; i < components_.size(); ++i) {
-      components_[i]->OnHierarchyActiveChanged(now);
-    }
+  // The descendants follow this object alone: when it keeps its state, so do they (switching
+  // off an object under a switched-off parent walks nothing).
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  // Components may add or remove components of their own in these hooks; index, don't iterate.
+  for (size_t i = 0; i < components_.size(); ++i) {
+    components_[i]->OnHierarchyActiveChanged(now);
   }
   for (size_t i = 0; i < transform_->children().size(); ++i) {
     transform_->children()[i]->gameObject().RefreshActiveInHierarchy();

@@ -10,6 +10,7 @@
 // happened to be free (collider sweeps, raycast ties) go by the creation number: it grows with
 // every object made in the process and is never given out twice.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -35,8 +36,24 @@ class Object {
 };
 
 namespace detail {
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+// The slots of the table of live objects (Object.cpp keeps the table): a handle's read is
+// inlined at its every use.
+struct ObjectSlots {
+  const ObjectSlot* data = nullptr;
+  size_t size = 0;
+};
+extern constinit ObjectSlots g_objectSlots;
+
 // Returns the live object in `slot` if it still has `generation`, else nullptr.
-Object* LookUpObject(uint32_t slot, uint32_t generation);
+inline Object* LookUpObject(uint32_t slot, uint32_t generation) {
+  if (slot >= g_objectSlots.size) return nullptr;
+  const ObjectSlot& e = g_objectSlots.data[slot];
+  return e.generation == generation ? e.object : nullptr;
+}
 }  // namespace detail
 
 template <class T>

@@ -250,8 +250,16 @@ Rigidbody* Collider::attachedRigidbody() const {
   return gameObject().GetComponentInParent<Rigidbody>();
 }
 
-void Collider::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
-void Collider::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
+void Collider::OnAttached() {
+  Engine& e = Engine::Current();
+  detail::EngineInternals::Register(e, this);
+  PhysicsWorld::InsertByCreation(e.physics().colliders_, this);
+}
+void Collider::OnDetaching() {
+  Engine& e = Engine::Current();
+  detail::EngineInternals::Unregister(e, this);
+  PhysicsWorld::EraseByCreation(e.physics().colliders_, this);
+}
 
 // ---- BoxCollider -------------------------------------------------------------------------------
 
@@ -337,8 +345,16 @@ Vec3 SphereCollider::ClosestPoint(const Vec3& p) const {
 
 void Rigidbody::MovePosition(const Vec3& worldPosition) { moveTarget_ = worldPosition; }
 Vec3 Rigidbody::position() const { return transform().position(); }
-void Rigidbody::OnAttached() { detail::EngineInternals::Register(Engine::Current(), this); }
-void Rigidbody::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
+void Rigidbody::OnAttached() {
+  Engine& e = Engine::Current();
+  detail::EngineInternals::Register(e, this);
+  PhysicsWorld::InsertByCreation(e.physics().bodies_, this);
+}
+void Rigidbody::OnDetaching() {
+  Engine& e = Engine::Current();
+  detail::EngineInternals::Unregister(e, this);
+  PhysicsWorld::EraseByCreation(e.physics().bodies_, this);
+}
 
 // ---- Physics -----------------------------------------------------------------------------------
 
@@ -375,6 +391,23 @@ bool PhysicsWorld::InContact(const Collider* a, const Collider* b) const {
     if ((c.a == a && c.b == b) || (c.a == b && c.b == a)) return true;
   }
   return false;
+}
+
+template <class T>
+void PhysicsWorld::InsertByCreation(std::vector<T*>& list, T* item) {
+  // Nearly always the newest: an append.
+  auto at = std::upper_bound(list.begin(), list.end(), item, [](const T* a, const T* b) {
+    return a->CreationNumber() < b->CreationNumber();
+  });
+  list.insert(at, item);
+}
+
+template <class T>
+void PhysicsWorld::EraseByCreation(std::vector<T*>& list, const T* item) {
+  auto at = std::lower_bound(list.begin(), list.end(), item, [](const T* a, const T* b) {
+    return a->CreationNumber() < b->CreationNumber();
+  });
+  if (at != list.end() && *at == item) list.erase(at);
 }
 
 void PhysicsWorld::DropSeparatedContacts() {
@@ -422,12 +455,9 @@ void PhysicsWorld::MoveBody(Rigidbody& body, float dt) {
   Bounds swept = Bounds::FromMinMax(glm::min(shape.center, shape.center + displacement),
                                     glm::max(shape.center, shape.center + displacement));
   swept.extents += Vec3(shape.radius + 2.0f * kSkin);
-  std::vector<Collider*> others = Engine::Current().Registry<Collider>();
-  // Oldest first: of two colliders met at the same distance the older one is hit.
-  std::sort(others.begin(), others.end(), [](const Collider* a, const Collider* b) {
-    return a->CreationNumber() < b->CreationNumber();
-  });
-  for (Collider* other : others) {
+  // Oldest first: of two colliders met at the same distance the older one is hit. Nothing in
+  // the walk adds or removes colliders (the callbacks come after it).
+  for (Collider* other : colliders_) {
     if (other == own || !other->isActive() || other->isTrigger()) continue;
     // The box test first: the body look-up climbs the hierarchy, and most colliders are far.
     if (!Overlaps(swept, other->bounds())) continue;
@@ -509,20 +539,16 @@ void PhysicsWorld::FixedStep(float dt) {
   Engine* e = Engine::TryCurrent();
   if (!e) return;
   DropSeparatedContacts();
-  // Callbacks may add or remove bodies: walk a snapshot of handles in a stable order.
+  // Callbacks may add or remove bodies: walk a snapshot of handles.
   std::vector<Handle<Rigidbody>> bodies;
-  {
-    std::vector<Rigidbody*> raw = e->Registry<Rigidbody>();
-    std::sort(raw.begin(), raw.end(), [](const Rigidbody* a, const Rigidbody* b) {
-      return a->CreationNumber() < b->CreationNumber();
-    });
-    bodies.assign(raw.begin(), raw.end());
-  }
+  bodies.swap(stepBodies_);
+  bodies.assign(bodies_.begin(), bodies_.end());
   for (const Handle<Rigidbody>& h : bodies) {
     Rigidbody* body = h.Get();
     if (!body || !body->gameObject().activeInHierarchy()) continue;
     MoveBody(*body, dt);
   }
+  bodies.swap(stepBodies_);  // its buffer serves the next step
 }
 
 }  // namespace engine

@@ -210,10 +210,21 @@ class PhysicsWorld {
   int contactCount() const { return static_cast<int>(contacts_.size()); }
 
  private:
+  friend class Collider;
+  friend class Rigidbody;
   struct Contact {
     Handle<Collider> a;  // the moving body's collider
     Handle<Collider> b;
   };
+  // Kept in creation order as they come and go, so no step sorts them: sweeps meet the oldest
+  // collider first and bodies move oldest first.
+  template <class T>
+  static void InsertByCreation(std::vector<T*>& list, T* item);
+  template <class T>
+  static void EraseByCreation(std::vector<T*>& list, const T* item);
+  std::vector<Collider*> colliders_;
+  std::vector<Rigidbody*> bodies_;
+  std::vector<Handle<Rigidbody>> stepBodies_;  // the snapshot a step walks
   bool InContact(const Collider* a, const Collider* b) const;
   void MoveBody(Rigidbody& body, float dt);
   void DropSeparatedContacts();

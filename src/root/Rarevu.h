@@ -3,6 +3,7 @@
 // tally and the social record, remembers the room being played, and stores the record in the
 // local save file and on the save-game server. Everything reaches these through Instance().
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,14 @@ class Rarevu : public engine::Behaviour {
   void SaveGame(bool save_to_server);
   // Waits until the saves made so far are on disk; false when one of them failed (logged).
   bool FlushSaves();
+  // The same before something is shown as done (an award, a purchase), when someone watches. A
+  // run nobody watches (the headless bot) does not wait: those saves are gathered and reach the
+  // disk by the next FlushSaves, which the bot's round line waits for.
+  bool FlushSavesBeforeShowing();
+  bool watched() const { return watched_; }
+  void SetWatched(bool watched) { watched_ = watched; }
+  // How long background saves wait for newer ones before they are written (tests).
+  void SetSaveGatherTime(std::chrono::steady_clock::duration wait);
   void SaveGameServer();
   void BackupGameData(std::function<void(bool)> done_callback);
   void RestoreGameData(std::function<void(std::optional<tb::GameData>)> done_callback);
@@ -142,6 +151,7 @@ class Rarevu : public engine::Behaviour {
   std::function<DateTime()> clock_;
   std::function<double()> monotonic_;
   double lastSaveSeconds_ = 0;  // MonotonicSeconds() at creation or the last save
+  bool watched_ = true;
   std::string dataDir_;
   SoundSwitchListener* soundListener_ = nullptr;
   // Made on first use for the data directory; keeps which damaged files must not be overwritten.

@@ -79,6 +79,12 @@ void Rarevu::SaveGame(bool save_to_server) {
 
 bool Rarevu::FlushSaves() { return !files_ || files_->Flush(); }
 
+bool Rarevu::FlushSavesBeforeShowing() { return !watched_ || FlushSaves(); }
+
+void Rarevu::SetSaveGatherTime(std::chrono::steady_clock::duration wait) {
+  Files().SetGatherTime(wait);
+}
+
 void Rarevu::SaveGameServer() {
   BackupGameData([](bool success) {
     Log::Info(std::string("Saved to cloud ") + (success ? "True" : "False"));

@@ -67,7 +67,7 @@ void RoundOverController::Start() {
   settlement_->Begin();
   root.SaveGame(false);
   // The additions are shown at once: they must be on disk first.
-  root.FlushSaves();
+  root.FlushSavesBeforeShowing();
   StartCoroutine(RunPipeline());
 }
 
@@ -197,7 +197,7 @@ engine::Coroutine RoundOverController::RunPipeline() {
     // Saved before it is shown: what the player sees awarded is on disk.
     if (a->changedRecord) {
       root.SaveGame(false);
-      root.FlushSaves();
+      root.FlushSavesBeforeShowing();
     }
     report_.dialogs.emplace_back(DialogName(a->kind));
     if (a->kind == Kind::ChestCollectionItem || a->kind == Kind::CollectionItem) {

@@ -48,7 +48,7 @@ void SecondChanceDialog::YesPressed() {
   Rarevu& root = Rarevu::Instance();
   if (RoundSettlement::Purchase(root.GameData().Stats, CollectionItem)) {
     root.SaveGame(true);
-    root.FlushSaves();  // a purchase is on disk before the dialog says it is done
+    root.FlushSavesBeforeShowing();  // a purchase is on disk before the dialog says it is done
     Purchased = true;
   } else {
     engine::Log::Info("Second chance: not enough credits for " +

@@ -92,6 +92,32 @@ TEST_F(RarevuTest, SaveThenLoadInANewRunRestoresTheRecord) {
   EXPECT_EQ(other.GameData().Stats.Credits, 1234);
 }
 
+// What is shown as done is on disk first when someone watches; a run nobody watches leaves
+// those saves to the next flush.
+TEST_F(RarevuTest, SavesBeforeShowingWaitForTheDiskOnlyWhenWatched) {
+  root->SetSaveGatherTime(std::chrono::hours(1));  // written only when a flush asks
+  auto onDisk = [&] {
+    Rarevu other;
+    other.SetDataDirectory(dir.string());
+    other.LoadGame();
+    return other.GameData().Stats.Credits;
+  };
+  root->GameData().Stats.Credits = 111;
+  root->SaveGame(false);
+  EXPECT_TRUE(root->FlushSavesBeforeShowing());
+  EXPECT_EQ(onDisk(), 111);
+
+  root->SetWatched(false);
+  root->GameData().Stats.Credits = 222;
+  root->SaveGame(false);
+  EXPECT_TRUE(root->FlushSavesBeforeShowing());
+  EXPECT_EQ(onDisk(), 111);
+  root->GameData().Stats.Credits = 333;
+  root->SaveGame(false);
+  EXPECT_TRUE(root->FlushSaves());  // the durable point
+  EXPECT_EQ(onDisk(), 333);
+}
+
 TEST_F(RarevuTest, SavesThirtySecondsApartAddThirtySecondsOfPlay) {
   double steady = 5000;
   root->SetMonotonicClock([&] { return steady; });

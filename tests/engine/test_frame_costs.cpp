@@ -283,4 +283,127 @@ TEST_F(FrameOrderCostTest, EachHookRunsInCreationOrderThroughRemovalsAdditionsAn
   EXPECT_EQ(frame(), (Calls{"e.F", "a.U", "f.U", "a.L"}));
 }
 
+// Most of a scene's behaviours sit on switched-off objects; skipping them must keep each frame's
+// calls those of a walk over every behaviour in creation order, across many list words.
+TEST_F(FrameOrderCostTest, SwitchedOffObjectsComeBackInTheirPlaceEvenMidFrame) {
+  constexpr int kCount = 150;
+  auto* group = GameObject::Create("group");  // holds 70..139
+  std::vector<UpdateLogger*> loggers;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < kCount; ++i) {
+    Transform* parent = (i >= 70 && i < 140) ? &group->transform() : nullptr;
+    objects.push_back(GameObject::Create("o", parent));
+    loggers.push_back(objects.back()->AddComponent<UpdateLogger>());
+    loggers.back()->name = std::to_string(i);
+  }
+  using Calls = std::vector<std::string>;
+  auto expected = [&](const std::vector<bool>& on) {
+    Calls out;
+    for (int i = 0; i < kCount; ++i) {
+      if (on[static_cast<size_t>(i)]) out.push_back(std::to_string(i) + ".U");
+    }
+    return out;
+  };
+  auto frame = [&] {
+    calls.clear();
+    engine.Step(1.0f / 60);
+    return calls;
+  };
+  std::vector<bool> on(kCount, true);
+  EXPECT_EQ(frame(), expected(on));  // all started
+
+  group->SetActive(false);
+  for (int i : {1, 63, 64, 65, 145, 149}) objects[static_cast<size_t>(i)]->SetActive(false);
+  for (int i = 70; i < 140; ++i) on[static_cast<size_t>(i)] = false;
+  for (int i : {1, 63, 64, 65, 145, 149}) on[static_cast<size_t>(i)] = false;
+  EXPECT_EQ(frame(), expected(on));
+  EXPECT_EQ(frame(), expected(on));
+
+  // 5 switches the group back on: the group's behaviours come after it and run this frame.
+  // 141 switches 2 off (already run) and 65 on (its place passed): both from the next frame.
+  loggers[5]->onUpdate = [&](HookLogger& self) {
+    group->SetActive(true);
+    self.onUpdate = nullptr;
+  };
+  loggers[141]->onUpdate = [&](HookLogger& self) {
+    objects[2]->SetActive(false);
+    objects[65]->SetActive(true);  // before 141: waits for the next frame
+    self.onUpdate = nullptr;
+  };
+  for (int i = 70; i < 140; ++i) on[static_cast<size_t>(i)] = true;
+  EXPECT_EQ(frame(), expected(on));
+  on[2] = false;
+  on[65] = true;
+  EXPECT_EQ(frame(), expected(on));
+
+  // Removals close the lists up; what is left keeps its order and its on/off state.
+  GameObject::Destroy(objects[0]);
+  GameObject::Destroy(objects[100]);
+  loggers[64]->SetEnabled(false);
+  objects[64]->SetActive(true);  // active, but its behaviour is disabled
+  on[0] = on[100] = false;       // going: no call from now on
+  EXPECT_EQ(frame(), expected(on));
+  EXPECT_EQ(frame(), expected(on));
+  loggers[64]->SetEnabled(true);
+  objects[149]->SetActive(true);
+  on[64] = on[149] = true;
+  EXPECT_EQ(frame(), expected(on));
+}
+
+// Switching objects on and off under a switched-off ancestor: each object's state and its
+// behaviours' OnEnable/OnDisable follow the whole chain above it, whatever order it changes in.
+class EnableLogger : public Behaviour {
+ public:
+  std::string name;
+
+ protected:
+  void OnEnable() override { RecordCall(name + "+"); }
+  void OnDisable() override { RecordCall(name + "-"); }
+};
+
+TEST_F(FrameOrderCostTest, ActiveStateFollowsTheWholeChainAbove) {
+  auto* a = GameObject::Create("a");
+  auto* b = GameObject::Create("b", &a->transform());
+  auto* c = GameObject::Create("c", &b->transform());
+  auto* d = GameObject::Create("d", &c->transform());
+  for (auto [go, name] : {std::pair{a, "a"}, {b, "b"}, {c, "c"}, {d, "d"}}) {
+    go->AddComponent<EnableLogger>()->name = name;
+  }
+  using Calls = std::vector<std::string>;
+  auto change = [&](GameObject* go, bool on) {
+    calls.clear();
+    go->SetActive(on);
+    return calls;
+  };
+  auto states = [&] {
+    std::string s;
+    for (auto* go : {a, b, c, d}) s += go->activeInHierarchy() ? '1' : '0';
+    return s;
+  };
+  EXPECT_EQ(change(a, false), (Calls{"a-", "b-", "c-", "d-"}));
+  EXPECT_EQ(change(c, false), Calls{});  // already off through a
+  EXPECT_EQ(change(b, false), Calls{});
+  EXPECT_EQ(states(), "0000");
+  EXPECT_EQ(change(a, true), (Calls{"a+"}));  // b is off itself, so c and d stay off
+  EXPECT_EQ(states(), "1000");
+  EXPECT_EQ(change(b, true), (Calls{"b+"}));  // c is off itself
+  EXPECT_EQ(change(c, true), (Calls{"c+", "d+"}));
+  EXPECT_EQ(states(), "1111");
+  EXPECT_EQ(change(b, false), (Calls{"b-", "c-", "d-"}));
+  EXPECT_EQ(change(d, false), Calls{});
+  EXPECT_EQ(change(b, true), (Calls{"b+", "c+"}));  // d is off itself
+  EXPECT_EQ(states(), "1110");
+  // Moved from under an active parent to a switched-off one and back.
+  auto* off = GameObject::Create("off");
+  off->SetActive(false);
+  calls.clear();
+  c->transform().SetParent(&off->transform());
+  EXPECT_EQ(calls, (Calls{"c-"}));
+  EXPECT_EQ(change(d, true), Calls{});
+  calls.clear();
+  c->transform().SetParent(&b->transform());
+  EXPECT_EQ(calls, (Calls{"c+", "d+"}));
+  EXPECT_EQ(states(), "1111");
+}
+
 }  // namespace

@@ -361,6 +361,34 @@ TEST_F(PhysicsTest, MovingSpheresHitEachOtherAndKinematicBodiesStayPut) {
   EXPECT_EQ(target->transform().position(), Vec3(0, 0, 5));
 }
 
+// A wall put up by a collision callback is in the way of the bodies that move after it in the
+// same step; one taken away stops blocking once it is gone.
+TEST_F(PhysicsTest, AColliderMadeByACallbackBlocksTheBodiesMovingAfterIt) {
+  MakeBox("first wall", {0, 0, 1}, {2, 2, 0.2f});
+  GameObject* first = GameObject::Create("first");
+  first->AddComponent<SphereCollider>(0.1f);
+  first->AddComponent<Rigidbody>()->velocity = {0, 0, 50};  // 1 unit a step: hits in its first
+  GameObject* second = GameObject::Create("second");
+  second->transform().SetPosition({10, 0, 0});
+  second->AddComponent<SphereCollider>(0.1f);
+  second->AddComponent<Rigidbody>()->velocity = {0, 0, 50};
+  GameObject* wall = nullptr;
+  first->AddComponent<CollisionLog>()->react = [&](const Collision&) {
+    if (!wall) wall = MakeBox("second wall", {10, 0, 0.5f}, {2, 2, 0.2f});
+  };
+  auto* secondLog = second->AddComponent<CollisionLog>();
+  engine.Step(0.02f);  // one fixed step
+  ASSERT_NE(wall, nullptr);
+  ASSERT_EQ(secondLog->contacts.size(), 1u);
+  EXPECT_EQ(secondLog->contacts[0].other, &BoxOf(wall));
+  EXPECT_NEAR(second->transform().position().z, 0.3f, 1e-3f);  // wall face 0.4, radius 0.1
+  GameObject::Destroy(wall);
+  engine.Step(0.02f);                                        // gone at the end of this frame
+  second->GetComponent<Rigidbody>()->velocity = {0, 0, 50};  // the contact stopped it dead
+  engine.Step(0.02f);
+  EXPECT_NEAR(second->transform().position().z, 1.3f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, MovePositionIsSweptToo) {
   GameObject* wall = MakeBox("wall", {0, 0, 5}, {10, 10, 0.01f});
   auto* wallLog = wall->AddComponent<CollisionLog>();

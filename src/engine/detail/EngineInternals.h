@@ -32,6 +32,7 @@ struct EngineInternals {
   static void EndBuild(Engine& e) { e.EndBuild(); }
   static void QueueAwake(Engine& e, Behaviour* b) { e.QueueAwake(b); }
   static void SyncBehaviourState(Engine& e, Behaviour* b) { e.SyncBehaviourState(b); }
+  static void MarkLive(Engine& e, Behaviour* b) { e.MarkLive(b); }
   static void RequestSceneLoad(Engine& e, std::string name, bool additive,
                                std::shared_ptr<AsyncOperation> async) {
     e.RequestSceneLoad({std::move(name), additive, std::move(async)});
