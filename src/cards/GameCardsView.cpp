@@ -142,8 +142,15 @@ void GameCardsView::SpawnCards(int card_count) {
   CardScale = layout.Scale;
 
   engine::Transform* holder = CardsHolder ? &CardsHolder->transform() : nullptr;
+  size_t prebuilt = 0;
   for (int i = 0; i < card_count; ++i) {
-    GameObject* obj = CardPrefab.Instantiate(holder);
+    GameObject* obj = nullptr;
+    while (!obj && prebuilt < _PrebuiltCards.size()) obj = _PrebuiltCards[prebuilt++].Get();
+    if (obj) {
+      obj->transform().SetParent(holder, false);
+    } else {
+      obj = CardPrefab.Instantiate(holder);
+    }
     if (!obj) continue;
     obj->SetName("card" + std::to_string(i));
     obj->transform().SetLocalPosition(layout.Start(i));
@@ -161,6 +168,29 @@ void GameCardsView::SpawnCards(int card_count) {
     card->Init(CardSymbols, FireCardSymbols, BingoNumberGenerator::GenerateCardNumbers());
     DaubCard(card, Vec3(2, 2, 0), false);
     GameCards.emplace_back(card);
+  }
+  _PrebuiltCards.erase(_PrebuiltCards.begin(),
+                       _PrebuiltCards.begin() + static_cast<std::ptrdiff_t>(prebuilt));
+}
+
+void GameCardsView::PrebuildCards(int count) {
+  if (!CardPrefab || count < 1) return;
+  if (!_PrebuiltCardsHolder) {
+    GameObject* shelf = GameObject::Create("PrebuiltCards");
+    shelf->SetActive(false);
+    // A card takes its layer from its parent when it is built.
+    if (CardsHolder) shelf->SetLayer(CardsHolder->layer());
+    _PrebuiltCardsHolder = shelf;
+  }
+  engine::Transform* shelf = &_PrebuiltCardsHolder->transform();
+  for (int i = 0; i < count; ++i) {
+    GameObject* obj = CardPrefab.Instantiate(shelf);
+    if (!obj) continue;
+    // The numbers' mesh and its room, which the deal would make.
+    if (auto* card = obj->GetComponent<GameCard>()) {
+      if (QuadBatch* numbers = card->NumbersBatch.Get()) numbers->Alloc(GameCard::NUMBER_COUNT);
+    }
+    _PrebuiltCards.emplace_back(obj);
   }
 }
 
@@ -267,7 +297,7 @@ void GameCardsView::SpawnChests() {
 
 void GameCardsView::SpawnStars() {
   const int n = static_cast<int>(GameCards.size());
-  const int k = n <= 7 ? 1 : (n == 8 ? 2 : 4);
+  const int k = StarCardCount(n);
   std::vector<int> chosen;
   for (int i = 0; i < n; ++i) chosen.push_back(i);
   while (static_cast<int>(chosen.size()) > k) {

@@ -175,6 +175,11 @@ class GameCardsView : public engine::Behaviour {
   // Builds up to `count` of those coins ahead of StartBonusRound, put away until it takes them,
   // so the bonus round's first frame does not build one per daubed square (only while it runs).
   void PrebuildBonusCoins(int count);
+  // Builds `count` cards while the scene loads, out of play under an inactive holder; SpawnCards
+  // deals them before it builds any, so the intro's first frame builds no card.
+  void PrebuildCards(int count);
+  // The intro's stars land on this many of `cards` cards.
+  static constexpr int StarCardCount(int cards) { return cards <= 7 ? 1 : (cards == 8 ? 2 : 4); }
   void DestroyCards();
 
   // ---- The gold mine
@@ -264,6 +269,8 @@ class GameCardsView : public engine::Behaviour {
   CardHostHandle _Host;
   bool _CardsAside = false;
   std::vector<engine::Handle<engine::GameObject>> _PrebuiltBonusCoins;
+  GO _PrebuiltCardsHolder;
+  std::vector<engine::Handle<engine::GameObject>> _PrebuiltCards;
 };
 
 }  // namespace tb

@@ -11,6 +11,7 @@
 
 #include "cards/CardAtlas.h"
 #include "cards/GameCard.h"
+#include "catalogue/RoomsManager.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
 #include "content/ViewFit.h"
@@ -20,6 +21,7 @@
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "root/Rarevu.h"
 #include "root/StaticNames.h"
 #include "round/GameController.h"
 #include "util/QuadBatch.h"
@@ -522,6 +524,32 @@ void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
   gc.CoinSpillAnimsPool.SetPrefab(gc.CoinSpillAnimPrefab);
   gc.ChestDropAnimsPool.SetPrefab(gc.ChestDropAnimPrefab);
   gc.StarDropAnimsPool.SetPrefab(gc.StarDropAnimPrefab);
+}
+
+namespace {
+void FillReadyPool(engine::ObjectPool& pool, int count) {
+  const size_t first = pool.GetObjects().size();
+  pool.Fill(nullptr, count);
+  std::vector<TemplateMotion*> motions;
+  for (size_t i = first; i < pool.GetObjects().size(); ++i) {
+    GameObject* obj = pool.GetObjects()[i].Get();
+    if (!obj) continue;
+    obj->GetComponentsInChildren(motions, true);
+    for (TemplateMotion* m : motions) m->Prepare();
+  }
+}
+}  // namespace
+
+void FillIntroPools(GameController& gc, int cards) {
+  if (cards < 1) return;
+  const Rarevu* root = Rarevu::TryInstance();
+  const auto& room = RoomsManager::GetRoom(root ? root->CurrentRoom : static_cast<eRoom>(0));
+  const int coins = std::max(0, static_cast<int>(room.CoinSquareDropFrequency.second));
+  const int chests = std::max(0, static_cast<int>(room.ChestSquareDropFrequency.second));
+  FillReadyPool(gc.DaubAnimsPool, cards);
+  FillReadyPool(gc.CoinSpillAnimsPool, cards * coins);
+  FillReadyPool(gc.ChestDropAnimsPool, cards * chests);
+  FillReadyPool(gc.StarDropAnimsPool, GameCardsView::StarCardCount(cards));
 }
 
 }  // namespace tb::content

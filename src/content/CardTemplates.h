@@ -61,5 +61,9 @@ engine::Prefab CoinsRiserPrefab();
 
 // Gives the controller every card-effect template above.
 void FillCardTemplates(GameController& controller, const CardSheets& sheets);
+// Fills the controller's pools with what the intro of a `cards`-card round in the current room
+// may use at most (the free squares' daubs, the coin spills, the chest and star drops), each
+// ready for its first play, so no frame of the intro builds one.
+void FillIntroPools(GameController& controller, int cards);
 
 }  // namespace tb::content

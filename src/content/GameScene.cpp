@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cards/GameCardsView.h"
+#include "content/CardTemplates.h"
 #include "content/GameHud.h"
 #include "content/GoldMineTemplates.h"
 #include "content/MiniGameHud.h"
@@ -18,6 +19,7 @@
 #include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
 #include "round/GameController.h"
+#include "round/RoundIntroState.h"
 #include "round/RoundOverController.h"
 
 namespace tb::content {
@@ -126,6 +128,11 @@ void BuildGameScene() {
       };
     }
   }
+  // Last: what the intro deals and drops is newer than the rest of the scene, as it was when the
+  // intro built it.
+  RoundIntroState::PrebuildStage(*gc);
+  view->PrebuildCards(RoundIntroState::CardCount);
+  FillIntroPools(*gc, RoundIntroState::CardCount);
 }
 
 }  // namespace tb::content

@@ -121,36 +121,6 @@ size_t Mesh(EffectClock& clock, const std::string& name, engine::Transform* pare
 }
 
 // A band between two arcs from angle a0 to a1 (radians, counter-clockwise from +x).
-std::shared_ptr<engine::Mesh> ArcBand(float inner, float outer, float a0, float a1, int segments,
-                                      Color colour) {
-  auto m = std::make_shared<engine::Mesh>("arc");
-  std::vector<Vec3> pos;
-  std::vector<Vec2> uv;
-  std::vector<Color> col;
-  std::vector<uint32_t> idx;
-  for (int i = 0; i <= segments; ++i) {
-    const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
-    const Vec2 d(std::cos(a), std::sin(a));
-    pos.emplace_back(d * outer, 0.0f);
-    pos.emplace_back(d * inner, 0.0f);
-    const float u = static_cast<float>(i) / static_cast<float>(segments);
-    uv.emplace_back(u, 1.0f);
-    uv.emplace_back(u, 0.0f);
-    col.push_back(colour);
-    col.push_back(colour);
-    if (i > 0) {
-      const auto b = static_cast<uint32_t>(2 * i);
-      idx.insert(idx.end(), {b - 2, b, b - 1, b - 1, b, b + 1});
-    }
-  }
-  m->SetNormals(std::vector<Vec3>(pos.size(), Vec3(0, 0, -1)));
-  m->SetPositions(std::move(pos));
-  m->SetUVs(std::move(uv));
-  m->SetColors(std::move(col));
-  m->SetIndices(std::move(idx));
-  return m;
-}
-
 void CoinParts(EffectClock& clock, engine::Transform* parent, const std::string& name, float radius,
                Vec3 position, std::vector<size_t>* faces) {
   const size_t face = Mesh(clock, name, parent, art::Disc(radius, 24), palette::kGold, position);
@@ -362,8 +332,8 @@ engine::Prefab ShellPrefab() {
     AddPart(*c, body);
     engine::Transform* b = &body->transform();
     const Color pearl{1.0f, 0.85f, 0.78f, 1.0f};
-    Mesh(*c, "Fan", b, ArcBand(0.0f, 0.42f, 0.15f * kPi, 0.85f * kPi, 20, pearl), Color::White(),
-         Vec3(0, -0.16f, 0));
+    Mesh(*c, "Fan", b, art::ArcBand(0.0f, 0.42f, 0.15f * kPi, 0.85f * kPi, 20, pearl),
+         Color::White(), Vec3(0, -0.16f, 0));
     for (int i = 0; i < 6; ++i) {
       const float a = (0.2f + 0.12f * static_cast<float>(i)) * kPi;
       const size_t rib =
@@ -396,7 +366,7 @@ engine::Prefab CoinbowAnimPrefab() {
     for (size_t i = 0; i < bands.size(); ++i) {
       const float r = 2.0f - 0.14f * static_cast<float>(i);
       arcs.push_back(Mesh(*c, "Band" + std::to_string(i), &bow->transform(),
-                          ArcBand(r - 0.14f, r, 0, kPi, 40, bands[i]), Color::White(),
+                          art::ArcBand(r - 0.14f, r, 0, kPi, 40, bands[i]), Color::White(),
                           Vec3(0, 0, -0.001f * static_cast<float>(i))));
     }
     // Coins ride the arc from left to right and rain onto the card.

@@ -117,7 +117,7 @@ namespace {
 
 // The shapes never change once made, and effects ask for the same few again at every use: each
 // is made once per run and shared.
-enum class ShapeKind { RoundedRect, RoundedFrame, Disc, Ring, Star };
+enum class ShapeKind { RoundedRect, RoundedFrame, Disc, Ring, Star, ArcBand };
 struct ShapeKey {
   ShapeKind kind;
   std::array<float, 12> values{};
@@ -164,6 +164,40 @@ std::shared_ptr<engine::Mesh> Disc(float radius, int segments) {
 std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments) {
   return MadeOnce({ShapeKind::Ring, {inner, outer}, segments}, [&] {
     return Band(Circle(outer, segments), Circle(inner, segments), Vec2(2 * outer));
+  });
+}
+
+std::shared_ptr<engine::Mesh> ArcBand(float inner, float outer, float a0, float a1, int segments,
+                                      Color colour) {
+  const ShapeKey key{
+      ShapeKind::ArcBand, {inner, outer, a0, a1, colour.r, colour.g, colour.b, colour.a}, segments};
+  return MadeOnce(key, [&] {
+    auto m = std::make_shared<engine::Mesh>("arc");
+    std::vector<Vec3> pos;
+    std::vector<Vec2> uv;
+    std::vector<Color> col;
+    std::vector<uint32_t> idx;
+    for (int i = 0; i <= segments; ++i) {
+      const float a = a0 + (a1 - a0) * static_cast<float>(i) / static_cast<float>(segments);
+      const Vec2 d(std::cos(a), std::sin(a));
+      pos.emplace_back(d * outer, 0.0f);
+      pos.emplace_back(d * inner, 0.0f);
+      const float u = static_cast<float>(i) / static_cast<float>(segments);
+      uv.emplace_back(u, 1.0f);
+      uv.emplace_back(u, 0.0f);
+      col.push_back(colour);
+      col.push_back(colour);
+      if (i > 0) {
+        const auto b = static_cast<uint32_t>(2 * i);
+        idx.insert(idx.end(), {b - 2, b, b - 1, b - 1, b, b + 1});
+      }
+    }
+    m->SetNormals(std::vector<Vec3>(pos.size(), Vec3(0, 0, -1)));
+    m->SetPositions(std::move(pos));
+    m->SetUVs(std::move(uv));
+    m->SetColors(std::move(col));
+    m->SetIndices(std::move(idx));
+    return m;
   });
 }
 

@@ -44,6 +44,9 @@ std::shared_ptr<engine::Mesh> Disc(float radius, int segments = 32);
 std::shared_ptr<engine::Mesh> Ring(float inner, float outer, int segments = 40);
 // A star with `points` tips; vertex colours from `centre` to `tip`.
 std::shared_ptr<engine::Mesh> Star(float outer, float inner, int points, Color centre, Color tip);
+// A band between radii `inner` and `outer` from angle a0 to a1 (radians), in one colour.
+std::shared_ptr<engine::Mesh> ArcBand(float inner, float outer, float a0, float a1, int segments,
+                                      Color colour);
 
 // ---- Textures (RGBA8, bottom row first)
 using Painter = std::function<Color(float u, float v)>;  // u, v in 0..1

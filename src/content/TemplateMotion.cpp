@@ -24,6 +24,16 @@ void TemplateMotion::Update() {
   if (engine::Engine::Current().drawing()) Apply(_Time);
 }
 
+void TemplateMotion::Prepare() {
+  if (FadeInTime <= 0.0f && FadeStart < 0.0f) return;
+  engine::GameObject* target = Target ? Target.Get() : &gameObject();
+  target->GetComponentsInChildren(fadeRenderers_, true);
+  // The alpha its first pose gives them, so that pose adds no value to the material.
+  const float alpha = FadeInTime > 0.0f ? 0.0f : 1.0f;
+  for (engine::MeshRenderer* r : fadeRenderers_) r->material().SetFloat("_Alpha", alpha);
+  target->GetComponentsInChildren(fadeTexts_, true);
+}
+
 void TemplateMotion::Apply(float t) {
   engine::GameObject* target = Target ? Target.Get() : &gameObject();
   engine::Transform& tr = target->transform();

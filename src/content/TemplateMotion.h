@@ -35,6 +35,9 @@ class TemplateMotion : public engine::Behaviour {
   float time() const { return _Time; }
   // Applies the pose of time t (tests, and the first frame).
   void Apply(float t);
+  // Finds what it fades and gives the renderers their own materials, as its first fade does: an
+  // effect built ahead does that while the scene loads rather than in the frame it first plays.
+  void Prepare();
 
  protected:
   void OnEnable() override;

@@ -135,6 +135,8 @@ class GameController : public engine::Behaviour, public CardRoundHost, public Ca
   engine::Handle<engine::Text> BonusTimeLeftText;
   GO BonusBackground;
   std::vector<engine::Prefab> StagePrefabs;  // indexed by eRoom
+  // The stage built with the scene, inactive until the intro places it.
+  GO StageAhead;
   engine::InterfaceHandle<PausePanel> SettingsPanel;
   GO ExitGameOverlay;
   GO PowerupInfoPanel;

@@ -36,7 +36,23 @@ void RoundIntroState::Enter(Callback OnEntered) {
   Rarevu& root = Rarevu::Instance();
   root.RoundData().Reset();
   GameController* gc = GetGameController();
-  const eRoom room = root.CurrentRoom;
+  const engine::Vec3 position{0.0f, -8.89f, 0.0f};
+  const engine::Quat rotation = engine::QuatFromEuler({0, 180, 0});
+  if (engine::GameObject* ahead = gc ? gc->StageAhead.Get() : nullptr) {
+    gc->StageAhead = {};
+    ahead->transform().SetPosition(position);
+    ahead->transform().SetRotation(rotation);
+    ahead->SetActive(true);
+    stage_ = ahead;
+  } else if (engine::Prefab stage = StageTemplate(gc)) {
+    stage_ = stage.Instantiate(position, rotation);
+  }
+  if (gc) gc->StartCoroutine(StartupSequence());
+  OnEntered(true);
+}
+
+engine::Prefab RoundIntroState::StageTemplate(const GameController* gc) {
+  const eRoom room = Rarevu::Instance().CurrentRoom;
   const auto index = static_cast<size_t>(room);
   // Rooms whose art is downloaded show the bundle's stage when the bundle is cached, and the
   // built-in one otherwise.
@@ -49,9 +65,20 @@ void RoundIntroState::Enter(Callback OnEntered) {
     }
   }
   if (!stage && gc && index < gc->StagePrefabs.size()) stage = gc->StagePrefabs[index];
-  if (stage) stage_ = stage.Instantiate({0.0f, -8.89f, 0.0f}, engine::QuatFromEuler({0, 180, 0}));
-  if (gc) gc->StartCoroutine(StartupSequence());
-  OnEntered(true);
+  return stage;
+}
+
+void RoundIntroState::PrebuildStage(GameController& gc) {
+  // A downloaded stage may be cached only by the time the intro starts.
+  if (gc.StageAhead || AssetManagement::IsStageInAssetManager(Rarevu::Instance().CurrentRoom)) {
+    return;
+  }
+  engine::Prefab stage = StageTemplate(&gc);
+  if (!stage) return;
+  engine::GameObject* obj = stage.Instantiate();
+  if (!obj) return;
+  obj->SetActive(false);
+  gc.StageAhead = obj;
 }
 
 void RoundIntroState::Exit(Callback OnExited) { OnExited(true); }

@@ -5,8 +5,8 @@
 
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
+#include "engine/Prefab.h"
 #include "round/State.h"
-
 
 namespace tb {
 
@@ -25,6 +25,9 @@ class RoundIntroState : public State {
   engine::Coroutine StartupSequence();
   // The stage of the room being played, once placed.
   engine::GameObject* GetStage() const { return stage_.Get(); }
+  // Builds the current room's built-in stage while the scene loads, put away until the intro
+  // places it (its first frame then builds none).
+  static void PrebuildStage(GameController& controller);
 
  protected:
   void Enter(Callback OnEntered) override;
@@ -37,6 +40,7 @@ class RoundIntroState : public State {
   GameController* GetGameController();
   GameCardsView* GetGameCardsView();
   engine::Coroutine PopMessage(engine::Handle<engine::GameObject> message);
+  static engine::Prefab StageTemplate(const GameController* controller);
 
   GameController* gameController_ = nullptr;
   engine::Handle<engine::GameObject> stage_;

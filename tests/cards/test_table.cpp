@@ -18,6 +18,7 @@
 #include "engine/Transform.h"
 #include "round/BonusRoundState.h"
 #include "test_table_scene.h"
+#include "util/QuadBatch.h"
 
 using namespace tabletest;
 using tb::GameCardsView;
@@ -603,6 +604,48 @@ TEST_F(TableScene, BonusCoinsBuiltAheadComeOutOnePerDaubedSquare) {
     EXPECT_TRUE(tb::BonusRoundState::IsHittable(*coin));
     EXPECT_FLOAT_EQ(coin->transform().localScale().x, 0.02f);
   }
+}
+
+// Cards built with the scene are the ones the intro deals: no more are built, and they are dealt
+// as a card built in place would be.
+TEST_F(TableScene, PrebuiltCardsAreTheOnesDealt) {
+  Build(4, 99, false);
+  view->PrebuildCards(3);
+  auto cards = [] {
+    std::vector<GameCard*> out;
+    GameObject::ForEachLoaded([&](GameObject& o) {
+      if (auto* c = o.GetComponent<GameCard>(); c && !o.IsDestroying()) out.push_back(c);
+      return true;
+    });
+    return out;
+  };
+  const auto built = cards();
+  ASSERT_EQ(built.size(), 3u);
+  for (GameCard* c : built) EXPECT_FALSE(c->gameObject().activeInHierarchy());
+
+  engine.RunFrames(1);  // the intro deals four: three built ahead, one now
+  gc->StopAllCoroutines();
+  ASSERT_EQ(view->GetCardCount(), 4);
+  EXPECT_EQ(cards().size(), 4u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(std::find(built.begin(), built.end(), &Card(i)), built.end()) << "card " << i;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const GameObject& o = Card(i).gameObject();
+    EXPECT_TRUE(o.activeInHierarchy());
+    EXPECT_EQ(o.transform().parent(), &view->CardsHolder->transform());
+    EXPECT_EQ(o.layer(), view->CardsHolder->layer());
+    EXPECT_EQ(o.name(), "card" + std::to_string(i));
+    EXPECT_EQ(o.transform().localRotation(), engine::Quat(1, 0, 0, 0));
+    EXPECT_TRUE(Card(i).IsDaubed(2, 2)) << "the free square";
+    // 24 numbers drawn, none on the free square.
+    const tb::QuadBatch* numbers = Card(i).NumbersBatch.Get();
+    ASSERT_NE(numbers, nullptr);
+    ASSERT_NE(numbers->GetComponent<engine::MeshRenderer>(), nullptr);
+    EXPECT_EQ(numbers->GetComponent<engine::MeshRenderer>()->mesh()->indices().size(), 25u * 6u);
+  }
+  // The prebuilt and the newly built card stand in the same pose relative to their slots.
+  EXPECT_FLOAT_EQ(Card(0).transform().localScale().x, Card(3).transform().localScale().x);
 }
 
 TEST_F(TableScene, DestroyCardsClearsTheTable) {

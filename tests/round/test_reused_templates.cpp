@@ -86,6 +86,9 @@ TEST(SharedShapes, TheSameShapeIsMadeOnceAndADifferentOneApart) {
        art::RoundedFrame(Vec2(3, 2), 0.2f, 0.1f), art::RoundedFrame(Vec2(3, 2), 0.2f, 0.12f)},
       {"star", art::Star(0.5f, 0.2f, 5, white, gold), art::Star(0.5f, 0.2f, 5, white, gold),
        art::Star(0.5f, 0.2f, 5, gold, white)},
+      {"arc", art::ArcBand(1.8f, 2.0f, 0, 3.1416f, 40, gold),
+       art::ArcBand(1.8f, 2.0f, 0, 3.1416f, 40, gold),
+       art::ArcBand(1.8f, 2.0f, 0, 3.1416f, 40, white)},
   };
   for (const Case& c : cases) {
     ASSERT_TRUE(c.a && c.other) << c.what;
@@ -102,6 +105,15 @@ TEST(SharedShapes, TheSameShapeIsMadeOnceAndADifferentOneApart) {
   ASSERT_FALSE(ba->colors().empty());
   EXPECT_EQ(ab->colors().front().g, 1.0f);
   EXPECT_EQ(ba->colors().front().g, 0.8f);
+  // A band has an outer and an inner vertex at each of its segments' ends, two triangles each,
+  // and starts on the outer radius at its first angle.
+  const auto arc = art::ArcBand(0.5f, 1.0f, 0.0f, 1.0f, 10, gold);
+  EXPECT_EQ(arc->vertexCount(), 22);
+  EXPECT_EQ(arc->indices().size(), 60u);
+  ASSERT_FALSE(arc->positions().empty());
+  EXPECT_FLOAT_EQ(arc->positions().front().x, 1.0f);
+  EXPECT_FLOAT_EQ(arc->positions().front().y, 0.0f);
+  EXPECT_EQ(arc->colors().front().g, 0.8f);
 }
 
 }  // namespace

@@ -71,5 +71,32 @@ TEST(TemplateMotionDrawing, DrawnFramesFadeEveryFrame) {
   EXPECT_NEAR(e.part->transform().localScale().x, 2.0f, 1e-4f);
 }
 
+// An effect built ahead (a pool's) and prepared plays exactly as one that was not.
+TEST(TemplateMotionDrawing, APreparedEffectPlaysAsAnUnpreparedOne) {
+  engine::Engine engine;
+  auto make = [] {
+    Effect e = MakeEffect();
+    e.motion->FadeStart = -1.0f;
+    e.motion->FadeInTime = 1.0f;
+    e.root->SetActive(false);
+    return e;
+  };
+  Effect plain = make();
+  Effect ready = make();
+  const auto shared = ready.renderer->sharedMaterial();
+  const float sharedAlpha = shared->GetFloat("_Alpha");
+  ready.motion->Prepare();
+  EXPECT_TRUE(ready.renderer->hasMaterialInstance());
+  EXPECT_FLOAT_EQ(ready.renderer->material().GetFloat("_Alpha"), 0.0f) << "its first pose's";
+  EXPECT_EQ(ready.renderer->sharedMaterial(), shared);
+  EXPECT_FLOAT_EQ(shared->GetFloat("_Alpha"), sharedAlpha) << "the template's is left alone";
+
+  plain.root->SetActive(true);
+  ready.root->SetActive(true);
+  engine.RunFrames(30);  // half way through the fade-in
+  EXPECT_NEAR(plain.renderer->material().GetFloat("_Alpha"), 0.5f, 1e-3f);
+  EXPECT_NEAR(ready.renderer->material().GetFloat("_Alpha"), 0.5f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace tb
