@@ -65,6 +65,44 @@ void main() {
 }
 )";
 
+// Outlined glyphs alone: the big messages cover a third of the screen, and the software
+// rasteriser runs every branch of the general program for each of their pixels. The same
+// blend of the face over its outline, unlit.
+constexpr const char* kOutlinedVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMVP;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uMVP * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kOutlinedFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uOutline;
+uniform vec4 uColor;
+uniform vec3 uColor2;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+  vec2 t = texture(uTexture, vUV).rg;
+  float face = t.g * vColor.a;
+  float rim = t.r * uOutline.a * (1.0 - face);
+  float a = face + rim;
+  vec4 c = vec4((vColor.rgb * face + uOutline.rgb * rim) / max(a, 1e-5), a) * uColor;
+  c.rgb += uColor2;
+  c.a = clamp(c.a * uAlpha, 0.0, 1.0);
+  fragColor = c;
+}
+)";
+
 }  // namespace
 
 MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
@@ -89,6 +127,17 @@ MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
 
 bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache) {
   if (!program_.Build(kVertexShader, kFragmentShader, gles, error, cache)) return false;
+  if (!outlined_.Build(kOutlinedVertexShader, kOutlinedFragmentShader, gles, error, cache)) {
+    return false;
+  }
+  const GLuint oid = outlined_.id();
+  o_.mvp = glGetUniformLocation(oid, "uMVP");
+  o_.color = glGetUniformLocation(oid, "uColor");
+  o_.color2 = glGetUniformLocation(oid, "uColor2");
+  o_.alpha = glGetUniformLocation(oid, "uAlpha");
+  o_.outline = glGetUniformLocation(oid, "uOutline");
+  outlined_.Use();
+  glUniform1i(glGetUniformLocation(oid, "uTexture"), 0);
   const GLuint id = program_.id();
   u_.mvp = glGetUniformLocation(id, "uMVP");
   u_.normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
@@ -104,19 +153,37 @@ bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache)
   u_.outline = glGetUniformLocation(id, "uOutline");
   program_.Use();
   glUniform1i(u_.texture, 0);
+  outlinedCurrent_ = false;
+  outlinedMvpStale_ = true;
   return true;
 }
 
+void DrawProgram::Use() const {
+  program_.Use();
+  outlinedCurrent_ = false;
+}
+
+void DrawProgram::UseMain() const {
+  if (outlinedCurrent_) Use();
+}
+
 void DrawProgram::SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const {
+  UseMain();
   glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
   glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+  mvp_ = mvp;
+  outlinedMvpStale_ = true;
 }
 
 void DrawProgram::SetMvp(const Mat4& mvp) const {
+  UseMain();
   glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp));
+  mvp_ = mvp;
+  outlinedMvpStale_ = true;
 }
 
 void DrawProgram::SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const {
+  UseMain();
   glUniform3f(u_.lightDirection, direction.x, direction.y, direction.z);
   glUniform3f(u_.lightColor, color.x, color.y, color.z);
   glUniform3f(u_.ambient, ambient.x, ambient.y, ambient.z);
@@ -126,6 +193,22 @@ void DrawProgram::SetMaterial(const MaterialParams& p, unsigned int texture,
                               TextureMode mode) const {
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
+  if (mode == TextureMode::Outlined && !p.lit) {
+    if (!outlinedCurrent_) {
+      outlined_.Use();
+      outlinedCurrent_ = true;
+    }
+    if (outlinedMvpStale_) {
+      glUniformMatrix4fv(o_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
+      outlinedMvpStale_ = false;
+    }
+    glUniform4f(o_.color, p.color.r, p.color.g, p.color.b, p.color.a);
+    glUniform3f(o_.color2, p.color2.r, p.color2.g, p.color2.b);
+    glUniform1f(o_.alpha, p.alpha);
+    glUniform4f(o_.outline, p.outline.r, p.outline.g, p.outline.b, p.outline.a);
+    return;
+  }
+  UseMain();
   glUniform1i(u_.textureMode, static_cast<int>(mode));
   glUniform4f(u_.color, p.color.r, p.color.g, p.color.b, p.color.a);
   glUniform3f(u_.color2, p.color2.r, p.color2.g, p.color2.b);

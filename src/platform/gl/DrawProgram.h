@@ -1,7 +1,8 @@
 #pragma once
-// The one program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a
-// glyph coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
-// material's properties map onto them.
+// The program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a glyph
+// coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
+// material's properties map onto them. Unlit outlined glyphs go through a second, lean program
+// of the same look; the switch between them is kept inside.
 
 #include <memory>
 #include <string>
@@ -49,21 +50,31 @@ class DrawProgram {
   // Needs a current context; false (with `error`) when the shaders do not build. `cache` (may be
   // null) keeps the linked program for the next start.
   bool Init(bool gles, std::string* error, const ProgramCache* cache = nullptr);
-  bool fromCache() const { return program_.fromCache(); }
-  void Use() const { program_.Use(); }
+  bool fromCache() const { return program_.fromCache() && outlined_.fromCache(); }
+  void Use() const;
 
   void SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const;
   void SetMvp(const Mat4& mvp) const;
   void SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const;
-  // Binds `texture` on unit 0 and sets the material's uniforms.
+  // Binds `texture` on unit 0 and the program for `mode`, and sets the material's uniforms.
   void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
 
  private:
+  void UseMain() const;
+
   ShaderProgram program_;
+  ShaderProgram outlined_;
   struct {
     int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
         lightColor, ambient, outline;
   } u_{};
+  struct {
+    int mvp, color, color2, alpha, outline;
+  } o_{};
+  // Which program is bound, and the matrix the lean one has yet to be given.
+  mutable bool outlinedCurrent_ = false;
+  mutable bool outlinedMvpStale_ = true;
+  mutable Mat4 mvp_{1.0f};
 };
 
 }  // namespace engine::gl
