@@ -603,14 +603,17 @@ TEST(GlyphRims, BandsHoldEveryPixelTheInkReachesAndLeaveTheEmptyCornersOut) {
     const PixelBox box = RimBox(rims, face);
     const std::span<const RimBand> bands = rims.Bands(face);
     ASSERT_FALSE(bands.empty());
-    auto inside = [&](float x, float y) {  // box pixels from its top-left corner
+    const float bw = static_cast<float>(box.w), bh = static_cast<float>(box.h);
+    // The columns [x0, x1) the band holding row position `y` covers (box pixels); none: empty.
+    auto columnsAt = [&](float y, float& x0, float& x1) {
+      x0 = x1 = 0;
       for (const RimBand& b : bands) {
-        if (x >= b.x0 * static_cast<float>(box.w) && x < b.x1 * static_cast<float>(box.w) &&
-            y >= b.y0 * static_cast<float>(box.h) && y < b.y1 * static_cast<float>(box.h)) {
-          return true;
+        if (y >= b.y0 * bh && y < b.y1 * bh) {
+          x0 = b.x0 * bw;
+          x1 = b.x1 * bw;
+          return;
         }
       }
-      return false;
     };
     double area = 0;
     for (const RimBand& b : bands) {
@@ -624,19 +627,22 @@ TEST(GlyphRims, BandsHoldEveryPixelTheInkReachesAndLeaveTheEmptyCornersOut) {
     }
     int missed = 0;
     for (int y = 0; y < box.h; ++y) {
+      // A sample takes a pixel in from within a pixel of its centre (x + 0.5, y + 0.5).
+      float cx0[3], cx1[3];
+      bool rowIn[3];
+      const float dys[3] = {-0.49f, 0.5f, 1.49f};
+      for (int i = 0; i < 3; ++i) {
+        const float sy = static_cast<float>(y) + dys[i];
+        rowIn[i] = sy >= 0 && sy < bh;
+        columnsAt(sy, cx0[i], cx1[i]);
+      }
       for (int x = 0; x < box.w; ++x) {
         const size_t at = static_cast<size_t>(box.y + y) * rims.width() + box.x + x;
         if (rims.bitmap()[at] == 0 && rims.faces()[at] == 0) continue;
-        // A sample takes this pixel in from within a pixel of its centre (x + 0.5, y + 0.5).
-        for (const float dy : {-0.49f, 0.5f, 1.49f}) {
-          for (const float dx : {-0.49f, 0.5f, 1.49f}) {
-            const float sx = static_cast<float>(x) + dx, sy = static_cast<float>(y) + dy;
-            if (sx < 0 || sy < 0 || sx >= static_cast<float>(box.w) ||
-                sy >= static_cast<float>(box.h)) {
-              continue;
-            }
-            if (!inside(sx, sy)) ++missed;
-          }
+        const float left = std::max(0.0f, static_cast<float>(x) - 0.49f);
+        const float right = std::min(bw - 0.01f, static_cast<float>(x) + 1.49f);
+        for (int i = 0; i < 3; ++i) {
+          if (rowIn[i] && (left < cx0[i] || right >= cx1[i])) ++missed;
         }
       }
     }
