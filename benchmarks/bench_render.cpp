@@ -4,9 +4,12 @@
 //
 // BM_RoundFrameRender draws a 10-card round in play (decals dealt, a ball called).
 // BM_RoundIntroFrames steps a fresh round through its ready and go messages, frame by frame as
-// the game loop runs them, and reports the worst and the median frame of those pops ("worstMs",
-// "medianMs") next to a second of play frames after them ("playWorstMs", "playMedianMs"), in
-// wall time and in the process's CPU time ("...CpuMs").
+// the game loop runs them, and sets the median, the 90th percentile and the worst frame of those
+// pops ("medianMs", "p90Ms", "worstMs") beside the same statistics of as many play frames after
+// them ("playMedianMs", ...), in wall time and in the process's CPU time ("...CpuMs"). Each pair
+// compares like with like: "medianRatio", "p90Ratio" and "worstRatio" are pop over play (CPU
+// time); at most 1 means the pops are no slower on that statistic. The worst of a few dozen
+// frames on a shared machine is mostly the machine, hence the same count on both sides.
 //
 // BM_ShowcaseFrame is a whole frame as the game loop runs it (update, draw, present).
 // BM_ShowcaseRender is the renderer's part alone (draw and present, no update).
@@ -252,11 +255,14 @@ struct FrameStats {
   static double Worst(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
   }
-  static double Median(std::vector<double> v) {
+  // The value `q` (0..1) of the way up the sorted frames.
+  static double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-    return v[v.size() / 2];
+    const auto at = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(at), v.end());
+    return v[at];
   }
+  static double Median(std::vector<double> v) { return Quantile(std::move(v), 0.5); }
 };
 
 bool AnyActive(const tb::GameController& gc) {
@@ -267,12 +273,11 @@ bool AnyActive(const tb::GameController& gc) {
 }
 
 // The frames of a fresh 10-card round while "READY" and "GO!" pop (and a few either side of each)
-// against half a second of play frames after them. The stretches between are stepped coarsely and
-// not counted, so one run takes seconds, not minutes.
+// against as many play frames after them. The stretches between are stepped coarsely and not
+// counted, so one run takes a minute, not several.
 void BM_RoundIntroFrames(benchmark::State& state) {
   engine::ScopedLogCapture quiet;
-  constexpr int kMargin = 3;       // frames counted before and after each pop
-  constexpr int kPlayFrames = 30;  // half a second of play
+  constexpr int kMargin = 3;  // frames counted before and after each pop
   FrameStats intro, play;
   for (auto _ : state) {
     // A fresh window each time: its font atlases start empty, as in a new run.
@@ -307,17 +312,26 @@ void BM_RoundIntroFrames(benchmark::State& state) {
     // Past the second's wait into play, then count a second of its frames.
     s.SkipAhead(s.engine.time() + 1.5);
     s.engine.RunFrames(2);  // whatever play shows first is drawn and uploaded
-    for (int i = 0; i < kPlayFrames; ++i) play.Add(TimedStep(s.engine, dt / 2));
+    while (play.wall.size() < intro.wall.size()) play.Add(TimedStep(s.engine, dt / 2));
   }
+  const struct {
+    const char* name;
+    double q;
+  } stats[] = {{"median", 0.5}, {"p90", 0.9}, {"worst", 1.0}};
   state.counters["introFrames"] = static_cast<double>(intro.wall.size());
-  state.counters["worstMs"] = FrameStats::Worst(intro.wall);
-  state.counters["medianMs"] = FrameStats::Median(intro.wall);
-  state.counters["playWorstMs"] = FrameStats::Worst(play.wall);
-  state.counters["playMedianMs"] = FrameStats::Median(play.wall);
-  state.counters["worstCpuMs"] = FrameStats::Worst(intro.cpu);
-  state.counters["medianCpuMs"] = FrameStats::Median(intro.cpu);
-  state.counters["playWorstCpuMs"] = FrameStats::Worst(play.cpu);
-  state.counters["playMedianCpuMs"] = FrameStats::Median(play.cpu);
+  state.counters["playFrames"] = static_cast<double>(play.wall.size());
+  for (const auto& st : stats) {
+    const std::string name(st.name);
+    std::string cap = name;
+    cap[0] = static_cast<char>(cap[0] - 'a' + 'A');
+    const double popCpu = FrameStats::Quantile(intro.cpu, st.q);
+    const double playCpu = FrameStats::Quantile(play.cpu, st.q);
+    state.counters[name + "Ms"] = FrameStats::Quantile(intro.wall, st.q);
+    state.counters["play" + cap + "Ms"] = FrameStats::Quantile(play.wall, st.q);
+    state.counters[name + "CpuMs"] = popCpu;
+    state.counters["play" + cap + "CpuMs"] = playCpu;
+    state.counters[name + "Ratio"] = playCpu > 0 ? popCpu / playCpu : 0;
+  }
 }
 BENCHMARK(BM_RoundIntroFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 

@@ -100,10 +100,10 @@ class DrawProgramOnDriver : public ::testing::Test {
   }
 
   // The middle pixel after clearing to black and drawing the triangle with `params`.
-  std::array<int, 3> Draw(const MaterialParams& params) {
+  std::array<int, 3> Draw(const MaterialParams& params, TextureMode mode = TextureMode::Rgba) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    program.SetMaterial(params, texture, TextureMode::Rgba);
+    program.SetMaterial(params, texture, mode);
     glBindVertexArray(vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     unsigned char px[4] = {};
@@ -145,6 +145,25 @@ TEST_F(DrawProgramOnDriver, EachDrawGetsItsColoursAndTheLastMatrices) {
   program.Use();
   ExpectNear(Draw(added), {101, 60, 152}, "full, after Use");
   ExpectNear(Draw(tinted), {50, 60, 50}, "plain, after Use");
+}
+
+TEST_F(DrawProgramOnDriver, AnOutlinedGlyphBlendsItsFaceOverItsRimInEitherForm) {
+  program.SetMatrices(engine::Mat4(1.0f), glm::mat3(1.0f));
+  MaterialParams glyph;
+  glyph.outline = Color{1.0f, 0.0f, 0.0f, 1.0f};
+  // The texel's red is the rim's coverage (100/255), green the face's (60/255); the face is
+  // white over a red rim: face 0.235, rim 0.392 x (1 - 0.235) = 0.300, alpha 0.535, so
+  // (0.235 + 0.300, 0.235, 0.235) / 0.535 = (1, 0.439, 0.439).
+  ExpectNear(Draw(glyph, TextureMode::Outlined), {255, 112, 112}, "unlit outlined");
+  // Lit, it takes the full form: a light straight on with no ambient leaves the colour as is.
+  MaterialParams litGlyph = glyph;
+  litGlyph.lit = true;
+  program.SetLight(engine::Vec3(0, 0, -1), engine::Vec3(1.0f), engine::Vec3(0.0f));
+  ExpectNear(Draw(litGlyph, TextureMode::Outlined), {255, 112, 112}, "lit outlined");
+  // A matrix set while the lean outlined form was current reaches it.
+  ExpectNear(Draw(glyph, TextureMode::Outlined), {255, 112, 112}, "unlit outlined again");
+  program.SetMvp(engine::Mat4(0.0f));
+  ExpectNear(Draw(glyph, TextureMode::Outlined), {0, 0, 0}, "outlined, drawn nowhere");
 }
 
 }  // namespace draw_program_test

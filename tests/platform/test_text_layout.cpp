@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -478,7 +479,7 @@ TEST(GlyphRims, RadiusIsTheOutlineInWholeAtlasPixels) {
   EXPECT_EQ(RimRadius(LaidOutText{nullptr, 1}, engine::Text{}), 0);
 }
 
-TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphThatDrawsTheFaceToo) {
+TEST(GlyphRims, AnOutlinedTextIsItsRimsBandsThatDrawTheFaceToo) {
   FontLibrary fonts;
   ASSERT_TRUE(fonts.available()) << fonts.error();
   TextLayout layout;
@@ -502,11 +503,20 @@ TEST(GlyphRims, AnOutlinedTextIsOneRimQuadPerGlyphThatDrawsTheFaceToo) {
   const EmittedGlyphs outlined = EmitGlyphs(quads, layout, laid, text, place, keep);
   ASSERT_NE(outlined.rims, nullptr);
   EXPECT_EQ(outlined.rims->radius(), 4);
-  EXPECT_EQ(outlined.rimQuads, inked);
-  EXPECT_EQ(quads.count(), inked);
-  // The faces are in the rims' image, each at its place inside its rim.
   const GlyphRims& rims = *outlined.rims;
   const FontAtlas& atlas = *laid.atlas;
+  // Every band of every inked letter, and nothing else.
+  int bands = 0;
+  for (const char c : std::string("GO!AB")) {
+    const size_t n = rims.Bands(atlas.Glyph(static_cast<char32_t>(c))).size();
+    EXPECT_GE(n, 1u) << c;
+    EXPECT_LE(n, static_cast<size_t>(GlyphRims::kMaxBands)) << c;
+    bands += static_cast<int>(n);
+  }
+  EXPECT_TRUE(rims.Bands(atlas.Glyph(U' ')).empty());
+  EXPECT_EQ(outlined.rimQuads, bands);
+  EXPECT_EQ(quads.count(), bands);
+  // The faces are in the rims' image, each at its place inside its rim.
   for (const char c : std::string("GO!AB")) {
     SCOPED_TRACE(c);
     const BakedGlyph& face = atlas.Glyph(static_cast<char32_t>(c));
@@ -542,23 +552,109 @@ TEST(GlyphRims, ATextWhoseLettersGrowTheRimsDrawsEachRimFromItsOwnPixels) {
   ASSERT_NE(emitted.rims, nullptr);
   GlyphRims& rims = *emitted.rims;
   const int n = static_cast<int>(text.text.size());
-  ASSERT_EQ(emitted.rimQuads, n);
   int row0 = -1;
   bool shelves = false;
+  int quad = 0;
+  const float w = static_cast<float>(rims.width()), h = static_cast<float>(rims.height());
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE(i);
-    const PixelBox want = RimBox(rims, laid.atlas->Glyph(static_cast<char32_t>(text.text[i])));
+    const BakedGlyph& face = laid.atlas->Glyph(static_cast<char32_t>(text.text[i]));
+    const PixelBox want = RimBox(rims, face);
     if (row0 < 0) row0 = want.y;
     shelves |= want.y != row0;
-    // Corners bottom-left, top-left, top-right, bottom-right: (u0,v0) (u0,v1) (u1,v1) (u1,v0).
-    const engine::Vec2 bl = quads.uv(i, 0), tr = quads.uv(i, 2);
-    const float w = static_cast<float>(rims.width()), h = static_cast<float>(rims.height());
-    EXPECT_NEAR(bl.x * w, want.x, 0.01f);
-    EXPECT_NEAR(tr.x * w, want.x + want.w, 0.01f);
-    EXPECT_NEAR(tr.y * h, want.y, 0.01f);
-    EXPECT_NEAR(bl.y * h, want.y + want.h, 0.01f);
+    // The letter's quads sample its own rim box and reach its inked top and bottom rows.
+    const int bands = static_cast<int>(rims.Bands(face).size());
+    ASSERT_GE(bands, 1);
+    ASSERT_LE(quad + bands, emitted.rimQuads);
+    float top = h, bottom = 0;
+    for (int b = quad; b < quad + bands; ++b) {
+      // Corners bottom-left, top-left, top-right, bottom-right: (u0,v0) (u0,v1) (u1,v1) (u1,v0).
+      const engine::Vec2 bl = quads.uv(b, 0), tr = quads.uv(b, 2);
+      EXPECT_GE(bl.x * w, want.x - 0.01f);
+      EXPECT_LE(tr.x * w, want.x + want.w + 0.01f);
+      EXPECT_LT(bl.x, tr.x);
+      EXPECT_GE(tr.y * h, want.y - 0.01f);
+      EXPECT_LE(bl.y * h, want.y + want.h + 0.01f);
+      top = std::min(top, tr.y * h);
+      bottom = std::max(bottom, bl.y * h);
+    }
+    // The rim box has a clear pixel on every side; the ink starts a pixel in.
+    EXPECT_LE(top, static_cast<float>(want.y) + 1.01f);
+    EXPECT_GE(bottom, static_cast<float>(want.y + want.h) - 1.01f);
+    quad += bands;
   }
+  EXPECT_EQ(quad, emitted.rimQuads);
   EXPECT_TRUE(shelves) << "the letters should fill more than one shelf";
+}
+
+// A rim's bands hold every pixel a bilinear sample of its ink lands on, so the picture is the one
+// a whole box draws, and they leave out the empty corners of letters such as A and Y.
+TEST(GlyphRims, BandsHoldEveryPixelTheInkReachesAndLeaveTheEmptyCornersOut) {
+  FontLibrary fonts;
+  ASSERT_TRUE(fonts.available()) << fonts.error();
+  const FontAtlas* atlas = fonts.Get(true, 256);
+  ASSERT_NE(atlas, nullptr);
+  GlyphRims& rims = atlas->Rims(12);
+  const std::string letters = "READYGO!WMAVT.";
+  for (const char c : letters) rims.Glyph(atlas->Glyph(static_cast<char32_t>(c)));
+  for (const char c : letters) {
+    SCOPED_TRACE(c);
+    const BakedGlyph& face = atlas->Glyph(static_cast<char32_t>(c));
+    const PixelBox box = RimBox(rims, face);
+    const std::span<const RimBand> bands = rims.Bands(face);
+    ASSERT_FALSE(bands.empty());
+    const float bw = static_cast<float>(box.w), bh = static_cast<float>(box.h);
+    // The columns [x0, x1) the band holding row position `y` covers (box pixels); none: empty.
+    auto columnsAt = [&](float y, float& x0, float& x1) {
+      x0 = x1 = 0;
+      for (const RimBand& b : bands) {
+        if (y >= b.y0 * bh && y < b.y1 * bh) {
+          x0 = b.x0 * bw;
+          x1 = b.x1 * bw;
+          return;
+        }
+      }
+    };
+    double area = 0;
+    for (const RimBand& b : bands) {
+      ASSERT_LE(0.0f, b.x0);
+      ASSERT_LT(b.x0, b.x1);
+      ASSERT_LE(b.x1, 1.0f);
+      ASSERT_LE(0.0f, b.y0);
+      ASSERT_LT(b.y0, b.y1);
+      ASSERT_LE(b.y1, 1.0f);
+      area += static_cast<double>((b.x1 - b.x0) * (b.y1 - b.y0));
+    }
+    int missed = 0;
+    for (int y = 0; y < box.h; ++y) {
+      // A sample takes a pixel in from within a pixel of its centre (x + 0.5, y + 0.5).
+      float cx0[3], cx1[3];
+      bool rowIn[3];
+      const float dys[3] = {-0.49f, 0.5f, 1.49f};
+      for (int i = 0; i < 3; ++i) {
+        const float sy = static_cast<float>(y) + dys[i];
+        rowIn[i] = sy >= 0 && sy < bh;
+        columnsAt(sy, cx0[i], cx1[i]);
+      }
+      for (int x = 0; x < box.w; ++x) {
+        const size_t at = static_cast<size_t>(box.y + y) * rims.width() + box.x + x;
+        if (rims.bitmap()[at] == 0 && rims.faces()[at] == 0) continue;
+        const float left = std::max(0.0f, static_cast<float>(x) - 0.49f);
+        const float right = std::min(bw - 0.01f, static_cast<float>(x) + 1.49f);
+        for (int i = 0; i < 3; ++i) {
+          if (rowIn[i] && (left < cx0[i] || right >= cx1[i])) ++missed;
+        }
+      }
+    }
+    EXPECT_EQ(missed, 0);
+    // Bands overlap nowhere: their rows follow one another.
+    for (size_t i = 1; i < bands.size(); ++i) EXPECT_GE(bands[i].y0, bands[i - 1].y1);
+    if (c == 'A' || c == 'Y' || c == 'V' || c == 'T') {
+      EXPECT_LT(area, 0.85) << "the empty corners should be cut";
+    }
+  }
+  // A glyph without pixels has no band.
+  EXPECT_TRUE(rims.Bands(atlas->Glyph(U' ')).empty());
 }
 
 // The shadow is hidden when the rim, opaque, reaches at least a pixel past the copy's move.
@@ -623,8 +719,8 @@ TEST(TextShadow, IsTheFacesMovedAndTintedBeforeTheRims) {
   QuadStream quads;
   const EmittedGlyphs emitted = EmitGlyphs(quads, layout, laid, text, place, keep);
   ASSERT_EQ(emitted.shadowQuads, inked);
-  ASSERT_EQ(emitted.rimQuads, inked);
-  ASSERT_EQ(quads.count(), 2 * inked);
+  ASSERT_GE(emitted.rimQuads, inked);
+  ASSERT_EQ(quads.count(), inked + emitted.rimQuads);
   QuadStream plain;  // where the faces go without the outline
   text.outlineWidth = 0;
   EmitGlyphs(plain, layout, laid, text, place, keep);

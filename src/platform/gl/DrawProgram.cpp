@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
+
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/Render.h"
@@ -75,6 +77,44 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor * uColor; }
 )";
 
+// Outlined glyphs alone: the big messages cover a third of the screen, and the software
+// rasteriser runs every branch of the general program for each of their pixels. The same
+// blend of the face over its outline, unlit.
+constexpr const char* kOutlinedVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uMVP;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = uMVP * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kOutlinedFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uOutline;
+uniform vec4 uColor;
+uniform vec3 uColor2;
+uniform float uAlpha;
+out vec4 fragColor;
+void main() {
+  vec2 t = texture(uTexture, vUV).rg;
+  float face = t.g * vColor.a;
+  float rim = t.r * uOutline.a * (1.0 - face);
+  float a = face + rim;
+  vec4 c = vec4((vColor.rgb * face + uOutline.rgb * rim) / max(a, 1e-5), a) * uColor;
+  c.rgb += uColor2;
+  c.a = clamp(c.a * uAlpha, 0.0, 1.0);
+  fragColor = c;
+}
+)";
+
 }  // namespace
 
 MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
@@ -97,108 +137,130 @@ MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
   return p;
 }
 
+namespace {
+
+// Each form's uniforms; those a form's sources lack come back -1.
+template <typename Uniforms>
+Uniforms LocateUniforms(unsigned int id) {
+  Uniforms u;
+  u.mvp = glGetUniformLocation(id, "uMVP");
+  u.normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+  u.textureMode = glGetUniformLocation(id, "uTextureMode");
+  u.color = glGetUniformLocation(id, "uColor");
+  u.color2 = glGetUniformLocation(id, "uColor2");
+  u.alpha = glGetUniformLocation(id, "uAlpha");
+  u.lit = glGetUniformLocation(id, "uLit");
+  u.lightDirection = glGetUniformLocation(id, "uLightDirection");
+  u.lightColor = glGetUniformLocation(id, "uLightColor");
+  u.ambient = glGetUniformLocation(id, "uAmbient");
+  u.outline = glGetUniformLocation(id, "uOutline");
+  return u;
+}
+
+}  // namespace
+
 bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache) {
-  if (!program_.Build(kVertexShader, kFragmentShader, gles, error, cache)) return false;
-  const GLuint id = program_.id();
-  u_.mvp = glGetUniformLocation(id, "uMVP");
-  u_.normalMatrix = glGetUniformLocation(id, "uNormalMatrix");
-  u_.texture = glGetUniformLocation(id, "uTexture");
-  u_.textureMode = glGetUniformLocation(id, "uTextureMode");
-  u_.color = glGetUniformLocation(id, "uColor");
-  u_.color2 = glGetUniformLocation(id, "uColor2");
-  u_.alpha = glGetUniformLocation(id, "uAlpha");
-  u_.lit = glGetUniformLocation(id, "uLit");
-  u_.lightDirection = glGetUniformLocation(id, "uLightDirection");
-  u_.lightColor = glGetUniformLocation(id, "uLightColor");
-  u_.ambient = glGetUniformLocation(id, "uAmbient");
-  u_.outline = glGetUniformLocation(id, "uOutline");
-  if (!plain_.Build(kVertexShader, kPlainFragmentShader, gles, error, cache)) return false;
-  const GLuint plainId = plain_.id();
-  plainU_.mvp = glGetUniformLocation(plainId, "uMVP");
-  plainU_.normalMatrix = glGetUniformLocation(plainId, "uNormalMatrix");
-  plainU_.color = glGetUniformLocation(plainId, "uColor");
-  plain_.Use();
-  glUniform1i(glGetUniformLocation(plainId, "uTexture"), 0);
-  program_.Use();
-  glUniform1i(u_.texture, 0);
-  plainCurrent_ = false;
+  struct Sources {
+    const char* vertex;
+    const char* fragment;
+  };
+  const std::array<Sources, kForms> sources = {{
+      {kVertexShader, kFragmentShader},
+      {kVertexShader, kPlainFragmentShader},
+      {kOutlinedVertexShader, kOutlinedFragmentShader},
+  }};
+  for (int i = 0; i < kForms; ++i) {
+    Variant& v = forms_[static_cast<size_t>(i)];
+    if (!v.program.Build(sources[static_cast<size_t>(i)].vertex,
+                         sources[static_cast<size_t>(i)].fragment, gles, error, cache)) {
+      return false;
+    }
+    v.u = LocateUniforms<Uniforms>(v.program.id());
+    v.program.Use();
+    glUniform1i(glGetUniformLocation(v.program.id(), "uTexture"), 0);
+    v.matricesStale = v.lightStale = true;
+  }
+  current_ = -1;
+  MakeCurrent(Form::Full);
   return true;
 }
 
-bool DrawProgram::IsPlain(const MaterialParams& p, TextureMode mode) {
-  return mode == TextureMode::Rgba && !p.lit && p.color2.r == 0.0f && p.color2.g == 0.0f &&
-         p.color2.b == 0.0f && p.alpha == 1.0f && p.color.r >= 0.0f && p.color.g >= 0.0f &&
-         p.color.b >= 0.0f && p.color.a >= 0.0f && p.color.a <= 1.0f;
+bool DrawProgram::fromCache() const {
+  for (const Variant& v : forms_) {
+    if (!v.program.fromCache()) return false;
+  }
+  return true;
+}
+
+DrawProgram::Form DrawProgram::FormFor(const MaterialParams& p, TextureMode mode) {
+  if (mode == TextureMode::Outlined) return p.lit ? Form::Full : Form::Outlined;
+  // The full form clamps the alpha it multiplies and adds colour2: plain only where both are
+  // no-ops.
+  const bool plain = mode == TextureMode::Rgba && !p.lit && p.color2.r == 0.0f &&
+                     p.color2.g == 0.0f && p.color2.b == 0.0f && p.alpha == 1.0f &&
+                     p.color.r >= 0.0f && p.color.g >= 0.0f && p.color.b >= 0.0f &&
+                     p.color.a >= 0.0f && p.color.a <= 1.0f;
+  return plain ? Form::Plain : Form::Full;
 }
 
 void DrawProgram::Use() const {
-  program_.Use();
-  plainCurrent_ = false;
-  fullStale_ = true;
-  lightStale_ = true;
-  MakeCurrent(false);
+  current_ = -1;
+  MakeCurrent(Form::Full);
 }
 
-void DrawProgram::MakeCurrent(bool plain) const {
-  if (plain != plainCurrent_) {
-    (plain ? plain_ : program_).Use();
-    plainCurrent_ = plain;
+void DrawProgram::MakeCurrent(Form form) const {
+  const int index = static_cast<int>(form);
+  const Variant& v = forms_[static_cast<size_t>(index)];
+  if (current_ != index) {
+    v.program.Use();
+    current_ = index;
   }
-  if (plain && plainStale_) {
-    glUniformMatrix4fv(plainU_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
-    glUniformMatrix3fv(plainU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
-    plainStale_ = false;
+  if (v.matricesStale) {
+    glUniformMatrix4fv(v.u.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
+    glUniformMatrix3fv(v.u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
+    v.matricesStale = false;
   }
-  if (!plain && fullStale_) {
-    glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
-    glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
-    fullStale_ = false;
-  }
-  if (!plain && lightStale_) {
-    glUniform3f(u_.lightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
-    glUniform3f(u_.lightColor, lightColor_.x, lightColor_.y, lightColor_.z);
-    glUniform3f(u_.ambient, ambient_.x, ambient_.y, ambient_.z);
-    lightStale_ = false;
+  if (v.lightStale) {
+    glUniform3f(v.u.lightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(v.u.lightColor, lightColor_.x, lightColor_.y, lightColor_.z);
+    glUniform3f(v.u.ambient, ambient_.x, ambient_.y, ambient_.z);
+    v.lightStale = false;
   }
 }
 
 void DrawProgram::SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const {
   mvp_ = mvp;
   normalMatrix_ = normalMatrix;
-  fullStale_ = plainStale_ = true;
-  MakeCurrent(plainCurrent_);
+  for (const Variant& v : forms_) v.matricesStale = true;
+  MakeCurrent(CurrentForm());
 }
 
 void DrawProgram::SetMvp(const Mat4& mvp) const {
   mvp_ = mvp;
-  fullStale_ = plainStale_ = true;
-  MakeCurrent(plainCurrent_);
+  for (const Variant& v : forms_) v.matricesStale = true;
+  MakeCurrent(CurrentForm());
 }
 
 void DrawProgram::SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const {
   lightDirection_ = direction;
   lightColor_ = color;
   ambient_ = ambient;
-  lightStale_ = true;
-  MakeCurrent(plainCurrent_);
+  for (const Variant& v : forms_) v.lightStale = true;
+  MakeCurrent(CurrentForm());
 }
 
 void DrawProgram::SetMaterial(const MaterialParams& p, unsigned int texture,
                               TextureMode mode) const {
-  const bool plain = IsPlain(p, mode);
-  MakeCurrent(plain);
+  MakeCurrent(FormFor(p, mode));
+  const Uniforms& u = forms_[static_cast<size_t>(current_)].u;
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
-  if (plain) {
-    glUniform4f(plainU_.color, p.color.r, p.color.g, p.color.b, p.color.a);
-    return;
-  }
-  glUniform1i(u_.textureMode, static_cast<int>(mode));
-  glUniform4f(u_.color, p.color.r, p.color.g, p.color.b, p.color.a);
-  glUniform3f(u_.color2, p.color2.r, p.color2.g, p.color2.b);
-  glUniform1f(u_.alpha, p.alpha);
-  glUniform1i(u_.lit, p.lit ? 1 : 0);
-  glUniform4f(u_.outline, p.outline.r, p.outline.g, p.outline.b, p.outline.a);
+  glUniform1i(u.textureMode, static_cast<int>(mode));
+  glUniform4f(u.color, p.color.r, p.color.g, p.color.b, p.color.a);
+  glUniform3f(u.color2, p.color2.r, p.color2.g, p.color2.b);
+  glUniform1f(u.alpha, p.alpha);
+  glUniform1i(u.lit, p.lit ? 1 : 0);
+  glUniform4f(u.outline, p.outline.r, p.outline.g, p.outline.b, p.outline.a);
 }
 
 }  // namespace engine::gl

@@ -1,10 +1,12 @@
 #pragma once
 // The program every draw uses (unlit and lit looks, vertex colours, an RGBA texture or a glyph
 // coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
-// material's properties map onto them. Plain draws (an unlit RGBA texture times the colours,
-// nothing added, full alpha: most UI) go through a second program that computes only that, the
-// same numbers: a software rasteriser runs every branch of the full one for each pixel.
+// material's properties map onto them. A software rasteriser runs every branch of a program for
+// each pixel, so the common draws go through lean forms of the same numbers: plain draws (an
+// unlit RGBA texture times the colours, nothing added, full alpha: most UI) and unlit outlined
+// glyphs (the big messages). Which form draws is kept inside.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -51,36 +53,45 @@ class DrawProgram {
   // Needs a current context; false (with `error`) when the shaders do not build. `cache` (may be
   // null) keeps the linked program for the next start.
   bool Init(bool gles, std::string* error, const ProgramCache* cache = nullptr);
-  bool fromCache() const { return program_.fromCache() && plain_.fromCache(); }
-  // Makes the full program current (another user of GL may have changed it).
+  bool fromCache() const;
+  // Makes the full form current (another user of GL may have changed the program).
   void Use() const;
 
   void SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const;
   void SetMvp(const Mat4& mvp) const;
   void SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const;
-  // Binds `texture` on unit 0 and sets the material's uniforms, in the program it needs.
+  // Binds `texture` on unit 0 and the form the draw needs, and sets the material's uniforms.
   void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
-  // The draw needs nothing the plain program leaves out.
-  static bool IsPlain(const MaterialParams& p, TextureMode mode);
+
+  enum class Form : int { Full = 0, Plain = 1, Outlined = 2 };
+  // The leanest form that computes the same numbers for this draw.
+  static Form FormFor(const MaterialParams& p, TextureMode mode);
+  static bool IsPlain(const MaterialParams& p, TextureMode mode) {
+    return FormFor(p, mode) == Form::Plain;
+  }
 
  private:
-  void MakeCurrent(bool plain) const;
+  static constexpr int kForms = 3;
+  // A form's uniform locations; -1 where it has no such uniform (GL ignores those).
+  struct Uniforms {
+    int mvp = -1, normalMatrix = -1, textureMode = -1, color = -1, color2 = -1, alpha = -1,
+        lit = -1, lightDirection = -1, lightColor = -1, ambient = -1, outline = -1;
+  };
+  struct Variant {
+    ShaderProgram program;
+    Uniforms u;
+    // The matrices or light changed since this form last had them.
+    mutable bool matricesStale = true, lightStale = true;
+  };
+  void MakeCurrent(Form form) const;
+  Form CurrentForm() const { return current_ < 0 ? Form::Full : static_cast<Form>(current_); }
 
-  ShaderProgram program_;
-  ShaderProgram plain_;
-  struct {
-    int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
-        lightColor, ambient, outline;
-  } u_{};
-  struct {
-    int mvp, normalMatrix, color;
-  } plainU_{};
-  // The matrices and light last set, for the program made current after them.
+  std::array<Variant, kForms> forms_;
+  // The matrices and light last set, for the form made current after them.
   mutable Mat4 mvp_{1.0f};
   mutable glm::mat3 normalMatrix_{1.0f};
   mutable Vec3 lightDirection_{0.0f, 0.0f, 1.0f}, lightColor_{0.0f}, ambient_{1.0f};
-  mutable bool plainCurrent_ = false;
-  mutable bool fullStale_ = false, plainStale_ = false, lightStale_ = false;
+  mutable int current_ = -1;
 };
 
 }  // namespace engine::gl

@@ -63,6 +63,55 @@ const BakedGlyph& GlyphRims::Glyph(const BakedGlyph& face) {
   return slot.quad;
 }
 
+std::span<const RimBand> GlyphRims::Bands(const BakedGlyph& face) const {
+  if (face.slot < 0 || static_cast<size_t>(face.slot) >= slots_.size()) return {};
+  const Slot& slot = slots_[static_cast<size_t>(face.slot)];
+  return {slot.bands.data(), static_cast<size_t>(slot.bandCount)};
+}
+
+void GlyphRims::Trim(Slot& slot) {
+  const int pad = radius_ + 1;
+  const int bw = slot.w + 2 * pad, bh = slot.h + 2 * pad;
+  // Each row's inked columns [first, end), end 0 for none.
+  rowInk_.assign(static_cast<size_t>(2 * bh), 0);
+  for (int row = 0; row < bh; ++row) {
+    const uint8_t* line = &bitmap_[static_cast<size_t>(slot.ry + row) * width_ + slot.rx];
+    int first = 0;
+    while (first < bw && line[first] == 0) ++first;
+    int end = bw;
+    while (end > first && line[end - 1] == 0) --end;
+    rowInk_[static_cast<size_t>(2 * row)] = first;
+    rowInk_[static_cast<size_t>(2 * row + 1)] = end;
+  }
+  const int n = std::min(kMaxBands, bh);
+  slot.bandCount = 0;
+  const float fw = static_cast<float>(bw), fh = static_cast<float>(bh);
+  for (int b = 0; b < n; ++b) {
+    const int r0 = bh * b / n, r1 = bh * (b + 1) / n;
+    // A pixel's bilinear sample reaches the rows and columns beside it.
+    int x0 = bw, x1 = 0;
+    for (int row = std::max(0, r0 - 1); row < std::min(bh, r1 + 1); ++row) {
+      const int first = rowInk_[static_cast<size_t>(2 * row)];
+      const int end = rowInk_[static_cast<size_t>(2 * row + 1)];
+      if (end <= first) continue;
+      x0 = std::min(x0, first - 1);
+      x1 = std::max(x1, end + 1);
+    }
+    if (x1 <= x0) continue;
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, bw);
+    const RimBand band{static_cast<float>(x0) / fw, static_cast<float>(r0) / fh,
+                       static_cast<float>(x1) / fw, static_cast<float>(r1) / fh};
+    RimBand* last =
+        slot.bandCount > 0 ? &slot.bands[static_cast<size_t>(slot.bandCount - 1)] : nullptr;
+    if (last && last->y1 == band.y0 && last->x0 == band.x0 && last->x1 == band.x1) {
+      last->y1 = band.y1;
+    } else {
+      slot.bands[static_cast<size_t>(slot.bandCount++)] = band;
+    }
+  }
+}
+
 bool GlyphRims::TakeChangedRows(int& y0, int& y1) {
   if (changedY1_ <= changedY0_) return false;
   y0 = changedY0_;
@@ -168,6 +217,7 @@ void GlyphRims::Make(Slot& slot) {
       }
     }
   }
+  Trim(slot);
   if (changedY1_ <= changedY0_) {
     changedY0_ = slot.ry;
     changedY1_ = slot.ry + bh;

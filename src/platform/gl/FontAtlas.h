@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -27,9 +28,17 @@ struct BakedGlyph {
   int slot = -1;  // index among the atlas's glyphs; -1 for none
 };
 
+// A stretch of rows of a glyph's rim box and the columns that hold every inked pixel the
+// bilinear sampling of those rows reaches (a pixel's margin round them), as fractions of the box
+// from its top-left corner. The rest of the box is clear: drawing it only costs fill.
+struct RimBand {
+  float x0 = 0, y0 = 0, x1 = 1, y1 = 1;
+};
+
 // The outline images of an atlas's glyphs at one rim radius: each glyph's coverage spread by a
 // disc of `radius` atlas pixels, in a box grown by the radius (and a clear pixel) on every side.
-// Drawn as one quad per glyph under the faces, in place of offset copies of the glyph. A glyph
+// Drawn as a few quads per glyph (its bands, trimmed to the ink) in place of offset copies of
+// the glyph. A glyph
 // is placed and made when it is first asked for, on shelves of a bitmap whose rows grow with
 // them, so a text pays for its own letters only. Growing gives the rims a new serial (and new
 // v's to the glyphs made so far); the old serials are handed over to be dropped after the frame.
@@ -46,6 +55,10 @@ class GlyphRims {
   // The rim's quad and atlas coordinates for a glyph of the atlas (v runs down the bitmap),
   // its pixels made on the first call; all zero for a glyph without pixels.
   const BakedGlyph& Glyph(const BakedGlyph& face);
+  // The bands of a glyph's rim (made by Glyph): together they hold all its ink. Empty for a
+  // glyph without pixels.
+  std::span<const RimBand> Bands(const BakedGlyph& face) const;
+  static constexpr int kMaxBands = 8;
   // The rows made since the last call, [y0, y1); false when none.
   bool TakeChangedRows(int& y0, int& y1);
   // Serials of the sizes outgrown since the last call.
@@ -58,8 +71,11 @@ class GlyphRims {
     int x = 0, y = 0, w = 0, h = 0;  // the glyph's pixels in the atlas
     int rx = 0, ry = 0;              // its box in the rims
     bool made = false;
+    std::array<RimBand, kMaxBands> bands{};
+    int bandCount = 0;
   };
   void Make(Slot& slot);
+  void Trim(Slot& slot);
   void Place(Slot& slot);
   void SetUv(Slot& slot) const;
 
@@ -77,6 +93,7 @@ class GlyphRims {
   int used_ = 0;  // glyphs placed
   int changedY0_ = 0, changedY1_ = 0;
   std::vector<uint8_t> run_, next_;  // scratch of Make
+  std::vector<int> rowInk_;          // scratch of Trim
 };
 
 class FontAtlas final : public GlyphMetricsSource {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 
 #include "engine/UI.h"
 #include "platform/gl/FontAtlas.h"
@@ -50,8 +51,9 @@ inline float RimDensity(const Color& outline) {
 bool DrawsShadow(const LaidOutText& laid, const Text& text, int rimRadius);
 
 // What EmitGlyphs wrote: first the shadow's quads (sampling the atlas), then the glyphs'. With
-// an outline the glyphs are `rimQuads`, one per glyph sampling `rims` (TextureMode::Outlined, in
-// the face's colour over `outline`); without, the faces sampling the atlas.
+// an outline the glyphs are `rimQuads`, a few per glyph (its rim's bands) sampling `rims`
+// (TextureMode::Outlined, in the face's colour over `outline`); without, the faces sampling the
+// atlas, one quad each.
 struct EmittedGlyphs {
   GlyphRims* rims = nullptr;
   int shadowQuads = 0;
@@ -79,12 +81,27 @@ EmittedGlyphs EmitGlyphs(QuadStream& quads, const TextLayout& layout, const Laid
       const BakedGlyph& g = rims ? rims->Glyph(face) : face;
       if (g.x1 <= g.x0) continue;
       const float x = pg.x + dx, y = pg.baseline + dy;
-      Vec3 corners[4] = {place(x + g.x0, y + g.y0), place(x + g.x0, y + g.y1),
-                         place(x + g.x1, y + g.y1), place(x + g.x1, y + g.y0)};
-      snap(corners, x, y);
-      const Vec2 uvs[4] = {{g.u0, g.v0}, {g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}};
-      quads.Add(corners, uvs, color);
-      ++n;
+      // yt, vt: the top of the quad; v runs down the bitmap.
+      auto add = [&](float x0, float x1, float yt, float yb, float u0, float u1, float vt,
+                     float vb) {
+        Vec3 corners[4] = {place(x + x0, y + yb), place(x + x0, y + yt), place(x + x1, y + yt),
+                           place(x + x1, y + yb)};
+        snap(corners, x, y);
+        const Vec2 uvs[4] = {{u0, vb}, {u0, vt}, {u1, vt}, {u1, vb}};
+        quads.Add(corners, uvs, color);
+        ++n;
+      };
+      if (!rims) {
+        add(g.x0, g.x1, g.y1, g.y0, g.u0, g.u1, g.v1, g.v0);
+        continue;
+      }
+      // Rims go band by band, trimmed to their ink: a big message's empty corners are a good
+      // part of its fill. The bands' fractions run down from the box's top (y1, v1).
+      for (const RimBand& b : rims->Bands(face)) {
+        add(g.x0 + b.x0 * (g.x1 - g.x0), g.x0 + b.x1 * (g.x1 - g.x0), g.y1 - b.y0 * (g.y1 - g.y0),
+            g.y1 - b.y1 * (g.y1 - g.y0), g.u0 + b.x0 * (g.u1 - g.u0), g.u0 + b.x1 * (g.u1 - g.u0),
+            g.v1 + b.y0 * (g.v0 - g.v1), g.v1 + b.y1 * (g.v0 - g.v1));
+      }
     }
     return n;
   };
