@@ -75,6 +75,30 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor * uColor; }
 )";
 
+// The full program's result for a lit RGBA draw (the stage, the props), in the same steps: the
+// glyph branches it leaves out cost a software rasteriser more than the lighting.
+constexpr const char* kLitFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vNormal;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uColor2;
+uniform float uAlpha;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTexture, vUV) * vColor * uColor;
+  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  c.rgb *= uAmbient + uLightColor * diffuse;
+  c.rgb += uColor2;
+  c.a = clamp(c.a * uAlpha, 0.0, 1.0);
+  fragColor = c;
+}
+)";
+
 }  // namespace
 
 MaterialParams ReadMaterial(const Material* m, bool defaultTransparent) {
@@ -117,11 +141,23 @@ bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache)
   plainU_.mvp = glGetUniformLocation(plainId, "uMVP");
   plainU_.normalMatrix = glGetUniformLocation(plainId, "uNormalMatrix");
   plainU_.color = glGetUniformLocation(plainId, "uColor");
+  if (!lit_.Build(kVertexShader, kLitFragmentShader, gles, error, cache)) return false;
+  const GLuint litId = lit_.id();
+  litU_.mvp = glGetUniformLocation(litId, "uMVP");
+  litU_.normalMatrix = glGetUniformLocation(litId, "uNormalMatrix");
+  litU_.color = glGetUniformLocation(litId, "uColor");
+  litU_.color2 = glGetUniformLocation(litId, "uColor2");
+  litU_.alpha = glGetUniformLocation(litId, "uAlpha");
+  litU_.lightDirection = glGetUniformLocation(litId, "uLightDirection");
+  litU_.lightColor = glGetUniformLocation(litId, "uLightColor");
+  litU_.ambient = glGetUniformLocation(litId, "uAmbient");
+  lit_.Use();
+  glUniform1i(glGetUniformLocation(litId, "uTexture"), 0);
   plain_.Use();
   glUniform1i(glGetUniformLocation(plainId, "uTexture"), 0);
   program_.Use();
   glUniform1i(u_.texture, 0);
-  plainCurrent_ = false;
+  current_ = Form::Full;
   return true;
 }
 
@@ -131,66 +167,84 @@ bool DrawProgram::IsPlain(const MaterialParams& p, TextureMode mode) {
          p.color.b >= 0.0f && p.color.a >= 0.0f && p.color.a <= 1.0f;
 }
 
-void DrawProgram::Use() const {
-  program_.Use();
-  plainCurrent_ = false;
-  fullStale_ = true;
-  lightStale_ = true;
-  MakeCurrent(false);
+bool DrawProgram::IsLitRgba(const MaterialParams& p, TextureMode mode) {
+  return mode == TextureMode::Rgba && p.lit;
 }
 
-void DrawProgram::MakeCurrent(bool plain) const {
-  if (plain != plainCurrent_) {
-    (plain ? plain_ : program_).Use();
-    plainCurrent_ = plain;
+DrawProgram::Form DrawProgram::FormFor(const MaterialParams& p, TextureMode mode) {
+  if (IsPlain(p, mode)) return Form::Plain;
+  if (IsLitRgba(p, mode)) return Form::Lit;
+  return Form::Full;
+}
+
+void DrawProgram::Use() const {
+  program_.Use();
+  current_ = Form::Full;
+  stale_ = {true, true, true};
+  lightStale_ = {true, true, true};
+  MakeCurrent(Form::Full);
+}
+
+void DrawProgram::MakeCurrent(Form form) const {
+  const auto f = static_cast<size_t>(form);
+  if (form != current_) {
+    (form == Form::Plain ? plain_ : form == Form::Lit ? lit_ : program_).Use();
+    current_ = form;
   }
-  if (plain && plainStale_) {
-    glUniformMatrix4fv(plainU_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
-    glUniformMatrix3fv(plainU_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
-    plainStale_ = false;
+  const FormUniforms u =
+      form == Form::Plain ? FormUniforms{plainU_.mvp, plainU_.normalMatrix}
+      : form == Form::Lit
+          ? FormUniforms{litU_.mvp, litU_.normalMatrix, litU_.lightDirection, litU_.lightColor,
+                         litU_.ambient}
+          : FormUniforms{u_.mvp, u_.normalMatrix, u_.lightDirection, u_.lightColor, u_.ambient};
+  if (stale_[f]) {
+    glUniformMatrix4fv(u.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
+    stale_[f] = false;
   }
-  if (!plain && fullStale_) {
-    glUniformMatrix4fv(u_.mvp, 1, GL_FALSE, glm::value_ptr(mvp_));
-    glUniformMatrix3fv(u_.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix_));
-    fullStale_ = false;
-  }
-  if (!plain && lightStale_) {
-    glUniform3f(u_.lightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
-    glUniform3f(u_.lightColor, lightColor_.x, lightColor_.y, lightColor_.z);
-    glUniform3f(u_.ambient, ambient_.x, ambient_.y, ambient_.z);
-    lightStale_ = false;
+  if (form != Form::Plain && lightStale_[f]) {
+    glUniform3f(u.lightDirection, lightDirection_.x, lightDirection_.y, lightDirection_.z);
+    glUniform3f(u.lightColor, lightColor_.x, lightColor_.y, lightColor_.z);
+    glUniform3f(u.ambient, ambient_.x, ambient_.y, ambient_.z);
+    lightStale_[f] = false;
   }
 }
 
 void DrawProgram::SetMatrices(const Mat4& mvp, const glm::mat3& normalMatrix) const {
   mvp_ = mvp;
   normalMatrix_ = normalMatrix;
-  fullStale_ = plainStale_ = true;
-  MakeCurrent(plainCurrent_);
+  stale_ = {true, true, true};
+  MakeCurrent(current_);
 }
 
 void DrawProgram::SetMvp(const Mat4& mvp) const {
   mvp_ = mvp;
-  fullStale_ = plainStale_ = true;
-  MakeCurrent(plainCurrent_);
+  stale_ = {true, true, true};
+  MakeCurrent(current_);
 }
 
 void DrawProgram::SetLight(const Vec3& direction, const Vec3& color, const Vec3& ambient) const {
   lightDirection_ = direction;
   lightColor_ = color;
   ambient_ = ambient;
-  lightStale_ = true;
-  MakeCurrent(plainCurrent_);
+  lightStale_ = {true, true, true};
+  MakeCurrent(current_);
 }
 
 void DrawProgram::SetMaterial(const MaterialParams& p, unsigned int texture,
                               TextureMode mode) const {
-  const bool plain = IsPlain(p, mode);
-  MakeCurrent(plain);
+  const Form form = FormFor(p, mode);
+  MakeCurrent(form);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
-  if (plain) {
+  if (form == Form::Plain) {
     glUniform4f(plainU_.color, p.color.r, p.color.g, p.color.b, p.color.a);
+    return;
+  }
+  if (form == Form::Lit) {
+    glUniform4f(litU_.color, p.color.r, p.color.g, p.color.b, p.color.a);
+    glUniform3f(litU_.color2, p.color2.r, p.color2.g, p.color2.b);
+    glUniform1f(litU_.alpha, p.alpha);
     return;
   }
   glUniform1i(u_.textureMode, static_cast<int>(mode));

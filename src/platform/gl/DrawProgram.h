@@ -3,8 +3,10 @@
 // coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
 // material's properties map onto them. Plain draws (an unlit RGBA texture times the colours,
 // nothing added, full alpha: most UI) go through a second program that computes only that, the
-// same numbers: a software rasteriser runs every branch of the full one for each pixel.
+// same numbers: a software rasteriser runs every branch of the full one for each pixel. Lit RGBA
+// draws (the stage and its props) get a third that computes only the lighting.
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -51,7 +53,7 @@ class DrawProgram {
   // Needs a current context; false (with `error`) when the shaders do not build. `cache` (may be
   // null) keeps the linked program for the next start.
   bool Init(bool gles, std::string* error, const ProgramCache* cache = nullptr);
-  bool fromCache() const { return program_.fromCache() && plain_.fromCache(); }
+  bool fromCache() const { return program_.fromCache() && plain_.fromCache() && lit_.fromCache(); }
   // Makes the full program current (another user of GL may have changed it).
   void Use() const;
 
@@ -62,12 +64,20 @@ class DrawProgram {
   void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
   // The draw needs nothing the plain program leaves out.
   static bool IsPlain(const MaterialParams& p, TextureMode mode);
+  // A lit draw of an RGBA texture that is not plain: no glyph terms.
+  static bool IsLitRgba(const MaterialParams& p, TextureMode mode);
 
  private:
-  void MakeCurrent(bool plain) const;
+  enum class Form : size_t { Full = 0, Plain = 1, Lit = 2 };
+  struct FormUniforms {
+    int mvp, normalMatrix, lightDirection = -1, lightColor = -1, ambient = -1;
+  };
+  static Form FormFor(const MaterialParams& p, TextureMode mode);
+  void MakeCurrent(Form form) const;
 
   ShaderProgram program_;
   ShaderProgram plain_;
+  ShaderProgram lit_;
   struct {
     int mvp, normalMatrix, texture, textureMode, color, color2, alpha, lit, lightDirection,
         lightColor, ambient, outline;
@@ -75,12 +85,16 @@ class DrawProgram {
   struct {
     int mvp, normalMatrix, color;
   } plainU_{};
+  struct {
+    int mvp, normalMatrix, color, color2, alpha, lightDirection, lightColor, ambient;
+  } litU_{};
   // The matrices and light last set, for the program made current after them.
   mutable Mat4 mvp_{1.0f};
   mutable glm::mat3 normalMatrix_{1.0f};
   mutable Vec3 lightDirection_{0.0f, 0.0f, 1.0f}, lightColor_{0.0f}, ambient_{1.0f};
-  mutable bool plainCurrent_ = false;
-  mutable bool fullStale_ = false, plainStale_ = false, lightStale_ = false;
+  mutable Form current_ = Form::Full;
+  // Per form: its matrices (and light) are older than the last ones set.
+  mutable std::array<bool, 3> stale_{}, lightStale_{};
 };
 
 }  // namespace engine::gl
