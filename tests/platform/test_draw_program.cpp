@@ -1,6 +1,6 @@
-// The draw program's two forms: which draws the plain one may take, and that a draw gets its
-// colours and its matrices whichever form drew the one before it (Mesa's software OpenGL on an
-// offscreen window).
+// The draw program's forms: which draws the plain and the lit one may take, and that a draw gets
+// its colours, its matrices and the light whichever form drew the one before it (Mesa's software
+// OpenGL on an offscreen window).
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +52,31 @@ TEST(DrawProgramPlain, TakesOnlyDrawsWithNothingButTheTextureAndColours) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DrawProgram::IsPlain(c.params, c.mode), c.plain) << c.what;
+  }
+}
+
+TEST(DrawProgramLit, TakesLitTexturedDrawsButNotGlyphsOrUnlitOnes) {
+  struct Case {
+    const char* what;
+    TextureMode mode;
+    bool lit;
+    bool litRgba;
+  };
+  const Case cases[] = {
+      {"a lit mesh", TextureMode::Rgba, true, true},
+      {"an unlit mesh", TextureMode::Rgba, false, false},
+      {"lit glyph coverage", TextureMode::Coverage, true, false},
+      {"a lit outlined glyph", TextureMode::Outlined, true, false},
+  };
+  for (const Case& c : cases) {
+    MaterialParams p;
+    p.lit = c.lit;
+    EXPECT_EQ(DrawProgram::IsLitRgba(p, c.mode), c.litRgba) << c.what;
+    // Alpha, added colour and out-of-range colours stay in the lit form's sums.
+    p.alpha = 0.5f;
+    p.color2 = Color{0.1f, 0.0f, 0.0f, 0.0f};
+    p.color.a = 1.5f;
+    EXPECT_EQ(DrawProgram::IsLitRgba(p, c.mode), c.litRgba) << c.what << ", faded and added";
   }
 }
 
@@ -164,6 +189,51 @@ TEST_F(DrawProgramOnDriver, AnOutlinedGlyphBlendsItsFaceOverItsRimInEitherForm) 
   ExpectNear(Draw(glyph, TextureMode::Outlined), {255, 112, 112}, "unlit outlined again");
   program.SetMvp(engine::Mat4(0.0f));
   ExpectNear(Draw(glyph, TextureMode::Outlined), {0, 0, 0}, "outlined, drawn nowhere");
+}
+
+TEST_F(DrawProgramOnDriver, LitDrawsGetTheLightAndMatricesSetUnderAnyForm) {
+  const engine::Mat4 identity(1.0f);
+  MaterialParams tinted;
+  tinted.color = Color{0.5f, 1.0f, 0.25f, 1.0f};
+  MaterialParams lit = tinted;
+  lit.lit = true;
+  lit.color2 = Color{0.2f, 0.0f, 0.0f, 0.0f};
+  MaterialParams litGlyphs = lit;  // the full program's lighting, for the same numbers
+
+  program.SetMatrices(identity, glm::mat3(1.0f));
+  ExpectNear(Draw(tinted), {50, 60, 50}, "plain");
+  // Set while the plain form is current. The normal (0, 0, 1) faces the light head on:
+  // (50, 60, 50) x (0.2 + 0.3) + (51, 0, 0).
+  program.SetLight({0, 0, -1}, {0.3f, 0.3f, 0.3f}, {0.2f, 0.2f, 0.2f});
+  ExpectNear(Draw(lit), {76, 30, 25}, "lit, facing the light");
+  // A normal turned away leaves the ambient alone: (50, 60, 50) x 0.2 + (51, 0, 0).
+  program.SetMatrices(identity, glm::mat3(-1.0f));
+  ExpectNear(Draw(lit), {61, 12, 10}, "lit, turned away");
+  program.SetMatrices(identity, glm::mat3(1.0f));
+  ExpectNear(Draw(tinted), {50, 60, 50}, "plain between lit draws");
+  ExpectNear(Draw(lit), {76, 30, 25}, "lit again");
+  // Set while the lit form is current, used by it and then by the full one.
+  program.SetLight({0, 0, -1}, {0.6f, 0.6f, 0.6f}, {0.2f, 0.2f, 0.2f});
+  ExpectNear(Draw(lit), {91, 48, 40}, "lit, brighter light");
+  program.SetMaterial(litGlyphs, texture, TextureMode::Coverage);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  unsigned char px[4] = {};
+  glReadPixels(16, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  // Coverage 100 / 255 of white x the colour, lit by 0.8, plus the added red.
+  EXPECT_NEAR(px[0], 51 + 255 * 0.5 * 0.8, 1) << "full form, lit";
+  EXPECT_NEAR(px[1], 255 * 1.0 * 0.8, 1) << "full form, lit";
+  // A lit draw whose alpha the full program would clamp: the lit form clamps it too.
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  MaterialParams faded = lit;
+  faded.color2 = Color::Clear();
+  faded.color.a = 4.0f;
+  faded.alpha = 0.125f;  // 4 x 0.125: half over black
+  ExpectNear(Draw(faded), {20, 24, 20}, "lit, half alpha");
+  faded.alpha = 1.0f;  // clamped to one, not four times the colour
+  ExpectNear(Draw(faded), {40, 48, 40}, "lit, alpha clamped");
+  glDisable(GL_BLEND);
 }
 
 }  // namespace draw_program_test

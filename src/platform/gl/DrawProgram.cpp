@@ -77,6 +77,30 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor * uColor; }
 )";
 
+// The full program's result for a lit RGBA draw (the stage, the props), in the same steps: the
+// glyph branches it leaves out cost a software rasteriser more than the lighting.
+constexpr const char* kLitFragmentShader = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec3 vNormal;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uColor2;
+uniform float uAlpha;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+  vec4 c = texture(uTexture, vUV) * vColor * uColor;
+  float diffuse = max(dot(normalize(vNormal), -uLightDirection), 0.0);
+  c.rgb *= uAmbient + uLightColor * diffuse;
+  c.rgb += uColor2;
+  c.a = clamp(c.a * uAlpha, 0.0, 1.0);
+  fragColor = c;
+}
+)";
+
 // Outlined glyphs alone: the big messages cover a third of the screen, and the software
 // rasteriser runs every branch of the general program for each of their pixels. The same
 // blend of the face over its outline, unlit.
@@ -168,6 +192,7 @@ bool DrawProgram::Init(bool gles, std::string* error, const ProgramCache* cache)
       {kVertexShader, kFragmentShader},
       {kVertexShader, kPlainFragmentShader},
       {kOutlinedVertexShader, kOutlinedFragmentShader},
+      {kVertexShader, kLitFragmentShader},
   }};
   for (int i = 0; i < kForms; ++i) {
     Variant& v = forms_[static_cast<size_t>(i)];
@@ -200,7 +225,8 @@ DrawProgram::Form DrawProgram::FormFor(const MaterialParams& p, TextureMode mode
                      p.color2.g == 0.0f && p.color2.b == 0.0f && p.alpha == 1.0f &&
                      p.color.r >= 0.0f && p.color.g >= 0.0f && p.color.b >= 0.0f &&
                      p.color.a >= 0.0f && p.color.a <= 1.0f;
-  return plain ? Form::Plain : Form::Full;
+  if (plain) return Form::Plain;
+  return mode == TextureMode::Rgba && p.lit ? Form::Lit : Form::Full;
 }
 
 void DrawProgram::Use() const {

@@ -3,8 +3,9 @@
 // coverage mask, "_Color" multiplied, "_Color2" added, "_Alpha"), its uniforms, and how a
 // material's properties map onto them. A software rasteriser runs every branch of a program for
 // each pixel, so the common draws go through lean forms of the same numbers: plain draws (an
-// unlit RGBA texture times the colours, nothing added, full alpha: most UI) and unlit outlined
-// glyphs (the big messages). Which form draws is kept inside.
+// unlit RGBA texture times the colours, nothing added, full alpha: most UI), lit RGBA draws (the
+// stage and its props: the lighting without the glyph terms) and unlit outlined glyphs (the big
+// messages). Which form draws is kept inside.
 
 #include <array>
 #include <memory>
@@ -63,15 +64,19 @@ class DrawProgram {
   // Binds `texture` on unit 0 and the form the draw needs, and sets the material's uniforms.
   void SetMaterial(const MaterialParams& p, unsigned int texture, TextureMode mode) const;
 
-  enum class Form : int { Full = 0, Plain = 1, Outlined = 2 };
+  enum class Form : int { Full = 0, Plain = 1, Outlined = 2, Lit = 3 };
   // The leanest form that computes the same numbers for this draw.
   static Form FormFor(const MaterialParams& p, TextureMode mode);
   static bool IsPlain(const MaterialParams& p, TextureMode mode) {
     return FormFor(p, mode) == Form::Plain;
   }
+  // A lit draw of an RGBA texture that is not plain: no glyph terms.
+  static bool IsLitRgba(const MaterialParams& p, TextureMode mode) {
+    return FormFor(p, mode) == Form::Lit;
+  }
 
  private:
-  static constexpr int kForms = 3;
+  static constexpr int kForms = 4;
   // A form's uniform locations; -1 where it has no such uniform (GL ignores those).
   struct Uniforms {
     int mvp = -1, normalMatrix = -1, textureMode = -1, color = -1, color2 = -1, alpha = -1,
