@@ -192,6 +192,17 @@ TEST(FontLibraryBigSizes, ATextAtRestGetsItsOwnSize) {
   // ...and at its own size once it holds one for two frames.
   EXPECT_EQ(DrawFrame(library, "GO!", 180)->pixelSize(), 180);
   EXPECT_EQ(DrawFrame(library, "GO!", 180)->pixelSize(), 180);
+
+  // Below the big sizes the whole set is baked, and a size change is drawn from one the same.
+  const FontAtlas* first = DrawFrame(library, "+5 XP", 112);
+  ASSERT_EQ(first->pixelSize(), 112);
+  EXPECT_FALSE(first->partial());
+  EXPECT_EQ(DrawFrame(library, "+5 XP", 104), first);
+  const FontAtlas* own = DrawFrame(library, "+5 XP", 104);
+  EXPECT_EQ(own->pixelSize(), 104);
+  EXPECT_FALSE(own->partial());
+  // The nearest larger one, not the big atlases of GO!.s letters.
+  EXPECT_EQ(DrawFrame(library, "+5 XP", 100)->pixelSize(), 104);
 }
 
 TEST(FontLibraryBigSizes, TextsSharingASizeKeepEachOthersLetters) {

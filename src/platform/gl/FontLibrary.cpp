@@ -131,7 +131,7 @@ FontLibrary::~FontLibrary() = default;
 
 const FontAtlas* FontLibrary::Find(bool bold, int pixelSize) {
   for (Entry& e : entries_) {
-    if (e.bold == bold && e.size == pixelSize) {
+    if (e.bold == bold && e.size == pixelSize && !e.atlas->partial()) {
       e.lastUsed = frame_;
       return e.atlas.get();
     }
@@ -148,7 +148,8 @@ const FontAtlas* FontLibrary::Nearest(bool bold, int pixelSize) {
     return std::abs(a.size - pixelSize) > std::abs(b.size - pixelSize);
   };
   for (Entry& e : entries_) {
-    if (e.bold == bold && (!best || worse(*best, e))) best = &e;
+    // A few letters' atlas would draw any other text as '?'.
+    if (e.bold == bold && !e.atlas->partial() && (!best || worse(*best, e))) best = &e;
   }
   if (!best) return nullptr;
   best->lastUsed = frame_;
@@ -208,15 +209,16 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims)
   if (pixelSize > kFullSetMaxPixelSize && rims && !rims->text.empty()) {
     return GetBig(bold, pixelSize, rims->text);
   }
+  // Asked before the lookup: the next frame tells a size change from the first sight by it.
+  const bool changing = pixelSize > kSnappedMinPixelSize && rims && !rims->text.empty() &&
+                        Changing(bold, pixelSize, rims->text);
   if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
-  if (pixelSize > kSnappedMinPixelSize && rims && !rims->text.empty()) {
+  if (changing) {
     letters_.clear();
     DecodeUtf8(rims->text, letters_);
-    if (Changing(bold, pixelSize, rims->text)) {
-      if (Entry* larger = LargerHolding(bold, pixelSize)) {
-        larger->lastUsed = frame_;
-        return larger->atlas.get();
-      }
+    if (Entry* larger = LargerHolding(bold, pixelSize)) {
+      larger->lastUsed = frame_;
+      return larger->atlas.get();
     }
   }
   const std::shared_ptr<FontFace>& face = bold ? bold_ : regular_;
@@ -259,8 +261,9 @@ FontLibrary::Entry* FontLibrary::LargerHolding(bool bold, int pixelSize) {
 
 const FontAtlas* FontLibrary::BakeLettersAt(bool bold, int pixelSize) {
   // The letters already held at this size stay: texts drawn earlier this frame read them.
-  auto old = std::find_if(entries_.begin(), entries_.end(),
-                          [&](const Entry& e) { return e.bold == bold && e.size == pixelSize; });
+  auto old = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.bold == bold && e.size == pixelSize && e.atlas->partial();
+  });
   std::vector<char32_t> letters = letters_;
   if (old != entries_.end()) {
     old->atlas->AppendLetters(letters);
