@@ -11,6 +11,7 @@
 
 #include "cards/CardAtlas.h"
 #include "cards/GameCard.h"
+#include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
