@@ -12,6 +12,7 @@
 #include "cards/CardAtlas.h"
 #include "cards/GameCardsView.h"
 #include "cards/GameCard.h"
+#include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontFace.h"
@@ -119,4 +120,115 @@ TEST(FontFaces, SizesBakedAheadAreTheLibrarysOwn) {
   EXPECT_EQ(library.Get(false, 27), ahead27);
   EXPECT_EQ(library.atlasCount(), 2u);
   EXPECT_EQ(library.Get(false, 27)->pixelSize(), 27);
+}
+
+using engine::gl::FontAtlas;
+using engine::gl::FontLibrary;
+
+namespace font_faces_test {
+
+// One frame of a text drawn at `pixelSize`, as the passes ask for it.
+const FontAtlas* DrawFrame(FontLibrary& library, std::string_view text, int pixelSize) {
+  library.BeginFrame();
+  const FontLibrary::RimWish wish{10.0f, 220.0f, text};
+  return library.Get(true, pixelSize, &wish);
+}
+
+bool Holds(const FontAtlas& atlas, std::u32string_view letters) {
+  for (const char32_t c : letters) {
+    if (!atlas.Has(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace font_faces_test
+
+// A big message that pops (its size changing every frame) is drawn from an atlas already baked;
+// big sizes hold the texts' letters only, and the next pop of the same text bakes nothing.
+TEST(FontLibraryBigSizes, APopIsDrawnFromAtlasesAlreadyBaked) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontLibrary library{FontFaces::Load(regular, FontFace::FindFontFile("DejaVu Sans", true))};
+  ASSERT_TRUE(library.available());
+  using font_faces_test::DrawFrame;
+  // The sizes READY passes through as it grows from 1.07 to twice its size (capped at 256).
+  const int pop[] = {236, 248, 256, 256, 256};
+  for (const int size : pop) ASSERT_NE(DrawFrame(library, "READY", size), nullptr);
+  const size_t afterFirstPop = library.atlasCount();
+  EXPECT_LE(afterFirstPop, 2u);
+  for (const auto& s : library.BakedSizes()) {
+    EXPECT_TRUE(s.bold);
+    EXPECT_GT(s.pixelSize, FontLibrary::kFullSetMaxPixelSize);
+  }
+  // Hidden for a while, then popped again: nothing new is baked, each frame is drawn from an
+  // atlas holding every letter, no smaller than the size asked.
+  for (int i = 0; i < 30; ++i) library.BeginFrame();
+  const auto sizesBefore = library.BakedSizes();
+  const int again[] = {236, 240, 244, 248, 252, 256, 256};
+  for (const int size : again) {
+    const FontAtlas* atlas = DrawFrame(library, "READY", size);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(font_faces_test::Holds(*atlas, U"READY")) << size;
+    EXPECT_GE(atlas->pixelSize(), size);
+  }
+  EXPECT_EQ(library.atlasCount(), afterFirstPop);
+  EXPECT_EQ(library.BakedSizes(), sizesBefore);
+  // A big atlas is no full set: a letter no text asked for is not in it.
+  const FontAtlas* cap = DrawFrame(library, "READY", 256);
+  EXPECT_TRUE(cap->partial());
+  EXPECT_FALSE(cap->Has(U'Z'));
+}
+
+TEST(FontLibraryBigSizes, ATextAtRestGetsItsOwnSize) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontLibrary library{FontFaces::Load(regular, FontFace::FindFontFile("DejaVu Sans", true))};
+  using font_faces_test::DrawFrame;
+  // First seen: its own size at once (a still text is never drawn scaled).
+  EXPECT_EQ(DrawFrame(library, "GO!", 200)->pixelSize(), 200);
+  // Changing size: drawn from a larger atlas while it changes...
+  EXPECT_EQ(DrawFrame(library, "GO!", 212)->pixelSize(), 256);
+  EXPECT_EQ(DrawFrame(library, "GO!", 180)->pixelSize(), 200);
+  // ...and at its own size once it holds one for two frames.
+  EXPECT_EQ(DrawFrame(library, "GO!", 180)->pixelSize(), 180);
+  EXPECT_EQ(DrawFrame(library, "GO!", 180)->pixelSize(), 180);
+
+  // Below the big sizes the whole set is baked, and a size change is drawn from one the same.
+  const FontAtlas* first = DrawFrame(library, "+5 XP", 112);
+  ASSERT_EQ(first->pixelSize(), 112);
+  EXPECT_FALSE(first->partial());
+  EXPECT_EQ(DrawFrame(library, "+5 XP", 104), first);
+  const FontAtlas* own = DrawFrame(library, "+5 XP", 104);
+  EXPECT_EQ(own->pixelSize(), 104);
+  EXPECT_FALSE(own->partial());
+  // The nearest larger one, not the big atlases of GO!.s letters.
+  EXPECT_EQ(DrawFrame(library, "+5 XP", 100)->pixelSize(), 104);
+}
+
+TEST(FontLibraryBigSizes, TextsSharingASizeKeepEachOthersLetters) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontLibrary library{FontFaces::Load(regular, FontFace::FindFontFile("DejaVu Sans", true))};
+  library.BeginFrame();
+  const FontLibrary::RimWish ready{0, 220, "READY"}, go{0, 220, "GO!"};
+  library.Get(true, 200, &ready);
+  const FontAtlas* both = library.Get(true, 200, &go);
+  ASSERT_NE(both, nullptr);
+  EXPECT_TRUE(font_faces_test::Holds(*both, U"READYGO!"));
+  EXPECT_EQ(library.atlasCount(), 1u);
+  // Next frame both find it as it is.
+  library.BeginFrame();
+  EXPECT_EQ(library.Get(true, 200, &ready), both);
+  EXPECT_EQ(library.Get(true, 200, &go), both);
+  // A letter the font lacks draws as '?' and does not bake the size again each frame.
+  const FontLibrary::RimWish odd{0, 220, "A\xe4\xb8\x80"};  // U+4E00
+  const FontAtlas* withOdd = library.Get(true, 200, &odd);
+  library.BeginFrame();
+  EXPECT_EQ(library.Get(true, 200, &odd), withOdd);
+  EXPECT_FALSE(withOdd->Has(U'\u4e00'));
+  // Small sizes still hold the whole set.
+  const FontAtlas* small = library.Get(true, 24, &ready);
+  ASSERT_NE(small, nullptr);
+  EXPECT_FALSE(small->partial());
+  EXPECT_TRUE(small->Has(U'Z'));
 }

@@ -749,15 +749,16 @@ TEST(GlyphRims, ABackgroundBakeMakesTheWishedRimsWithTheAtlas) {
   ASSERT_NE(fonts.Get(true, 40), nullptr);
   fonts.SetBackgroundBakes(true);
   const FontLibrary::RimWish wish{10, 220, "READY"};
-  const FontAtlas* stand_in = fonts.Get(true, 200, &wish);
+  const FontAtlas* stand_in = fonts.Get(true, 120, &wish);
   ASSERT_NE(stand_in, nullptr);
   ASSERT_EQ(stand_in->pixelSize(), 40);
   fonts.FinishBakes();
-  const FontAtlas* atlas = fonts.Get(true, 200, &wish);
+  const FontAtlas* atlas = fonts.Get(true, 120, &wish);
   ASSERT_NE(atlas, nullptr);
-  ASSERT_EQ(atlas->pixelSize(), 200);
-  // 10 units at 200 / 220 pixels a unit: 9.09, so 9 px.
-  GlyphRims& rims = atlas->Rims(9);
+  ASSERT_EQ(atlas->pixelSize(), 120);
+  // 10 units at 120 / 220 pixels a unit: 5.45, so 5 px. (Bigger sizes bake their letters at
+  // once, on the frame's thread.)
+  GlyphRims& rims = atlas->Rims(5);
   int y0 = 0, y1 = 0;
   ASSERT_TRUE(rims.TakeChangedRows(y0, y1)) << "the worker made no rims";
   const int height = rims.height();
@@ -767,9 +768,9 @@ TEST(GlyphRims, ABackgroundBakeMakesTheWishedRimsWithTheAtlas) {
 
   // The same rims made on demand, as a text drawn without background bakes makes them.
   FontLibrary direct;
-  const FontAtlas* same = direct.Get(true, 200);
+  const FontAtlas* same = direct.Get(true, 120);
   ASSERT_NE(same, nullptr);
-  GlyphRims& made = same->Rims(9);
+  GlyphRims& made = same->Rims(5);
   for (const char c : std::string("READY")) {
     SCOPED_TRACE(c);
     const BakedGlyph& face = atlas->Glyph(static_cast<char32_t>(c));

@@ -56,6 +56,14 @@ bool FontAtlas::Has(char32_t codepoint) const {
   return others_.count(codepoint) != 0;
 }
 
+void FontAtlas::AppendLetters(std::vector<char32_t>& out) const {
+  for (size_t c = 0; c < hasLatin_.size(); ++c) {
+    if (hasLatin_[c]) out.push_back(static_cast<char32_t>(c));
+  }
+  for (const auto& [cp, g] : others_) out.push_back(cp);
+  out.insert(out.end(), absent_.begin(), absent_.end());
+}
+
 const BakedGlyph& GlyphRims::Glyph(const BakedGlyph& face) {
   if (face.slot < 0 || static_cast<size_t>(face.slot) >= slots_.size()) return none_;
   Slot& slot = slots_[static_cast<size_t>(face.slot)];

@@ -111,6 +111,18 @@ class FontAtlas final : public GlyphMetricsSource {
   // The glyph for a codepoint; characters the atlas does not hold draw as '?'.
   const BakedGlyph& Glyph(char32_t codepoint) const;
   bool Has(char32_t codepoint) const;
+  // True when baked with a few letters only (FontFace::BakeLetters).
+  bool partial() const { return partial_; }
+  // Whether a text of these letters draws as it should from this atlas: a full set draws every
+  // character it can, a partial one must hold each letter.
+  bool HoldsAll(std::span<const char32_t> letters) const {
+    if (!partial_) return true;
+    return std::all_of(letters.begin(), letters.end(), [this](char32_t c) {
+      return Has(c) || std::find(absent_.begin(), absent_.end(), c) != absent_.end();
+    });
+  }
+  // Appends the characters the atlas holds.
+  void AppendLetters(std::vector<char32_t>& out) const;
 
   float Advance(char32_t codepoint) const override { return Glyph(codepoint).advance; }
   float Kerning(char32_t left, char32_t right) const override;
@@ -151,6 +163,8 @@ class FontAtlas final : public GlyphMetricsSource {
   std::unordered_map<char32_t, BakedGlyph> others_;
   BakedGlyph fallback_;
   int glyphCount_ = 0;
+  bool partial_ = false;
+  std::vector<char32_t> absent_;  // letters a partial bake was asked for that the font lacks
   uint64_t serial_ = 0;
   mutable std::vector<std::unique_ptr<GlyphRims>> rims_;
 };

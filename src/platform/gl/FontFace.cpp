@@ -90,11 +90,6 @@ float FontFace::KerningUnits(char32_t left, char32_t right) const {
 }
 
 std::unique_ptr<FontAtlas> FontFace::Bake(int pixelSize) const {
-  if (pixelSize < 1 || pixelSize > 512) return nullptr;
-  const stbtt_fontinfo& font = info_->font;
-  const float scale = stbtt_ScaleForMappingEmToPixels(&font, static_cast<float>(pixelSize));
-  auto atlas = std::unique_ptr<FontAtlas>(new FontAtlas(shared_from_this(), pixelSize, scale));
-
   std::vector<int> codepoints;
   for (int c = 32; c < 127; ++c) codepoints.push_back(c);
   for (int c = 160; c < 256; ++c) codepoints.push_back(c);
@@ -103,8 +98,35 @@ std::unique_ptr<FontAtlas> FontFace::Bake(int pixelSize) const {
       codepoints.push_back(c);
     }
   }
+  return BakeCodepoints(pixelSize, std::move(codepoints), false);
+}
+
+std::unique_ptr<FontAtlas> FontFace::BakeLetters(int pixelSize,
+                                                 std::span<const char32_t> letters) const {
+  std::vector<int> codepoints{'?'};
+  for (const char32_t c : letters) {
+    if (c > 0x10FFFF) continue;
+    codepoints.push_back(static_cast<int>(c));
+  }
+  std::sort(codepoints.begin(), codepoints.end());
+  codepoints.erase(std::unique(codepoints.begin(), codepoints.end()), codepoints.end());
+  return BakeCodepoints(pixelSize, std::move(codepoints), true);
+}
+
+std::unique_ptr<FontAtlas> FontFace::BakeCodepoints(int pixelSize, std::vector<int> codepoints,
+                                                    bool partial) const {
+  if (pixelSize < 1 || pixelSize > 512) return nullptr;
+  const stbtt_fontinfo& font = info_->font;
+  const float scale = stbtt_ScaleForMappingEmToPixels(&font, static_cast<float>(pixelSize));
+  auto atlas = std::unique_ptr<FontAtlas>(new FontAtlas(shared_from_this(), pixelSize, scale));
+  atlas->partial_ = partial;
   // Only what the font really has: a missing glyph falls back to '?' instead of a box.
-  std::erase_if(codepoints, [&](int c) { return stbtt_FindGlyphIndex(&font, c) == 0; });
+  std::erase_if(codepoints, [&](int c) {
+    if (stbtt_FindGlyphIndex(&font, c) != 0) return false;
+    // Asked and not in the font: held as '?', so the atlas is not baked again for it.
+    if (partial) atlas->absent_.push_back(static_cast<char32_t>(c));
+    return true;
+  });
   if (codepoints.empty()) return nullptr;
 
   int ascent = 0, descent = 0, lineGap = 0;

@@ -131,7 +131,7 @@ FontLibrary::~FontLibrary() = default;
 
 const FontAtlas* FontLibrary::Find(bool bold, int pixelSize) {
   for (Entry& e : entries_) {
-    if (e.bold == bold && e.size == pixelSize) {
+    if (e.bold == bold && e.size == pixelSize && !e.atlas->partial()) {
       e.lastUsed = frame_;
       return e.atlas.get();
     }
@@ -148,7 +148,8 @@ const FontAtlas* FontLibrary::Nearest(bool bold, int pixelSize) {
     return std::abs(a.size - pixelSize) > std::abs(b.size - pixelSize);
   };
   for (Entry& e : entries_) {
-    if (e.bold == bold && (!best || worse(*best, e))) best = &e;
+    // A few letters' atlas would draw any other text as '?'.
+    if (e.bold == bold && !e.atlas->partial() && (!best || worse(*best, e))) best = &e;
   }
   if (!best) return nullptr;
   best->lastUsed = frame_;
@@ -189,6 +190,9 @@ void FontLibrary::TakeBake(bool wait) {
 
 void FontLibrary::BeginFrame() {
   ++frame_;
+  retired_.clear();
+  askedBefore_.swap(asked_);
+  asked_.clear();
   TakeBake(false);
 }
 
@@ -202,7 +206,21 @@ void FontLibrary::FinishBakes() { TakeBake(true); }
 const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims) {
   if (!regular_) return nullptr;
   pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+  if (pixelSize > kFullSetMaxPixelSize && rims && !rims->text.empty()) {
+    return GetBig(bold, pixelSize, rims->text);
+  }
+  // Asked before the lookup: the next frame tells a size change from the first sight by it.
+  const bool changing = pixelSize > kSnappedMinPixelSize && rims && !rims->text.empty() &&
+                        Changing(bold, pixelSize, rims->text);
   if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
+  if (changing) {
+    letters_.clear();
+    DecodeUtf8(rims->text, letters_);
+    if (Entry* larger = LargerHolding(bold, pixelSize)) {
+      larger->lastUsed = frame_;
+      return larger->atlas.get();
+    }
+  }
   const std::shared_ptr<FontFace>& face = bold ? bold_ : regular_;
   if (background_) {
     if (const FontAtlas* stand_in = Nearest(bold, pixelSize)) {
@@ -228,6 +246,62 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims)
     }
   }
   return Keep(bold, pixelSize, face->Bake(pixelSize));
+}
+
+FontLibrary::Entry* FontLibrary::LargerHolding(bool bold, int pixelSize) {
+  Entry* best = nullptr;
+  for (Entry& e : entries_) {
+    // Past twice the size, drawn down without mipmaps, the glyphs would shimmer.
+    if (e.bold != bold || e.size <= pixelSize || e.size > 2 * pixelSize) continue;
+    if (!e.atlas->HoldsAll(letters_)) continue;
+    if (!best || e.size < best->size) best = &e;
+  }
+  return best;
+}
+
+const FontAtlas* FontLibrary::BakeLettersAt(bool bold, int pixelSize) {
+  // The letters already held at this size stay: texts drawn earlier this frame read them.
+  auto old = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return e.bold == bold && e.size == pixelSize && e.atlas->partial();
+  });
+  std::vector<char32_t> letters = letters_;
+  if (old != entries_.end()) {
+    old->atlas->AppendLetters(letters);
+    evicted_.push_back(old->atlas->serial());
+    old->atlas->ForEachRimSerial([this](uint64_t serial) { evicted_.push_back(serial); });
+    old->atlas->TakeRetiredRimSerials(evicted_);
+    retired_.push_back(std::move(old->atlas));
+    entries_.erase(old);
+  }
+  const std::shared_ptr<FontFace>& face = bold ? bold_ : regular_;
+  return Keep(bold, pixelSize, face->BakeLetters(pixelSize, letters));
+}
+
+bool FontLibrary::Changing(bool bold, int pixelSize, std::string_view text) {
+  const Ask ask{bold, pixelSize, std::hash<std::string_view>{}(text)};
+  if (std::find(asked_.begin(), asked_.end(), ask) == asked_.end()) asked_.push_back(ask);
+  if (std::find(askedBefore_.begin(), askedBefore_.end(), ask) != askedBefore_.end()) return false;
+  return std::any_of(askedBefore_.begin(), askedBefore_.end(), [&ask](const Ask& a) {
+    return a.bold == ask.bold && a.letters == ask.letters;
+  });
+}
+
+const FontAtlas* FontLibrary::GetBig(bool bold, int pixelSize, std::string_view text) {
+  letters_.clear();
+  DecodeUtf8(text, letters_);
+  const bool changing = Changing(bold, pixelSize, text);
+  for (Entry& e : entries_) {
+    if (e.bold == bold && e.size == pixelSize && e.atlas->HoldsAll(letters_)) {
+      e.lastUsed = frame_;
+      return e.atlas.get();
+    }
+  }
+  if (!changing) return BakeLettersAt(bold, pixelSize);
+  if (Entry* larger = LargerHolding(bold, pixelSize)) {
+    larger->lastUsed = frame_;
+    return larger->atlas.get();
+  }
+  return BakeLettersAt(bold, kMaxPixelSize);
 }
 
 void FontLibrary::TakeEvicted(std::vector<uint64_t>& out) {

@@ -61,6 +61,12 @@ class FontLibrary {
   static constexpr int kMinPixelSize = 4;
   static constexpr int kMaxPixelSize = 256;
   static constexpr size_t kMaxAtlases = 48;
+  // Above this size an atlas holds the letters of the texts drawn at it, not the whole set: a
+  // few glyphs bake in a millisecond or two where the set took tens.
+  static constexpr int kFullSetMaxPixelSize = 128;
+  // Sizes above it are snapped (AtlasPixelSize), so a text that scales asks for a new one
+  // every few frames.
+  static constexpr int kSnappedMinPixelSize = 48;
 
   // Finds the fonts; `regularPath`/`boldPath` override the lookup (tests). A missing bold font
   // falls back to the regular one.
@@ -83,6 +89,11 @@ class FontLibrary {
     std::string_view text;
   };
   // The atlas for a font at a pixel size (clamped to the supported range); null without fonts.
+  // A text (`rims->text`) whose size changes from the last frame is drawn from the nearest
+  // larger atlas holding its letters (up to twice its size), scaled down, and bakes nothing;
+  // at a big size with none, its letters are baked at the largest size, so the rest of the
+  // change is drawn from it. A text at rest (first seen, or the same size two frames running)
+  // gets its own size.
   // The pointer stays valid until a later Get evicts it (at most kMaxAtlases are kept, and the
   // ones used since the last BeginFrame are never evicted). A background bake also makes the
   // rims of `rims`, so the frame that first draws the new size makes none.
@@ -113,7 +124,18 @@ class FontLibrary {
     int size = 0;
     std::future<std::unique_ptr<FontAtlas>> result;
   };
+  struct Ask {
+    bool bold = false;
+    int size = 0;
+    size_t letters = 0;  // hash of the text
+    bool operator==(const Ask&) const = default;
+  };
   const FontAtlas* Find(bool bold, int pixelSize);
+  const FontAtlas* GetBig(bool bold, int pixelSize, std::string_view text);
+  // Records the ask; true when the same text was asked at another size last frame, not this.
+  bool Changing(bool bold, int pixelSize, std::string_view text);
+  Entry* LargerHolding(bool bold, int pixelSize);
+  const FontAtlas* BakeLettersAt(bool bold, int pixelSize);
   const FontAtlas* Nearest(bool bold, int pixelSize);
   const FontAtlas* Keep(bool bold, int pixelSize, std::unique_ptr<FontAtlas> atlas);
   void TakeBake(bool wait);
@@ -123,6 +145,11 @@ class FontLibrary {
   bool background_ = false;
   std::vector<uint64_t> evicted_;
   uint64_t frame_ = 1;
+  std::vector<Ask> asked_, askedBefore_;  // big sizes asked this frame and the last
+  std::vector<char32_t> letters_;         // scratch of GetBig
+  // Atlases re-baked with more letters this frame: quads laid out from them earlier still
+  // read their glyphs until the frame ends.
+  std::vector<std::unique_ptr<FontAtlas>> retired_;
   std::string error_;
 };
 
