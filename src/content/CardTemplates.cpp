@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cards/CardAtlas.h"
+#include "cards/GameCardsView.h"
 #include "cards/GameCard.h"
 #include "catalogue/RoomsManager.h"
 #include "content/ProceduralArt.h"
