@@ -14,14 +14,38 @@ namespace tb::content {
 
 void TemplateMotion::OnEnable() {
   _Time = 0.0f;
+  onEngineClock_ = false;
   appliedAlpha_ = -1.0f;
   // The pose is a function of the time alone, so unseen frames skip it.
   if (engine::Engine::Current().drawing()) Apply(0.0f);
 }
 
+void TemplateMotion::OnDisable() {
+  // The clock stops while switched off.
+  _Time = time();
+  onEngineClock_ = false;
+}
+
 void TemplateMotion::Update() {
-  _Time += engine::Time::deltaTime();
-  if (engine::Engine::Current().drawing()) Apply(_Time);
+  engine::Engine& e = engine::Engine::Current();
+  if (onEngineClock_) {
+    _Time = static_cast<float>(e.time() - clockBase_);
+    onEngineClock_ = false;
+  } else {
+    _Time += engine::Time::deltaTime();
+  }
+  if (e.drawing()) {
+    Apply(_Time);
+  } else {
+    clockBase_ = e.time() - static_cast<double>(_Time);
+    onEngineClock_ = true;
+    SleepUntilDrawn();
+  }
+}
+
+float TemplateMotion::time() const {
+  const engine::Engine* e = onEngineClock_ ? engine::Engine::TryCurrent() : nullptr;
+  return e ? static_cast<float>(e->time() - clockBase_) : _Time;
 }
 
 void TemplateMotion::Prepare() {

@@ -32,7 +32,7 @@ class TemplateMotion : public engine::Behaviour {
   float FadeStart = -1.0f, FadeEnd = -1.0f;     // alpha 1 -> 0 between these times
   float FadeInTime = 0.0f;                      // alpha 0 -> 1 over this time
 
-  float time() const { return _Time; }
+  float time() const;
   // Applies the pose of time t (tests, and the first frame).
   void Apply(float t);
   // Finds what it fades and gives the renderers their own materials, as its first fade does: an
@@ -41,10 +41,15 @@ class TemplateMotion : public engine::Behaviour {
 
  protected:
   void OnEnable() override;
+  void OnDisable() override;
   void Update() override;
 
  private:
   float _Time = 0.0f;
+  // While frames go undrawn the clock is the engine's time less this (set in the last Update),
+  // so those frames need no Update at all.
+  double clockBase_ = 0.0;
+  bool onEngineClock_ = false;
   // The alpha last given to the renderers and texts (negative: none yet since enabled), so the
   // long stretches of an unchanging alpha cost no walk of the children.
   float appliedAlpha_ = -1.0f;

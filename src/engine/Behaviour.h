@@ -55,6 +55,9 @@ class Behaviour : public Component {
   virtual void LateUpdate() { skipLateUpdate_ = true; }
   // Once per fixed step (0.02 s of scaled time; none while timeScale is 0).
   virtual void FixedUpdate() { skipFixedUpdate_ = true; }
+  // Called from Update: no more Update calls while frames are not drawn, until the behaviour is
+  // enabled or activated again, or the first drawn frame. For work only a drawn frame needs.
+  void SleepUntilDrawn() { sleepUntilDrawn_ = true; }
   // When the object is being destroyed (end of frame, or scene unload).
   virtual void OnDestroy() {}
   // First contact of this object's collider with another (both objects get the call).
@@ -75,6 +78,8 @@ class Behaviour : public Component {
   bool skipUpdate_ = false;
   bool skipLateUpdate_ = false;
   bool skipFixedUpdate_ = false;
+  bool sleepUntilDrawn_ = false;        // asked during this Update
+  bool sleepingUntilDrawn_ = false;     // out of the Update walk until a drawn frame
   size_t hookIndex_[4] = {0, 0, 0, 0};  // position in each of the engine's hook lists
 };
 

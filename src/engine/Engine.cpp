@@ -176,6 +176,16 @@ void Engine::RunStarts() {
 void Engine::RunUpdates() {
   HookList& hook = hooks_[kUpdateHook];
   const size_t n = hook.items.size();  // those added during Update start next frame
+  if (drawing_ && undrawnSleepers_) {
+    // Back in their own places: the walk keeps creation order and skips those unable to run.
+    for (size_t i = 0; i < n; ++i) {
+      if (hook.items[i] && hook.items[i]->sleepingUntilDrawn_) {
+        hook.items[i]->sleepingUntilDrawn_ = false;
+        hook.SetLive(i);
+      }
+    }
+    undrawnSleepers_ = false;
+  }
   for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
     Behaviour* b = hook.items[i];
     if (!b || !Runnable(b)) {
@@ -184,7 +194,17 @@ void Engine::RunUpdates() {
     }
     if (!b->started_) continue;
     b->Update();
-    if (hook.items[i] == b && b->skipUpdate_) DropFromHook(kUpdateHook, b);
+    if (hook.items[i] != b) continue;
+    if (b->skipUpdate_) {
+      DropFromHook(kUpdateHook, b);
+    } else if (b->sleepUntilDrawn_) {
+      b->sleepUntilDrawn_ = false;
+      if (!drawing_) {
+        b->sleepingUntilDrawn_ = true;
+        hook.ClearLive(i);
+        undrawnSleepers_ = true;
+      }
+    }
   }
 }
 
@@ -224,6 +244,7 @@ void Engine::DropFromHook(Hook hook, Behaviour* b) {
 }
 
 void Engine::MarkLive(Behaviour* b) {
+  b->sleepingUntilDrawn_ = false;
   for (int h = 0; h < kHookCount; ++h) {
     HookList& list = hooks_[h];
     const size_t i = b->hookIndex_[h];

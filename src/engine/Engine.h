@@ -230,6 +230,8 @@ class Engine {
 
   float headlessFrameTime_ = 1.0f / 60.0f;
   bool drawing_ = true;
+  // Some behaviour left the Update walk until a drawn frame (SleepUntilDrawn).
+  bool undrawnSleepers_ = false;
   Vec2 headlessScreen_{1280.0f, 720.0f};
   float deltaTime_ = 0;
   float unscaledDeltaTime_ = 0;

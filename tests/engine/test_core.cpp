@@ -567,4 +567,58 @@ TEST_F(CoreTest, FindObjectOfTypeSearchesLoadedScenes) {
   EXPECT_EQ(FindObjectOfType<Recorder>(true), r);
 }
 
+// Counts its Updates and, in an undrawn frame, asks for none until a drawn one.
+class DrawnOnly : public Behaviour {
+ public:
+  int updates = 0;
+  std::string tag;
+
+ protected:
+  void Update() override {
+    ++updates;
+    Trace(tag);
+    if (!Engine::Current().drawing()) SleepUntilDrawn();
+  }
+};
+
+TEST(EngineFrame, ABehaviourSleepingUntilDrawnWakesWhenEnabledOrDrawnAndKeepsItsPlace) {
+  Engine engine;
+  std::vector<std::string> trace;
+  g_trace = &trace;
+  engine.SetDrawing(false);
+  auto* a = GameObject::Create("a")->AddComponent<DrawnOnly>();
+  a->tag = "a";
+  auto* b = GameObject::Create("b")->AddComponent<DrawnOnly>();
+  b->tag = "b";
+  engine.RunFrames(5);
+  EXPECT_EQ(a->updates, 1);
+  EXPECT_EQ(b->updates, 1);
+
+  b->SetEnabled(false);
+  b->SetEnabled(true);
+  engine.RunFrames(3);
+  EXPECT_EQ(a->updates, 1);
+  EXPECT_EQ(b->updates, 2) << "enabled again: one Update, then asleep again";
+
+  a->gameObject().SetActive(false);
+  a->gameObject().SetActive(true);
+  engine.RunFrames(1);
+  EXPECT_EQ(a->updates, 2);
+
+  trace.clear();
+  engine.SetDrawing(true);
+  engine.RunFrames(2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a", "b", "a", "b"})) << "creation order";
+
+  // Asleep and switched off: a drawn frame does not run it.
+  engine.SetDrawing(false);
+  engine.RunFrames(1);
+  b->SetEnabled(false);
+  engine.SetDrawing(true);
+  trace.clear();
+  engine.RunFrames(2);
+  EXPECT_EQ(trace, (std::vector<std::string>{"a", "a"}));
+  g_trace = nullptr;
+}
+
 }  // namespace

@@ -98,5 +98,28 @@ TEST(TemplateMotionDrawing, APreparedEffectPlaysAsAnUnpreparedOne) {
   EXPECT_NEAR(ready.renderer->material().GetFloat("_Alpha"), 0.5f, 1e-3f);
 }
 
+// Unseen, its clock still runs only while it is switched on, and restarts when switched on.
+TEST(TemplateMotionDrawing, UnseenClockStopsWhileSwitchedOffAndRestartsWhenOn) {
+  engine::Engine engine;
+  engine.SetDrawing(false);
+  Effect e = MakeEffect();
+  engine.RunFrames(60);  // 1 s
+  EXPECT_NEAR(e.motion->time(), 1.0f, 1e-3f);
+  e.motion->SetEnabled(false);
+  engine.RunFrames(60);
+  EXPECT_NEAR(e.motion->time(), 1.0f, 1e-3f) << "stopped while off";
+  e.motion->SetEnabled(true);
+  EXPECT_FLOAT_EQ(e.motion->time(), 0.0f);
+  engine.RunFrames(30);
+  EXPECT_NEAR(e.motion->time(), 0.5f, 1e-3f);
+  engine.SetDrawing(true);
+  engine.RunFrames(30);  // 1 s: grown to full size, spun a quarter turn
+  EXPECT_NEAR(e.motion->time(), 1.0f, 1e-3f);
+  EXPECT_NEAR(e.part->transform().localScale().x, 2.0f, 1e-4f);
+  const engine::Vec3 x = e.part->transform().localRotation() * engine::Vec3(1, 0, 0);
+  EXPECT_NEAR(x.x, 0.0f, 1e-3f);
+  EXPECT_NEAR(x.y, 1.0f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace tb
