@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "cards/CardAtlas.h"
-#include "cards/GameCardsView.h"
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
