@@ -12,13 +12,13 @@
 namespace tb {
 namespace {
 
-eRoom RoomValue(int v) { return static_cast<eRoom>(v); }
-ePowerup PowerupValue(int v) { return static_cast<ePowerup>(v); }
+eRoom EdgeRoom(int v) { return static_cast<eRoom>(v); }
+ePowerup EdgePowerup(int v) { return static_cast<ePowerup>(v); }
 
 TEST(CatalogueLookupEdges, RoomsWithoutATable) {
   for (int v : {-1, 16, 1000, INT_MIN}) {
     SCOPED_TRACE(v);
-    const eRoom room = RoomValue(v);
+    const eRoom room = EdgeRoom(v);
     EXPECT_EQ(BingoRewardManager::GetBlackoutReward(room, 3), 0);
     EXPECT_EQ(BingoRewardManager::GetMegaBlackoutReward(room, 3), 0);
     EXPECT_EQ(BingoRewardManager::GetUltraBlackoutReward(room, 3), 0);
@@ -73,7 +73,7 @@ TEST(CatalogueLookupEdges, PowerupValuesWithoutARow) {
   data.SetOption("usedpowerups", -1);  // every bit set
   for (int v : {0, 33, -1, 64, INT_MAX}) {
     SCOPED_TRACE(v);
-    const ePowerup powerup = PowerupValue(v);
+    const ePowerup powerup = EdgePowerup(v);
     EXPECT_EQ(PowerupsManager::GetPowerupInfo(powerup), nullptr);
     EXPECT_FALSE(PowerupsManager::GetPowerupName(powerup).has_value());
     EXPECT_FALSE(PowerupsManager::GetPowerupDescription(powerup).has_value());
