@@ -81,6 +81,34 @@ TEST(PurchasingCatalogue, EveryProductRow) {
   EXPECT_EQ(Purchasing::GetProductIndex("com.vuvuvuraradarer.tvq.coins7"), -1);
 }
 
+// What the failed-purchase dialog says for each reason the store gives; a duplicate transaction
+// leaves the message of the failure before it.
+TEST(PurchasingCatalogue, FailureMessageByStoreReason) {
+  using R = engine::StoreSdk::PurchaseFailureReason;
+  struct Case {
+    R reason;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R::PurchasingUnavailable, "purchasing unavailable"},
+      {R::ExistingPurchasePending, "existing purchase pending"},
+      {R::ProductUnavailable, "product unavailable"},
+      {R::SignatureInvalid, "signature invalid"},
+      {R::UserCancelled, "user cancelled"},
+      {R::PaymentDeclined, "payment declined"},
+      {R::DuplicateTransaction, "payment declined"},
+      {R::Unknown, "unknown error"},
+      {R::DuplicateTransaction, "unknown error"},
+  };
+  Purchasing p;
+  engine::StoreSdk::Product product;
+  product.id = "com.vuvuvuraradarer.tvq.elite3";
+  for (const Case& c : cases) {
+    p.OnPurchaseFailed(product, c.reason);
+    EXPECT_EQ(p.FailedPurchaseMessage(), c.message) << static_cast<int>(c.reason);
+  }
+}
+
 TEST(PurchasingSimulation, SucceedsOrFailsAtOnceAndSubscriptionsAreOneShot) {
   engine::Engine engine;
   Purchasing p;
