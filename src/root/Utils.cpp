@@ -1,6 +1,7 @@
 #include "root/Utils.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/Behaviour.h"
 #include "engine/Camera.h"
@@ -14,7 +15,12 @@ std::string TwoDigits(long v) { return (v < 10 ? "0" : "") + std::to_string(v); 
 }  // namespace
 
 std::string Utils::TimeToHMSString(float seconds, bool postfix) {
-  const long total = seconds > 0 ? static_cast<long>(seconds) : 0;
+  // Negative and NaN read as 0; a time past the range of long (infinity too) as its top, since
+  // converting such a float is undefined.
+  constexpr float kTop = static_cast<float>(std::numeric_limits<long>::max());
+  const long total = !(seconds > 0)    ? 0
+                     : seconds >= kTop ? std::numeric_limits<long>::max()
+                                       : static_cast<long>(seconds);
   const long h = total / 3600;
   const long m = (total / 60) % 60;
   const long s = total % 60;

@@ -2,6 +2,7 @@
 // sound switches, and the shared utilities.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -303,7 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HmsCase{3725, false, "01:02:05"}, HmsCase{3725, true, "01 HRS 02 MIN 05 SEC"},
                       HmsCase{36000, false, "10:00:00"}, HmsCase{35999, false, "09:59:59"},
                       HmsCase{59, true, "00 HRS 00 MIN 59 SEC"}, HmsCase{59.9f, false, "00:00:59"},
-                      HmsCase{0, false, "00:00:00"}));
+                      HmsCase{0, false, "00:00:00"}, HmsCase{-5, true, "00 HRS 00 MIN 00 SEC"},
+                      HmsCase{std::numeric_limits<float>::quiet_NaN(), false, "00:00:00"},
+                      HmsCase{1e30f, false, "2562047788015215:30:07"},
+                      HmsCase{std::numeric_limits<float>::infinity(), false,
+                              "2562047788015215:30:07"}));
 
 TEST(AssetManagementTest, BuiltInStagesAreTheSixEarlyRooms) {
   for (int r = 0; r < 16; ++r) {

@@ -40,6 +40,75 @@ TEST(PurchasingCatalogue, LookupsAndInitialPrices) {
   EXPECT_EQ(p.GetProductPrice(12), "");
 }
 
+// Every pack: its store id, what it grants and the price shown until the store answers.
+TEST(PurchasingCatalogue, EveryProductRow) {
+  struct Row {
+    Purchasing::eProduct product;
+    int index;
+    const char* id;
+    int reward;
+    const char* price;
+  };
+  using E = Purchasing::eProduct;
+  const Row rows[] = {
+      {E::Credits1, 0, "com.vuvuvuraradarer.tvq.coins1", 30, "$0.98"},
+      {E::Credits2, 1, "com.vuvuvuraradarer.tvq.coins2", 90, "$2.99"},
+      {E::Credits3, 2, "com.vuvuvuraradarer.tvq.coins3", 150, "$4.99"},
+      {E::Credits4, 3, "com.vuvuvuraradarer.tvq.coins4", 660, "$19.99"},
+      {E::Credits5, 4, "com.vuvuvuraradarer.tvq.coins5", 1700, "$49.99"},
+      {E::Credits6, 5, "com.vuvuvuraradarer.tvq.coins6", 3500, "$99.99"},
+      {E::Elites1, 6, "com.vuvuvuraradarer.tvq.elite1", 5, "$0.99"},
+      {E::Elites2, 7, "com.vuvuvuraradarer.tvq.elite2", 12, "$1.99"},
+      {E::Elites3, 8, "com.vuvuvuraradarer.tvq.elite3", 20, "$2.99"},
+      {E::Elites4, 9, "com.vuvuvuraradarer.tvq.elite4", 40, "$4.99"},
+      {E::Elites5, 10, "com.vuvuvuraradarer.tvq.elite5", 90, "$9.99"},
+      {E::Elites6, 11, "com.vuvuvuraradarer.tvq.elite6", 200, "$19.99"},
+  };
+  Purchasing p;
+  ASSERT_EQ(Purchasing::Products.size(), std::size(rows));
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.id);
+    EXPECT_EQ(static_cast<int>(r.product), r.index);
+    const auto& info = Purchasing::Products[static_cast<size_t>(r.index)];
+    EXPECT_EQ(info.ProductID, r.id);
+    EXPECT_EQ(info.Reward, r.reward);
+    EXPECT_EQ(Purchasing::GetReward(r.id), r.reward);
+    EXPECT_EQ(Purchasing::GetProductIndex(r.id), r.index);
+    EXPECT_EQ(p.GetProductPrice(r.index), r.price);
+  }
+  EXPECT_EQ(p.GetProductPrice(-1), "");
+  EXPECT_EQ(Purchasing::GetReward(""), -1);
+  EXPECT_EQ(Purchasing::GetProductIndex("com.vuvuvuraradarer.tvq.coins7"), -1);
+}
+
+// What the failed-purchase dialog says for each reason the store gives; a duplicate transaction
+// leaves the message of the failure before it.
+TEST(PurchasingCatalogue, FailureMessageByStoreReason) {
+  using R = engine::StoreSdk::PurchaseFailureReason;
+  struct Case {
+    R reason;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R::PurchasingUnavailable, "purchasing unavailable"},
+      {R::ExistingPurchasePending, "existing purchase pending"},
+      {R::ProductUnavailable, "product unavailable"},
+      {R::SignatureInvalid, "signature invalid"},
+      {R::UserCancelled, "user cancelled"},
+      {R::PaymentDeclined, "payment declined"},
+      {R::DuplicateTransaction, "payment declined"},
+      {R::Unknown, "unknown error"},
+      {R::DuplicateTransaction, "unknown error"},
+  };
+  Purchasing p;
+  engine::StoreSdk::Product product;
+  product.id = "com.vuvuvuraradarer.tvq.elite3";
+  for (const Case& c : cases) {
+    p.OnPurchaseFailed(product, c.reason);
+    EXPECT_EQ(p.FailedPurchaseMessage(), c.message) << static_cast<int>(c.reason);
+  }
+}
+
 TEST(PurchasingSimulation, SucceedsOrFailsAtOnceAndSubscriptionsAreOneShot) {
   engine::Engine engine;
   Purchasing p;

@@ -34,6 +34,31 @@ TEST_F(AudioManagerTest, StartsWithReservedAndFreeChannels) {
   EXPECT_EQ(AudioManager::SFX_INGAME_MUSIC4C, 143);
 }
 
+TEST_F(AudioManagerTest, EveryRoomHasItsOwnMusic) {
+  using A = AudioManager;
+  struct Case {
+    int room;
+    int music;
+  };
+  // Rooms in value order, then the count marker.
+  const Case cases[] = {
+      {0, A::SFX_INGAME_MUSIC1},  {1, A::SFX_INGAME_MUSIC2},   {2, A::SFX_INGAME_MUSIC3},
+      {3, A::SFX_INGAME_MUSIC3B}, {4, A::SFX_INGAME_MUSIC4},   {5, A::SFX_INGAME_MUSIC4B},
+      {6, A::SFX_INGAME_MUSIC4C}, {7, A::SFX_INGAME_MUSIC1},   {8, A::SFX_INGAME_MUSIC5},
+      {9, A::SFX_INGAME_MUSIC1},  {10, A::SFX_INGAME_MUSIC6B}, {11, A::SFX_INGAME_MUSIC1},
+      {12, A::SFX_INGAME_MUSIC8}, {13, A::SFX_INGAME_MUSIC9},  {14, A::SFX_INGAME_MUSIC1},
+      {15, A::SFX_INGAME_MUSIC1}, {16, A::SFX_INGAME_MUSIC1},
+  };
+  ASSERT_EQ(audio->GetMusicByRoom().size(), std::size(cases));
+  for (const Case& c : cases) {
+    EXPECT_EQ(audio->GetMusicByRoom()[static_cast<size_t>(c.room)], c.music) << c.room;
+    EXPECT_EQ(audio->GetMusicForStage(static_cast<eRoom>(c.room)), c.music) << c.room;
+  }
+  // A value past the table plays the first room's music rather than reading beyond it.
+  EXPECT_EQ(audio->GetMusicForStage(static_cast<eRoom>(17)), A::SFX_INGAME_MUSIC1);
+  EXPECT_EQ(audio->GetMusicForStage(static_cast<eRoom>(-1)), A::SFX_INGAME_MUSIC1);
+}
+
 TEST_F(AudioManagerTest, SoundSwitchOffSilencesEffectsButNotVoices) {
   root->GameData().AudioOn = false;
   root->PushSoundSwitches();

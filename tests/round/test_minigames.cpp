@@ -65,6 +65,30 @@ TEST(GoldMineCarts, NameGivesIndexAndRunningSound) {
   }
 }
 
+// Where the five coins of a tipped cart sit in its bucket, and how they lie.
+TEST(GoldMineCarts, SpilledCoinPlacements) {
+  struct Coin {
+    Vec3 position;
+    Vec3 euler;
+  };
+  const Coin coins[] = {
+      {{9.4f, 0.1f, -19.6f}, {34.0f, 88.0f, -2.0f}},
+      {{6.0f, 1.0f, 8.0f}, {47.0f, 88.0f, -2.6f}},
+      {{-6.1f, -0.1f, -21.4f}, {-80.0f, 364.0f, -245.0f}},
+      {{-3.1f, -4.1f, 24.5f}, {-47.0f, 175.0f, -37.0f}},
+      {{-11.0f, 2.0f, 3.0f}, {-24.0f, 91.0f, -2.0f}},
+  };
+  ASSERT_EQ(GoldMineController::CoinPositions.size(), std::size(coins));
+  ASSERT_EQ(GoldMineController::CoinOrientations.size(), std::size(coins));
+  for (size_t k = 0; k < std::size(coins); ++k) {
+    SCOPED_TRACE(k);
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_FLOAT_EQ(GoldMineController::CoinPositions[k][axis], coins[k].position[axis]);
+      EXPECT_FLOAT_EQ(GoldMineController::CoinOrientations[k][axis], coins[k].euler[axis]);
+    }
+  }
+}
+
 TEST(GoldMineCarts, FindChildDeepTakesTheFirstMatchDepthFirst) {
   engine::Engine engine;
   GameObject* root = GameObject::Create("Bucket");

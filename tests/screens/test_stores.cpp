@@ -356,3 +356,25 @@ TEST_F(StoreTest, PowerupTilesShowOwnedCountsAndComingSoon) {
 }
 
 }  // namespace
+
+namespace {
+
+// The packs the store panels offer, by slot 0..5.
+TEST(InventoryPackTables, AmountsAndCosts) {
+  const std::array<int32_t, 6> credits = {30, 90, 150, 660, 1700, 3500};
+  const std::array<int32_t, 6> elites = {5, 12, 20, 40, 90, 200};
+  const std::array<int32_t, 6> standards = {3, 6, 9, 15, 25, 30};
+  const std::array<int32_t, 6> standardCosts = {300, 500, 700, 900, 1200, 1500};
+  EXPECT_EQ(InventoryController::CreditPurchaseAmounts, credits);
+  EXPECT_EQ(InventoryController::ElitePurchaseAmounts, elites);
+  EXPECT_EQ(InventoryController::StandardPurchaseAmounts, standards);
+  EXPECT_EQ(InventoryController::StandardPurchaseCosts, standardCosts);
+  // The store catalogue grants what the panels announce: credit packs 0..5, elite packs 6..11.
+  for (size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(Purchasing::Products[i].Reward, InventoryController::CreditPurchaseAmounts[i]) << i;
+    EXPECT_EQ(Purchasing::Products[6 + i].Reward, InventoryController::ElitePurchaseAmounts[i])
+        << i;
+  }
+}
+
+}  // namespace
