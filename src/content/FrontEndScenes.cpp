@@ -336,7 +336,7 @@ void BuildTutorialScene() {
                                    [tutorial] { tutorial->OkPressed(); }, nav, Anchor::Center(), 64)
                                    ->gameObject());
   MakeBigButton(
-      "ExitButton", c, "SKIP", {540, 250}, {200, 90}, palette::kPanel,
+      "ExitButton", c, "SKIP", {540, 250}, {200, 90}, palette::kSecondaryButton,
       [tutorial] { tutorial->ExitPressed(); }, nav, Anchor::Center(), 40);
   // Pointers of the first page: where the credits show, and where the bonus round starts.
   tutorial->CreditsArrow =
