@@ -196,8 +196,17 @@ void BuildBuyCardsScene() {
   // ---- Ten card slots: three always, seven more as the level allows
   for (int i = 0; i < 10; ++i) {
     const float x = -652.5f + 145.0f * static_cast<float>(i);
-    engine::Image* slot = MakeRoundedPanel("Slot" + std::to_string(i), b, {x, 70}, {125, 160},
-                                           palette::kShadow, Anchor::Center(), 18);
+    // An open slot left unchosen reads as a place for one more card: a pale rim round a dark
+    // well with its number, faint; a bare dark tile looked like a picture that failed to load.
+    const Color cream = palette::kCream;
+    engine::Image* slot =
+        MakeRoundedPanel("Slot" + std::to_string(i), b, {x, 70}, {125, 160},
+                         Color{cream.r, cream.g, cream.b, 0.35f}, Anchor::Center(), 18);
+    engine::Image* well = MakeRoundedPanel("Well", &slot->transform(), {0, 0}, {113, 148},
+                                           Color{0.04f, 0.05f, 0.14f, 1}, Anchor::Center(), 13);
+    well->SetRaycastTarget(false);
+    MakeLabel("Empty", &well->transform(), std::to_string(i + 1), {0, 0}, {100, 90}, 64,
+              Color{cream.r, cream.g, cream.b, 0.3f});
     engine::Image* card =
         MakeRoundedPanel("Card", &slot->transform(), {0, 0}, {125, 160},
                          palette::kColumns[static_cast<size_t>(i) % 5], Anchor::Center(), 18);
@@ -327,7 +336,7 @@ void BuildTutorialScene() {
                                    [tutorial] { tutorial->OkPressed(); }, nav, Anchor::Center(), 64)
                                    ->gameObject());
   MakeBigButton(
-      "ExitButton", c, "SKIP", {540, 250}, {200, 90}, palette::kPanel,
+      "ExitButton", c, "SKIP", {540, 250}, {200, 90}, palette::kSecondaryButton,
       [tutorial] { tutorial->ExitPressed(); }, nav, Anchor::Center(), 40);
   // Pointers of the first page: where the credits show, and where the bonus round starts.
   tutorial->CreditsArrow =

@@ -224,8 +224,9 @@ OptionsMenuController* BuildOptionsPanel(GameObject& canvas) {
   MakeBigButton(
       "SupportButton", b, "SUPPORT", {350, 20}, {320, 110}, palette::kTeal,
       [panel] { panel->SupportPressed(); }, nav, Anchor::Center(), 36);
-  engine::Button* full = MakeBigButton("FullscreenButton", b, "FULL SCREEN", {0, -130}, {480, 110},
-                                       palette::kPanel, nullptr, nav, Anchor::Center(), 36);
+  engine::Button* full =
+      MakeBigButton("FullscreenButton", b, "FULL SCREEN", {0, -130}, {480, 110},
+                    palette::kSecondaryButton, nullptr, nav, Anchor::Center(), 36);
   // It acts on the press itself; Enter presses it through a click.
   full->gameObject().AddComponent<FullscreenButton>();
   full->onClick.AddListener([] {

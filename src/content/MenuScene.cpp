@@ -134,8 +134,9 @@ void BuildMainMenuScene() {
       "LoginButton", &bbox->transform(), "LOG IN", {-230, -170}, {400, 130}, palette::kGreen,
       [menu] { menu->OnLoginPressed(); }, bonusNav, Anchor::Center(), 52);
   engine::Button* guest = MakeBigButton(
-      "GuestButton", &bbox->transform(), "PLAY AS GUEST", {230, -170}, {400, 130}, palette::kPanel,
-      [menu] { menu->OnPlayAsGuestPressed(); }, bonusNav, Anchor::Center(), 40);
+      "GuestButton", &bbox->transform(), "PLAY AS GUEST", {230, -170}, {400, 130},
+      palette::kSecondaryButton, [menu] { menu->OnPlayAsGuestPressed(); }, bonusNav,
+      Anchor::Center(), 40);
   // Esc declines the offer, as the guest button does.
   bonusNav->CancelButton = guest;
   menu->LoginBonusDialog = Hidden(&bonus->gameObject());
@@ -152,8 +153,9 @@ void BuildMainMenuScene() {
       "StoreButton", &lbox->transform(), "STORE", {-200, -130}, {340, 120}, palette::kGreen,
       [menu] { menu->LowCreditsDialogStoreButtonPressed(); }, lowNav, Anchor::Center(), 48);
   lowNav->CancelButton = MakeBigButton(
-      "CloseButton", &lbox->transform(), "CLOSE", {200, -130}, {340, 120}, palette::kPanel,
-      [menu] { menu->CloseLowCreditsDialog(); }, lowNav, Anchor::Center(), 48);
+      "CloseButton", &lbox->transform(), "CLOSE", {200, -130}, {340, 120},
+      palette::kSecondaryButton, [menu] { menu->CloseLowCreditsDialog(); }, lowNav,
+      Anchor::Center(), 48);
   menu->LowCreditsDialog = Hidden(&low->gameObject());
 
   engine::Image* blocker =

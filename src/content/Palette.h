@@ -31,6 +31,9 @@ inline const engine::Color kBlueBottom{0.04f, 0.1f, 0.3f, 0.98f};
 inline const engine::Color kGrey{0.45f, 0.45f, 0.55f, 1.0f};
 inline const engine::Color kTextShadow{0.05f, 0.0f, 0.12f, 0.6f};
 inline const engine::Color kDialogDim{0.0f, 0.0f, 0.05f, 0.66f};
+// The quieter choice on a panel (play as guest, skip, close): lighter than the panel, so its plate
+// still reads as a button.
+inline const engine::Color kSecondaryButton{0.22f, 0.34f, 0.70f, 1.0f};
 
 // The B, I, N, G and O columns: the cards' column tints, their header, the balls and the bonus
 // letters all take these.

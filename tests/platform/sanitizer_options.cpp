@@ -1,7 +1,8 @@
 // Leak checking of this suite. fontconfig keeps a few hundred bytes of its own state that it
 // never frees (FcFini does not either), and Mesa's driver loses some of its state when it is
-// unloaded with the last GL context. Both are suppressed by library (the driver is kept loaded so
-// its allocations can be told apart), so a leak in our code still fails the run.
+// unloaded with the last GL context; a real X window's start leaves libdbus's connection state
+// (SDL opens the session bus). All are suppressed by library (the driver is kept loaded so its
+// allocations can be told apart), so a leak in our code still fails the run.
 #include "platform/sanitizer_options.h"
 
 #include <dlfcn.h>
@@ -14,7 +15,8 @@ const char* __lsan_default_suppressions();
 const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n"
          "leak:swrast_dri.so\n"
-         "leak:libgallium\n";
+         "leak:libgallium\n"
+         "leak:libdbus-1.so\n";
 }
 }
 

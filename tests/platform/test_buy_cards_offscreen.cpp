@@ -1,7 +1,9 @@
-// The card purchase screen drawn offscreen at 960 x 540: its box hides the lit stage behind it.
+// The card purchase screen drawn offscreen at 960 x 540: its box hides the lit stage behind it,
+// and a slot the level opens but the player has not chosen reads as an empty place for a card.
 // With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,6 +16,7 @@
 #include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
+#include "screens/BuyCardsController.h"
 
 using engine::Vec2;
 using namespace tb;
@@ -100,6 +103,39 @@ TEST_F(BuyCardsOffscreen, TheBoxIsOpaqueOverEveryStage) {
       EXPECT_EQ(pa.b, pb.b);
     }
   }
+}
+
+// The 4th card's slot of a level 29 player with 3 cards chosen: open (level 29 opens all ten)
+// and empty. Along its middle row the slot shows a pale rim at each side and a faint number in a
+// dark well; a bare dark tile has neither.
+TEST_F(BuyCardsOffscreen, AnOpenUnchosenSlotShowsItsRimAndNumber) {
+  Rarevu::Instance().GameData().Stats.Level = 29;
+  BuyCardsController::_CardsCount = 3;
+  const engine::gl::Picture p = Show(eRoom::SunnyDay);
+  // Slot 4's centre: the box's centre is 60 units below the screen's, the slot 70 above that,
+  // 145 units apart from -652.5.
+  const float cx = -652.5f + 145.0f * 3;
+  const float cy = 10;
+  auto lum = [&](Vec2 at) {
+    const BuyCardsRgb c = BuyCardsPixel(p, at);
+    return (c.r + c.g + c.b) / 3;
+  };
+  auto brightest = [&](float from, float to, float y) {
+    int best = 0;
+    for (float x = from; x <= to; x += 1.0f) best = std::max(best, lum({x, y}));
+    return best;
+  };
+  // The well beside the number, between it and the rim.
+  const int well = lum({cx - 45, cy - 60});
+  EXPECT_LT(well, 40) << "the slot's well is dark";
+  // Each rim: the slot's outer 6 units, on both sides.
+  EXPECT_GT(brightest(cx - 63, cx - 56, cy) - well, 50) << "left rim";
+  EXPECT_GT(brightest(cx + 56, cx + 63, cy) - well, 50) << "right rim";
+  // The number "4": faint, but there.
+  const int number = brightest(cx - 25, cx + 25, cy);
+  EXPECT_GT(number - well, 25) << "the slot's number";
+  // Faint: well below a chosen card's bright number.
+  EXPECT_LT(number, 200);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // first-run tutorial, app requests, the carousel and the hub transitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "engine/Camera.h"
@@ -386,6 +388,48 @@ TEST_F(MainMenuTest, OptionsPanelClosesOnEscapeAndRunsItsCloseActionOnce) {
   EXPECT_FALSE(panel->IsShowing());
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(Active(), "MainMenu");
+}
+
+// Every button on the menu's panels shows a plate of its own: the quieter choices (play as guest,
+// close, full screen, the tutorial's skip) drawn in the panel's own navy read as plain text.
+TEST_F(MainMenuTest, EveryButtonOnAMenuPanelStandsOutFromThePanel) {
+  Load("MainMenu", 10);
+  ASSERT_TRUE(Loaded("Tutorial"));
+  ASSERT_NE(Menu(), nullptr);
+  auto* options = Menu()->SettingsPanel.Get();
+  ASSERT_NE(options, nullptr);
+  struct PanelCase {
+    const char* name;
+    engine::Transform* panel;
+    // Buttons lying over the panel without being its children (the tutorial's).
+    engine::Transform* buttons;
+  };
+  engine::GameObject* intro = engine::GameObject::Find("Background1");
+  ASSERT_NE(intro, nullptr);
+  const PanelCase cases[] = {
+      {"login offer", Menu()->LoginBonusDialog.Get()->transform().Find("Box"), nullptr},
+      {"low credits", Menu()->LowCreditsDialog.Get()->transform().Find("Box"), nullptr},
+      {"options", options->gameObject().transform().Find("Box"), nullptr},
+      {"tutorial", &intro->transform(), intro->transform().parent()},
+  };
+  for (const PanelCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.panel, nullptr);
+    const auto* panelImage = c.panel->gameObject().GetComponent<engine::Image>();
+    ASSERT_NE(panelImage, nullptr);
+    const engine::Color p = panelImage->color();
+    engine::Transform* root = c.buttons ? c.buttons : c.panel;
+    int checked = 0;
+    for (auto* button : root->gameObject().GetComponentsInChildren<engine::Button>(true)) {
+      const auto* plate = button->gameObject().GetComponent<engine::Image>();
+      if (!plate) continue;
+      const engine::Color b = plate->color();
+      const float apart = std::max({std::abs(b.r - p.r), std::abs(b.g - p.g), std::abs(b.b - p.b)});
+      EXPECT_GT(apart, 0.2f) << button->gameObject().name();
+      ++checked;
+    }
+    EXPECT_GE(checked, 2);
+  }
 }
 
 }  // namespace

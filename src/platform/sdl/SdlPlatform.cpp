@@ -36,8 +36,9 @@ struct SdlPlatform::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   bool videoStarted = false;
-  bool invisible = false;       // offscreen/dummy driver: no swap chain
-  unsigned pictureThreads = 1;  // cores this process may run on, for making pictures
+  bool invisible = false;            // offscreen/dummy driver: no swap chain
+  int windowedW = 0, windowedH = 0;  // the window's size before it went full screen
+  unsigned pictureThreads = 1;       // cores this process may run on, for making pictures
   std::unique_ptr<gl::GlRenderer> renderer;
   std::unique_ptr<ImGuiLayer> imgui;  // the development panel's toolkit; absent if it cannot start
   std::filesystem::path startTextSizes;
@@ -413,8 +414,17 @@ bool SdlPlatform::fullscreen() const {
 }
 
 void SdlPlatform::SetFullscreen(bool on) {
-  if (SDL_SetWindowFullscreen(impl_->window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  Impl& impl = *impl_;
+  const bool was = fullscreen();
+  if (on && !was) SDL_GetWindowSize(impl.window, &impl.windowedW, &impl.windowedH);
+  if (SDL_SetWindowFullscreen(impl.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     Log::Warning(std::string("Cannot change full screen: ") + SDL_GetError());
+    return;
+  }
+  // Without a window manager to answer, SDL keeps reporting the desktop's size after leaving
+  // full screen while the window never changed: asking for the old size again sets it right.
+  if (!on && was && impl.windowedW > 0 && impl.windowedH > 0) {
+    SDL_SetWindowSize(impl.window, impl.windowedW, impl.windowedH);
   }
 }
 
