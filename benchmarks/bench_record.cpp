@@ -5,17 +5,33 @@
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "catalogue/GameDataJson.h"
 #include "catalogue/NrbfGameData.h"
 #include "catalogue/NrbfReader.h"
 #include "engine/Log.h"
+
+// Allocations, counted for the reads' figure. (Out of line: inlined, the compiler takes the
+// malloc and free inside for a mismatched pair.)
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+[[gnu::noinline]] void* operator new(size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -66,14 +82,31 @@ BENCHMARK(BM_RecordCopy);
 
 void BM_NrbfRead(benchmark::State& state) {
   const auto bytes = tb::NrbfGameData::Write(RichRecord());
+  const uint64_t allocations = g_allocations.load();
   for (auto _ : state) {
     auto r = tb::NrbfGameData::ReadGameData(bytes);
     if (!r) state.SkipWithError(r.error().c_str());
     benchmark::DoNotOptimize(r);
   }
   state.counters["bytes"] = static_cast<double>(bytes.size());
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - allocations),
+                                                benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_NrbfRead);
+
+// The general read, through the object graph: what a file of another layout costs.
+void BM_NrbfReadThroughGraph(benchmark::State& state) {
+  const auto bytes = tb::NrbfGameData::Write(RichRecord());
+  const uint64_t allocations = g_allocations.load();
+  for (auto _ : state) {
+    auto r = tb::NrbfGameData::ReadGameDataThroughGraph(bytes);
+    if (!r) state.SkipWithError(r.error().c_str());
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations - allocations),
+                                                benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NrbfReadThroughGraph);
 
 // A damaged or made-up save file can hold a great many options: each is read (and checked
 // against the keys before it) once, so the read grows with the count, not its square.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -594,6 +596,365 @@ class Mapper {
   return true;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Reading a file laid out exactly as Write lays it out (every save the game writes): the
+// records are walked in the writer's order, each byte matched or taken as a value, with no
+// graph in between. Every value passes the checks the mapping above makes; anything else
+// (another layout, ids, names or sizes the writer would not produce, a value the mapping would
+// refuse or change) makes it give up, and the caller reads the file through the graph.
+
+class AsWrittenReader {
+ public:
+  explicit AsWrittenReader(std::span<const uint8_t> in)
+      : p_(in.data()), end_(in.data() + in.size()) {}
+
+  int32_t NextId() { return ++counter_; }
+
+  bool Header(int32_t root) {
+    return Byte(0) && Int32Is(root) && Int32Is(-1) && Int32Is(1) && Int32Is(0);
+  }
+  bool Library(std::string_view name, int32_t& id) {
+    id = NextId();
+    return Byte(12) && Int32Is(id) && LpsIs(name);
+  }
+  // The writer's Class: the first instance of a spec carries its metadata, later ones refer
+  // to that first instance.
+  [[gnu::always_inline]] bool Class(int32_t id, const NrbfWriter::ClassSpec& spec, int32_t library,
+                                    int32_t member_library = -1) {
+    // List entries alternate between two specs: the two latest are tried first.
+    if (recent_[0].spec == &spec) return ClassWithId(id, recent_[0].id);
+    if (recent_[1].spec == &spec) return ClassWithId(id, recent_[1].id);
+    return OtherClass(id, spec, library, member_library);
+  }
+
+ private:
+  [[gnu::noinline]] bool OtherClass(int32_t id, const NrbfWriter::ClassSpec& spec, int32_t library,
+                                    int32_t member_library) {
+    for (uint32_t i = 0; i < written_count_; ++i) {
+      if (written_[i].spec == &spec) {
+        recent_[oldest_] = written_[i];
+        oldest_ ^= 1;
+        return ClassWithId(id, written_[i].id);
+      }
+    }
+    if (written_count_ == kMaxSpecs) return false;
+    written_[written_count_++] = {&spec, id};
+    if (!Byte(library == 0 ? 4 : 5) || !Int32Is(id) || !LpsIs(spec.name) ||
+        !Int32Is(static_cast<int32_t>(spec.members.size()))) {
+      return false;
+    }
+    for (const NrbfWriter::Member& m : spec.members) {
+      if (!LpsIs(m.name)) return false;
+    }
+    for (const NrbfWriter::Member& m : spec.members) {
+      if (!Byte(static_cast<uint8_t>(m.type))) return false;
+    }
+    const int32_t types_library = member_library < 0 ? library : member_library;
+    for (const NrbfWriter::Member& m : spec.members) {
+      switch (m.type) {
+        case B::Primitive:
+        case B::PrimitiveArray:
+          if (!Byte(static_cast<uint8_t>(m.primitive))) return false;
+          break;
+        case B::SystemClass:
+          if (!LpsIs(m.className)) return false;
+          break;
+        case B::Class:
+          if (!LpsIs(m.className) || !Int32Is(types_library)) return false;
+          break;
+        default:
+          break;
+      }
+    }
+    return library == 0 || Int32Is(library);
+  }
+
+ public:
+  // Booleans as the writer writes them: 0 or 1.
+  bool Bool(bool& out) {
+    if (p_ == end_ || *p_ > 1) return false;
+    out = *p_++ != 0;
+    return true;
+  }
+  [[gnu::always_inline]] bool Int32(int32_t& out) {
+    if (end_ - p_ < 4) return false;
+    const uint32_t v = Le32(p_);
+    p_ += 4;
+    out = static_cast<int32_t>(v);
+    return true;
+  }
+  bool Int32Is(int32_t expected) {
+    int32_t v = 0;
+    return Int32(v) && v == expected;
+  }
+  bool Single(float& out) {
+    int32_t bits = 0;
+    if (!Int32(bits)) return false;
+    out = std::bit_cast<float>(bits);
+    return true;
+  }
+  bool Date(DateTime& out) {
+    if (end_ - p_ < 8) return false;
+    const uint64_t v = Le<uint64_t>(p_);
+    p_ += 8;
+    const auto date = DateTime::FromBinary(v);
+    if (!date) return false;
+    out = *date;
+    return true;
+  }
+  [[gnu::always_inline]] bool Reference(int32_t id) {
+    if (end_ - p_ < 5 || p_[0] != 9 || Le32(p_ + 1) != static_cast<uint32_t>(id)) return false;
+    p_ += 5;
+    return true;
+  }
+  bool Null() { return Byte(10); }
+  bool Nulls(int32_t count) {
+    if (count <= 0) return true;
+    if (count == 1) return Null();
+    if (count < 256) return Byte(13) && Byte(static_cast<uint8_t>(count));
+    return Byte(14) && Int32Is(count);
+  }
+  bool String(int32_t id, std::string_view& text) { return Byte(6) && Int32Is(id) && Lps(text); }
+  bool ClassArray(int32_t id, int32_t length, std::string_view element_class, int32_t library) {
+    if (!Byte(7) || !Int32Is(id) || !Byte(0) || !Int32Is(1) || !Int32Is(length)) return false;
+    if (library == 0) return Byte(static_cast<uint8_t>(B::SystemClass)) && LpsIs(element_class);
+    return Byte(static_cast<uint8_t>(B::Class)) && LpsIs(element_class) && Int32Is(library);
+  }
+  bool End() { return Byte(11); }
+
+  bool Peek(uint8_t b) const { return p_ != end_ && *p_ == b; }
+  size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
+
+ private:
+  // The record of an instance of a class met before, as one load.
+  [[gnu::always_inline]] bool ClassWithId(int32_t id, int32_t first_id) {
+    if (end_ - p_ < 9 || p_[0] != 1 || Le32(p_ + 1) != static_cast<uint32_t>(id) ||
+        Le32(p_ + 5) != static_cast<uint32_t>(first_id)) {
+      return false;
+    }
+    p_ += 9;
+    return true;
+  }
+  template <typename T>
+  static T Le(const uint8_t* at) {
+    T v = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&v, at, sizeof v);
+    } else {
+      for (size_t i = sizeof v; i-- > 0;) v = static_cast<T>(v << 8 | at[i]);
+    }
+    return v;
+  }
+  static uint32_t Le32(const uint8_t* at) { return Le<uint32_t>(at); }
+  bool Byte(uint8_t expected) {
+    if (p_ == end_ || *p_ != expected) return false;
+    ++p_;
+    return true;
+  }
+  // A length as the writer encodes it: the fewest 7-bit groups (texts here are short: at
+  // most two groups), then the UTF-8 bytes.
+  bool Lps(std::string_view& out) {
+    if (p_ == end_) return false;
+    size_t length = *p_++;
+    if (length >= 0x80) {
+      if (p_ == end_ || *p_ == 0 || *p_ >= 0x80) return false;
+      length = (length & 0x7F) | (size_t{*p_++} << 7);
+    }
+    if (static_cast<size_t>(end_ - p_) < length) return false;
+    out = std::string_view(reinterpret_cast<const char*>(p_), length);
+    p_ += length;
+    return true;
+  }
+  bool LpsIs(std::string_view expected) {
+    std::string_view text;
+    return Lps(text) && text == expected;
+  }
+
+  const uint8_t* p_;
+  const uint8_t* end_;
+  int32_t counter_ = 0;
+  struct Written {
+    const NrbfWriter::ClassSpec* spec = nullptr;
+    int32_t id = 0;
+  };
+  static constexpr uint32_t kMaxSpecs = 16;
+  Written written_[kMaxSpecs];
+  Written recent_[2];
+  uint32_t oldest_ = 0;  // of recent_
+  uint32_t written_count_ = 0;
+};
+
+// The largest option map taken this way: the keys are checked against each other one by one.
+constexpr int32_t kAsWrittenMaxOptions = 16;
+
+// The steps of Write, each matched. Fills `out` and returns true only when every record is
+// the one Write would put there and every value reads as the mapping reads it.
+bool ReadAsWrittenInto(std::span<const uint8_t> bytes, GameData& out) {
+  AsWrittenReader r(bytes);
+  const int32_t root = r.NextId();
+  int32_t lib = 0;
+  if (!r.Header(root) || !r.Library(kLibrary, lib) || !r.Class(root, kGameDataSpec, lib) ||
+      !r.Bool(out.MusicOn) || !r.Bool(out.AudioOn) || !r.Bool(out.VoiceOn) ||
+      !r.Date(out.LastFreeCreditsTime)) {
+    return false;
+  }
+  const int32_t stats_id = r.NextId();
+  if (!r.Reference(stats_id) || !r.Single(out.PlayTime) || !std::isfinite(out.PlayTime)) {
+    return false;
+  }
+  const bool has_options = r.Peek(9);
+  const int32_t options_id = has_options ? r.NextId() : 0;
+  if (has_options ? !r.Reference(options_id) : !r.Null()) return false;
+
+  GameData::GameStats& s = out.Stats;
+  int32_t* const stats[kStatCount] = {&s.Level,
+                                      &s.XP,
+                                      &s.Coins,
+                                      &s.TotalCoins,
+                                      &s.CoinSquares,
+                                      &s.Credits,
+                                      &s.TotalCredits,
+                                      &s.Score,
+                                      &s.Chests,
+                                      &s.Stars,
+                                      &s.Bingos,
+                                      &s.Blackouts,
+                                      &s.MegaBlackouts,
+                                      &s.UltraBlackouts,
+                                      &s.TotalCards,
+                                      &s.TotalInvites,
+                                      &s.TotalCollectionGifts};
+  if (!r.Class(stats_id, kGameStatsSpec, lib)) return false;
+  for (int32_t* v : stats) {
+    if (!r.Int32(*v)) return false;
+  }
+  int32_t second_chance = 0;
+  if (!r.Class(-r.NextId(), kCollectionItemSpec, lib) || !r.Int32(second_chance) ||
+      second_chance < 0 || second_chance > ToInt(eCollectionItem::MaxCollectionItems)) {
+    return false;
+  }
+  s.SecondChanceItem = static_cast<eCollectionItem>(second_chance);
+  const int32_t list_ids[3] = {r.NextId(), r.NextId(), r.NextId()};
+  for (int32_t id : list_ids) {
+    if (!r.Reference(id)) return false;
+  }
+
+  int32_t comparer_id = 0, pairs_id = 0, option_count = 0;
+  if (has_options) {
+    // The map's metadata tells whether it has entries; its count follows.
+    const AsWrittenReader before = r;
+    bool filled = r.Class(options_id, kDictionarySpec, 0);
+    if (!filled) {
+      r = before;
+      if (!r.Class(options_id, kEmptyDictionarySpec, 0)) return false;
+    }
+    if (!r.Int32(option_count) || (filled ? option_count <= 0 : option_count != 0) ||
+        option_count > kAsWrittenMaxOptions) {
+      return false;
+    }
+    comparer_id = r.NextId();
+    if (!r.Reference(comparer_id) || !r.Int32Is(HashSize(static_cast<size_t>(option_count)))) {
+      return false;
+    }
+    if (filled) {
+      pairs_id = r.NextId();
+      if (!r.Reference(pairs_id)) return false;
+    }
+  }
+
+  const NrbfWriter::ClassSpec* list_specs[3] = {&kPowerupListSpec, &kItemListSpec,
+                                                &kAchievementListSpec};
+  int32_t sizes[3] = {};
+  int32_t array_ids[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    array_ids[i] = r.NextId();
+    if (!r.Class(list_ids[i], *list_specs[i], 0, lib) || !r.Reference(array_ids[i]) ||
+        !r.Int32(sizes[i]) || sizes[i] < 0 || !r.Int32Is(sizes[i])) {
+      return false;
+    }
+  }
+  // Each entry takes more than 20 bytes: larger sizes cannot be in the data (and are not
+  // reserved for).
+  if (static_cast<size_t>(sizes[0]) + sizes[1] + sizes[2] > r.Remaining() / 20) return false;
+
+  if (has_options) {
+    if (!r.Class(comparer_id, kComparerSpec, 0)) return false;
+    out.Options.emplace();
+  } else {
+    out.Options.reset();
+  }
+  if (pairs_id != 0) {
+    if (!r.ClassArray(pairs_id, option_count, kKeyValuePair, 0)) return false;
+    GameData::OptionsMap& options = *out.Options;
+    options.reserve(static_cast<size_t>(option_count));
+    std::string_view keys[kAsWrittenMaxOptions];
+    for (int32_t k = 0; k < option_count; ++k) {
+      int32_t value = 0;
+      if (!r.Class(-r.NextId(), kKeyValuePairSpec, 0) || !r.String(r.NextId(), keys[k]) ||
+          !r.Int32(value) || !IsValidUtf8(keys[k]) ||
+          std::find(keys, keys + k, keys[k]) != keys + k) {
+        return false;
+      }
+      options.emplace_back(std::string(keys[k]), value);
+    }
+  }
+
+  constexpr std::string_view kElementClasses[3] = {
+      "GameData+OwnedPowerup", "GameData+OwnedCollectionItem", "GameData+CollectedAchievement"};
+  int32_t first_entry_ids[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    const int32_t capacity = ListCapacity(static_cast<size_t>(sizes[i]));
+    if (!r.ClassArray(array_ids[i], capacity, kElementClasses[i], lib)) return false;
+    for (int32_t k = 0; k < sizes[i]; ++k) {
+      const int32_t id = r.NextId();
+      if (k == 0) first_entry_ids[i] = id;
+      if (!r.Reference(id)) return false;
+    }
+    if (!r.Nulls(capacity - sizes[i])) return false;
+  }
+
+  constexpr int32_t kLastPowerup = ToInt(ePowerup::MaxPowerups) - 1;
+  constexpr int32_t kLastItem = ToInt(eCollectionItem::MaxCollectionItems) - 1;
+  constexpr int32_t kLastAchievement = ToInt(eAchievement::MaxAchievements) - 1;
+  // A negative count is read as 0 (and logged) by the mapping: left to it.
+  std::vector<GameData::OwnedPowerup> powerups(static_cast<size_t>(sizes[0]));
+  for (int32_t k = 0; k < sizes[0]; ++k) {
+    int32_t powerup = 0, count = 0;
+    if (!r.Class(first_entry_ids[0] + k, kOwnedPowerupSpec, lib) ||
+        !r.Class(-r.NextId(), kPowerupSpec, lib) || !r.Int32(powerup) || powerup < 0 ||
+        powerup > kLastPowerup || !r.Int32(count) || count < 0) {
+      return false;
+    }
+    powerups[static_cast<size_t>(k)] = {static_cast<ePowerup>(powerup), count};
+  }
+  std::vector<GameData::OwnedCollectionItem> items(static_cast<size_t>(sizes[1]));
+  for (int32_t k = 0; k < sizes[1]; ++k) {
+    int32_t item = 0, count = 0;
+    if (!r.Class(first_entry_ids[1] + k, kOwnedItemSpec, lib) ||
+        !r.Class(-r.NextId(), kCollectionItemSpec, lib) || !r.Int32(item) || item < 0 ||
+        item > kLastItem || !r.Int32(count) || count < 0) {
+      return false;
+    }
+    items[static_cast<size_t>(k)] = {static_cast<eCollectionItem>(item), count};
+  }
+  std::vector<GameData::CollectedAchievement> achievements(static_cast<size_t>(sizes[2]));
+  for (int32_t k = 0; k < sizes[2]; ++k) {
+    int32_t achievement = 0;
+    GameData::CollectedAchievement& e = achievements[static_cast<size_t>(k)];
+    if (!r.Class(first_entry_ids[2] + k, kCollectedAchievementSpec, lib) ||
+        !r.Class(-r.NextId(), kAchievementSpec, lib) || !r.Int32(achievement) || achievement < 0 ||
+        achievement > kLastAchievement || !r.Date(e.Date)) {
+      return false;
+    }
+    e.Achievement = static_cast<eAchievement>(achievement);
+  }
+  if (!r.End()) return false;
+  s.SetPowerupEntries(std::move(powerups));
+  s.SetCollectionItemEntries(std::move(items));
+  s.SetAchievementEntries(std::move(achievements));
+  return true;
+}
+
 std::string Damaged(const std::string& why) { return "not a readable save file: " + why; }
 
 }  // namespace
@@ -745,7 +1106,18 @@ std::vector<uint8_t> NrbfGameData::Write(const FacebookData& record) {
   return w.Take();
 }
 
+std::optional<GameData> NrbfGameData::ReadAsWritten(std::span<const uint8_t> bytes) {
+  std::optional<GameData> record(std::in_place);
+  if (!ReadAsWrittenInto(bytes, *record)) record.reset();
+  return record;
+}
+
 ReadResult<GameData> NrbfGameData::ReadGameData(std::span<const uint8_t> bytes) {
+  if (auto record = ReadAsWritten(bytes)) return std::move(*record);
+  return ReadGameDataThroughGraph(bytes);
+}
+
+ReadResult<GameData> NrbfGameData::ReadGameDataThroughGraph(std::span<const uint8_t> bytes) {
   auto graph = NrbfReader::Parse(bytes);
   if (!graph) return ReadError{Damaged(graph.error())};
   const NrbfObject* root = graph.value().Root();
@@ -771,6 +1143,9 @@ ReadResult<FacebookData> NrbfGameData::ReadFacebookData(std::span<const uint8_t>
 
 ReadResult<std::variant<GameData, FacebookData>> NrbfGameData::ReadAny(
     std::span<const uint8_t> bytes) {
+  if (auto record = ReadAsWritten(bytes)) {
+    return std::variant<GameData, FacebookData>(std::move(*record));
+  }
   auto graph = NrbfReader::Parse(bytes);
   if (!graph) return ReadError{Damaged(graph.error())};
   const NrbfGraph& g = graph.value();

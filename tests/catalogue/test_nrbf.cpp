@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <variant>
 
 #include "catalogue/NrbfGameData.h"
 #include "catalogue/NrbfReader.h"
@@ -89,6 +90,12 @@ TEST_P(NrbfFixture, ReadsTheValuesDotNetReadsBack) {
     auto record = NrbfGameData::ReadGameData(bytes);
     ASSERT_TRUE(record) << record.error();
     EXPECT_EQ(test::PeerDump(record.value()), expected);
+    // Our writer lays these files out as .NET does: they are read at once, and the graph
+    // reads them to the same values.
+    EXPECT_TRUE(NrbfGameData::ReadAsWritten(bytes).has_value());
+    auto graph = NrbfGameData::ReadGameDataThroughGraph(bytes);
+    ASSERT_TRUE(graph) << graph.error();
+    EXPECT_EQ(test::PeerDump(graph.value()), expected);
   }
 }
 
@@ -189,6 +196,191 @@ TEST(Nrbf, RichRecordRoundTrips) {
   auto back = NrbfGameData::ReadGameData(NrbfGameData::Write(g));
   ASSERT_TRUE(back) << back.error();
   EXPECT_EQ(back.value(), g);
+}
+
+// Records of every shape the writer has: each read at once, and through the graph, to itself.
+std::vector<std::pair<std::string, GameData>> WrittenRecords() {
+  std::vector<std::pair<std::string, GameData>> records;
+  records.emplace_back("new", GameData{});
+  {
+    GameData g;
+    g.Options.reset();
+    g.MusicOn = false;
+    g.VoiceOn = false;
+    records.emplace_back("no_options", g);
+  }
+  {
+    GameData g;
+    g.AudioOn = false;
+    g.Stats.SetPowerupEntries({});
+    g.Stats.SecondChanceItem = static_cast<eCollectionItem>(0);
+    g.LastFreeCreditsTime = DateTime(DateTime::MaxTicks, DateTimeKind::Local);
+    g.PlayTime = -0.0f;
+    records.emplace_back("empty_lists", g);
+  }
+  {
+    GameData g;
+    g.LastFreeCreditsTime = DateTime(638000000000000001, DateTimeKind::Utc);
+    g.PlayTime = std::numeric_limits<float>::denorm_min();
+    g.Stats.Level = std::numeric_limits<int32_t>::max();
+    g.Stats.Coins = std::numeric_limits<int32_t>::min();
+    g.Stats.TotalCollectionGifts = -1;
+    g.Stats.SecondChanceItem = eCollectionItem::TheOswentEmerald;
+    // An entry for no powerup (older files hold them) and one of count 0.
+    g.Stats.SetPowerupEntries({{ePowerup::None, 2}, {ePowerup::Daub5, 0}, {ePowerup::Ninjas, 7}});
+    g.Stats.SetCollectionItemEntries({{eCollectionItem::TheOswentEmerald, 1}});
+    g.Stats.SetAchievementEntries(
+        {{static_cast<eAchievement>(0), DateTime(1, DateTimeKind::Unspecified)},
+         {static_cast<eAchievement>(ToInt(eAchievement::MaxAchievements) - 1),
+          DateTime(DateTime::MaxTicks, DateTimeKind::Utc)},
+         {static_cast<eAchievement>(3), DateTime(0, DateTimeKind::Local)}});
+    // Sixteen options, one key long enough for a two-byte length, one not ASCII.
+    g.SetOption(std::string(200, 'k'), 1);
+    g.SetOption("ключ", -7);
+    for (int k = 0; k < 13; ++k) g.SetOption("o" + std::to_string(k), k);
+    records.emplace_back("edges", g);
+  }
+  {
+    // List sizes around the capacities 4 and 8: no null, one null, a run of them.
+    for (size_t n : {size_t{1}, size_t{3}, size_t{4}, size_t{5}, size_t{8}}) {
+      GameData g;
+      std::vector<GameData::OwnedCollectionItem> items;
+      for (size_t i = 0; i < n; ++i) {
+        items.push_back({static_cast<eCollectionItem>(i), static_cast<int32_t>(i)});
+      }
+      g.Stats.SetCollectionItemEntries(items);
+      records.emplace_back("items_" + std::to_string(n), g);
+    }
+  }
+  {
+    // 513 entries in a list of 1024: the unused slots are one run of more than 255 nulls.
+    GameData g;
+    std::vector<GameData::OwnedCollectionItem> items;
+    for (int i = 0; i < 513; ++i) items.push_back({static_cast<eCollectionItem>(i % 160), i});
+    g.Stats.SetCollectionItemEntries(items);
+    for (int p = 1; p < ToInt(ePowerup::MaxPowerups); ++p) {
+      g.Stats.IncreaseOwnedPowerup(static_cast<ePowerup>(p), p);
+    }
+    for (int a = 0; a < ToInt(eAchievement::MaxAchievements); ++a) {
+      g.Stats.AwardAchievement(static_cast<eAchievement>(a));
+    }
+    records.emplace_back("long_lists", g);
+  }
+  return records;
+}
+
+TEST(Nrbf, WrittenRecordsReadAtOnceAndThroughTheGraphAlike) {
+  for (const auto& [name, g] : WrittenRecords()) {
+    SCOPED_TRACE(name);
+    const auto bytes = NrbfGameData::Write(g);
+    const auto fast = NrbfGameData::ReadAsWritten(bytes);
+    ASSERT_TRUE(fast.has_value());
+    EXPECT_EQ(*fast, g);
+    const auto graph = NrbfGameData::ReadGameDataThroughGraph(bytes);
+    ASSERT_TRUE(graph) << graph.error();
+    EXPECT_EQ(graph.value(), g);
+    auto any = NrbfGameData::ReadAny(bytes);
+    ASSERT_TRUE(any) << any.error();
+    ASSERT_TRUE(std::holds_alternative<GameData>(any.value()));
+    EXPECT_EQ(std::get<GameData>(any.value()), g);
+  }
+}
+
+// When the bytes are read at once, the graph reads them to the same record, and so does
+// ReadGameData. (Bytes not read at once go to the graph by ReadGameData itself.)
+void ExpectReadsAlike(std::span<const uint8_t> bytes, size_t& fast_taken) {
+  const auto fast = NrbfGameData::ReadAsWritten(bytes);
+  if (!fast) return;
+  ++fast_taken;
+  const auto graph = NrbfGameData::ReadGameDataThroughGraph(bytes);
+  ASSERT_TRUE(graph) << graph.error();
+  ASSERT_EQ(*fast, graph.value());
+  const auto read = NrbfGameData::ReadGameData(bytes);
+  ASSERT_TRUE(read) << read.error();
+  ASSERT_EQ(read.value(), graph.value());
+}
+
+TEST(Nrbf, ReadingAtOnceAgreesWithTheGraphOnAnyDamage) {
+  GameData g;
+  g.Stats.SetPowerupEntries({{ePowerup::Daub5, 3}, {ePowerup::Ninjas, 1}});
+  g.Stats.SetCollectionItemEntries({{eCollectionItem::TheOswentEmerald, 2}});
+  g.Stats.SetAchievementEntries(
+      {{static_cast<eAchievement>(2), DateTime(638000000000000000, DateTimeKind::Utc)}});
+  g.SetOption("tutorial", 1);
+  g.SetOption("intro", 3);
+  auto bytes = NrbfGameData::Write(g);
+  size_t fast_taken = 0;
+  size_t reads = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    for (int bit = 0; bit < 8; ++bit) {
+      bytes[i] ^= static_cast<uint8_t>(1 << bit);
+      ExpectReadsAlike(bytes, fast_taken);
+      bytes[i] ^= static_cast<uint8_t>(1 << bit);
+      ++reads;
+      if (testing::Test::HasFatalFailure()) FAIL() << "byte " << i << " bit " << bit;
+    }
+  }
+  for (size_t length = 0; length <= bytes.size(); ++length) {
+    ExpectReadsAlike(std::span(bytes.data(), length), fast_taken);
+    ++reads;
+    if (testing::Test::HasFatalFailure()) FAIL() << "prefix of " << length << " bytes";
+  }
+  // Flips in values (a count, a date, a key's letter) still read at once; the full file too.
+  EXPECT_GT(fast_taken, 1u);
+  EXPECT_LT(fast_taken, reads);
+  // A stale tail after the end is ignored by both.
+  bytes.insert(bytes.end(), {6, 1, 0, 0, 0, 1, 'x'});
+  const auto fast = NrbfGameData::ReadAsWritten(bytes);
+  ASSERT_TRUE(fast.has_value());
+  EXPECT_EQ(*fast, g);
+}
+
+TEST(Nrbf, WhatTheGraphTakesDifferentlyIsLeftToIt) {
+  // A negative count reads as none left; a boolean stored as 2 reads as true; a map of more
+  // options than read at once. None is the writer's layout of the record read.
+  GameData negative;
+  negative.Stats.SetPowerupEntries({{ePowerup::Ninjas, 77}});
+  auto negative_bytes = NrbfGameData::Write(negative);
+  {
+    const uint8_t count77[] = {32, 0, 0, 0, 77, 0, 0, 0};
+    auto it = std::search(negative_bytes.begin(), negative_bytes.end(), std::begin(count77),
+                          std::end(count77));
+    ASSERT_NE(it, negative_bytes.end());
+    it[4] = 0xFF;
+    it[5] = 0xFF;
+    it[6] = 0xFF;
+    it[7] = 0xFF;
+  }
+  GameData two;
+  two.MusicOn = false;
+  auto two_bytes = NrbfGameData::Write(two);
+  {
+    // MusicOn is the first byte after the root class's library id (2).
+    const uint8_t lib_then_false[] = {2, 0, 0, 0, 0, 1, 1};
+    auto it = std::search(two_bytes.begin(), two_bytes.end(), std::begin(lib_then_false),
+                          std::end(lib_then_false));
+    ASSERT_NE(it, two_bytes.end());
+    it[4] = 2;
+  }
+  GameData many;
+  for (int k = 0; k < 17; ++k) many.SetOption("o" + std::to_string(k), k);
+  const auto many_bytes = NrbfGameData::Write(many);
+
+  EXPECT_FALSE(NrbfGameData::ReadAsWritten(negative_bytes).has_value());
+  auto n = NrbfGameData::ReadGameData(negative_bytes);
+  ASSERT_TRUE(n) << n.error();
+  EXPECT_EQ(n.value().Stats.PowerupEntries(),
+            (std::vector<GameData::OwnedPowerup>{{ePowerup::Ninjas, 0}}));
+
+  EXPECT_FALSE(NrbfGameData::ReadAsWritten(two_bytes).has_value());
+  auto t = NrbfGameData::ReadGameData(two_bytes);
+  ASSERT_TRUE(t) << t.error();
+  EXPECT_TRUE(t.value().MusicOn);
+
+  EXPECT_FALSE(NrbfGameData::ReadAsWritten(many_bytes).has_value());
+  auto m = NrbfGameData::ReadGameData(many_bytes);
+  ASSERT_TRUE(m) << m.error();
+  EXPECT_EQ(m.value(), many);
 }
 
 TEST(Nrbf, FacebookRecordRoundTrips) {

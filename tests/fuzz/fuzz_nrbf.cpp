@@ -1,5 +1,6 @@
 // Fuzzes the save-file reader. Any input must be read or refused with a reason; whatever is
-// read must survive our writer and the inspector's JSON unchanged.
+// read must survive our writer and the inspector's JSON unchanged; the read at once must agree
+// with the read through the graph.
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,7 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)quiet;
-  const auto record = tb::NrbfGameData::ReadAny(std::span(data, size));
+  const std::span<const uint8_t> input(data, size);
+  // Read at once, the bytes give the graph's record or nothing.
+  if (const auto fast = tb::NrbfGameData::ReadAsWritten(input)) {
+    const auto graph = tb::NrbfGameData::ReadGameDataThroughGraph(input);
+    if (!graph || !(graph.value() == *fast)) std::abort();
+  }
+  const auto record = tb::NrbfGameData::ReadAny(input);
   if (!record) {
     if (record.error().empty()) std::abort();
     return 0;
