@@ -138,6 +138,24 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
 }
 
+// The preload's own lookups go to the library and what it needs first: the symbols of a driver
+// (LLVM's tens of thousands) are all its own, and the global scope holds the ~65 libraries the
+// game and SDL link, each searched in turn before them for every one. The sanitizer runtime
+// must see every library's allocations, so that build binds as usual.
+int PreloadOpenFlags() {
+#if defined(__SANITIZE_ADDRESS__)
+  return RTLD_NOW | RTLD_LOCAL;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return RTLD_NOW | RTLD_LOCAL;
+#else
+  return RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+#else
+  return RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+}
+
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
@@ -170,12 +188,12 @@ DriverPreload::DriverPreload() : impl_(std::make_unique<Impl>()) {
   impl_->loader = std::thread([&libraries = impl_->libraries] {
     // The order the window's start loads them in: GLVND, its Mesa vendor, the driver.
     for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0"}) {
-      if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) libraries.emplace_back(handle);
+      if (void* handle = dlopen(name, PreloadOpenFlags())) libraries.emplace_back(handle);
     }
     void* glxMesa = libraries.size() == 2 ? libraries.back().get() : nullptr;
     const std::string driver = SoftwareDriverPath(glxMesa);
     if (driver.empty()) return;
-    if (void* handle = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL))
+    if (void* handle = dlopen(driver.c_str(), PreloadOpenFlags()))
       libraries.emplace_back(handle);
   });
 }
