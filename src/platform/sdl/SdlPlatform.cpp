@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 #include <sched.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -174,27 +175,55 @@ std::string SoftwareDriverPath(void* glxMesa) {
   return (std::filesystem::path(map->l_name).parent_path() / "dri" / "swrast_dri.so").string();
 }
 
+// Mesa's reading of a true/false variable: anything it does not know is false.
+bool MesaTrue(const char* value) {
+  if (!value) return false;
+  for (const char* yes : {"1", "true", "y", "yes"}) {
+    if (strcasecmp(value, yes) == 0) return true;
+  }
+  return false;
+}
+
+const char* ReadEnvironment(const char* name) { return std::getenv(name); }
+
 }  // namespace
+
+DriverPreloadPlan PlanDriverPreload(const char* (*env)(const char*), bool nvidiaKernelDriver) {
+  if (MesaTrue(env("LIBGL_ALWAYS_SOFTWARE"))) return {};
+  if (const char* vendor = env("__GLX_VENDOR_LIBRARY_NAME"); vendor && *vendor) {
+    if (std::string_view(vendor) == "mesa") return {};
+    return {false, false};
+  }
+  if (nvidiaKernelDriver) return {false, false};
+  return {};
+}
 
 struct DriverPreload::Impl {
   // Before the thread: the libraries' start-up code reads the environment.
   ScopedEnvironment locale{"LC_ALL", "C"};
   std::vector<std::unique_ptr<void, LibraryCloser>> libraries;
   std::thread loader;
+  size_t planned = 0;
   bool finished = false;
 };
 
 DriverPreload::DriverPreload() : impl_(std::make_unique<Impl>()) {
-  impl_->loader = std::thread([&libraries = impl_->libraries] {
+  // Read here, before the thread: the environment is not to be read beside a change to it.
+  std::error_code ignored;
+  const DriverPreloadPlan plan =
+      PlanDriverPreload(ReadEnvironment, std::filesystem::exists("/proc/driver/nvidia", ignored));
+  impl_->planned = 1 + (plan.mesa ? 1 : 0) + (plan.driver ? 1 : 0);
+  impl_->loader = std::thread([&libraries = impl_->libraries, plan] {
     // The order the window's start loads them in: GLVND, its Mesa vendor, the driver.
-    for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0"}) {
-      if (void* handle = dlopen(name, PreloadOpenFlags())) libraries.emplace_back(handle);
-    }
-    void* glxMesa = libraries.size() == 2 ? libraries.back().get() : nullptr;
+    if (void* handle = dlopen("libGL.so.1", PreloadOpenFlags())) libraries.emplace_back(handle);
+    if (!plan.mesa) return;
+    void* glxMesa = dlopen("libGLX_mesa.so.0", PreloadOpenFlags());
+    if (!glxMesa) return;
+    libraries.emplace_back(glxMesa);
+    if (!plan.driver) return;
     const std::string driver = SoftwareDriverPath(glxMesa);
     if (driver.empty()) return;
-    if (void* handle = dlopen(driver.c_str(), PreloadOpenFlags()))
-      libraries.emplace_back(handle);
+    if (void* handle = dlopen(driver.c_str(), PreloadOpenFlags())) libraries.emplace_back(handle);
   });
 }
 
@@ -203,7 +232,8 @@ void DriverPreload::Finish() {
   impl_->finished = true;
   if (impl_->loader.joinable()) impl_->loader.join();
   impl_->locale.Restore();
-  Log::Debug("GL libraries loaded ahead: " + std::to_string(impl_->libraries.size()) + " of 3");
+  Log::Debug("GL libraries loaded ahead: " + std::to_string(impl_->libraries.size()) + " of " +
+             std::to_string(impl_->planned));
 }
 
 DriverPreload::~DriverPreload() { Finish(); }
