@@ -117,7 +117,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     item.queue = material ? material->renderQueue() : Material::kQueueOpaque;
     if (item.params.transparent) item.queue = std::max(item.queue, +Material::kQueueTransparent);
     item.order = renderer->sortingOrder();
-    if (item.params.transparent) item.distance = camera.SortDistance(Vec3(item.model[3]));
+    item.distance = camera.SortDistance(Vec3(item.model[3]));
     items_.push_back(item);
   }
   // The graphics registry rather than UISystem::GetWorldTexts: no list is built per camera.
@@ -140,9 +140,12 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     if (l.queue != r2.queue) return l.queue < r2.queue;
     if (l.params.transparent != r2.params.transparent) return !l.params.transparent;
     if (l.order != r2.order) return l.order < r2.order;
-    if (l.params.transparent) {
-      if (l.distance != r2.distance) return l.distance > r2.distance;  // back to front
-    } else if (l.renderer != r2.renderer) {
+    if (l.distance != r2.distance) {
+      // Blended draws back to front; opaque ones front to back, so the depth test rejects
+      // hidden pixels before they are shaded.
+      return l.params.transparent ? l.distance > r2.distance : l.distance < r2.distance;
+    }
+    if (!l.params.transparent && l.renderer != r2.renderer) {
       return l.renderer < r2.renderer;  // keeps a mesh's draws together
     }
     return a < b;
