@@ -20,6 +20,30 @@
 
 namespace engine::gl {
 
+namespace {
+// Whether every point of the box [low, high] lies beyond one plane of the clip volume: such a
+// mesh gives no fragment, and its textures need not be made or uploaded yet. Each plane's test
+// is linear in the point, so it holds for the whole box once it holds for its corners.
+bool OutsideClipVolume(const Mat4& mvp, const Vec3& low, const Vec3& high) {
+  bool beyond[6] = {true, true, true, true, true, true};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                 (corner & 4) ? high.z : low.z);
+    const Vec4 c = mvp * Vec4(p, 1.0f);
+    beyond[0] = beyond[0] && c.x < -c.w;
+    beyond[1] = beyond[1] && c.x > c.w;
+    beyond[2] = beyond[2] && c.y < -c.w;
+    beyond[3] = beyond[3] && c.y > c.w;
+    beyond[4] = beyond[4] && c.z < -c.w;
+    beyond[5] = beyond[5] && c.z > c.w;
+  }
+  for (const bool b : beyond) {
+    if (b) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame) {
   if (text.text.empty() || text.fontSize <= 0 || text.worldUnitsPerFontUnit <= 0) return;
   const Mat4 model = text.transform().localToWorldMatrix();
@@ -172,6 +196,10 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     if (item.renderer) {
       MeshGpu* mesh = tools_.cache.PrepareMesh(item.renderer->mesh(), *frame.stats);
       if (!mesh || mesh->indexCount == 0) continue;
+      if (OutsideClipVolume(mvp, mesh->low, mesh->high)) {
+        ++frame.stats->culledMeshes;
+        continue;
+      }
       tools_.program.SetMatrices(mvp, glm::transpose(glm::inverse(glm::mat3(item.model))));
       tools_.program.SetMaterial(
           item.params,
