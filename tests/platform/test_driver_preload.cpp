@@ -69,4 +69,45 @@ TEST(DriverPreload, TheWindowWaitsForItAndPutsTheLocaleBack) {
   unsetenv("LC_ALL");
 }
 
+// The environment of one case of the plan's table.
+struct PlanCase {
+  const char* software;  // LIBGL_ALWAYS_SOFTWARE
+  const char* vendor;    // __GLX_VENDOR_LIBRARY_NAME
+  bool nvidia;           // NVIDIA's kernel driver running
+  bool mesa;
+  bool driver;
+};
+const PlanCase* currentCase = nullptr;
+const char* CaseEnvironment(const char* name) {
+  if (std::string(name) == "LIBGL_ALWAYS_SOFTWARE") return currentCase->software;
+  if (std::string(name) == "__GLX_VENDOR_LIBRARY_NAME") return currentCase->vendor;
+  return nullptr;
+}
+
+TEST(DriverPreload, LoadsMesaUnlessAnotherVendorWillDraw) {
+  const PlanCase cases[] = {
+      {nullptr, nullptr, false, true, true},     // Mesa, software or hardware: one driver file
+      {"1", nullptr, false, true, true},         // software forced
+      {"1", nullptr, true, true, true},          // forced, even beside an NVIDIA card
+      {"TRUE", "nvidia", true, true, true},      // Mesa reads it without case
+      {"yes", nullptr, true, true, true},        //
+      {nullptr, nullptr, true, false, false},    // NVIDIA's GL serves the display
+      {"0", nullptr, true, false, false},        // not forced
+      {"false", nullptr, true, false, false},    //
+      {"2", nullptr, true, false, false},        // Mesa takes what it does not know as false
+      {nullptr, "nvidia", false, false, false},  // vendor chosen by name
+      {nullptr, "mesa", true, true, true},       // Mesa chosen by name beside NVIDIA
+      {nullptr, "", true, false, false},         // an empty name chooses nothing
+  };
+  for (const PlanCase& c : cases) {
+    currentCase = &c;
+    const engine::DriverPreloadPlan plan = engine::PlanDriverPreload(CaseEnvironment, c.nvidia);
+    const std::string label = std::string(c.software ? c.software : "-") + " / " +
+                              (c.vendor ? c.vendor : "-") + (c.nvidia ? " / nvidia" : "");
+    EXPECT_EQ(plan.mesa, c.mesa) << label;
+    EXPECT_EQ(plan.driver, c.driver) << label;
+  }
+  currentCase = nullptr;
+}
+
 }  // namespace driver_preload_test

@@ -207,6 +207,42 @@ TEST_F(RenderOffscreen, SceneDrawsLitOpaqueTexturedAndSortedTransparentObjects) 
   EXPECT_TRUE(Near(p, Screen(cam, {-1.5f, 2.5f, 0}), {128, 128, 128}));
 }
 
+// One colour, as its own texture.
+std::shared_ptr<Material> PlainTextured(Color c) {
+  auto texture = std::make_shared<Texture>(1, 1);
+  texture->SetPixel(0, 0, c);
+  auto m = MakeMaterial("Unlit", Color::White());
+  m->SetMainTexture(texture);
+  return m;
+}
+
+TEST_F(RenderOffscreen, MeshesOutOfSightAreNotDrawnNorTheirPicturesUploaded) {
+  Camera& cam = MainCamera();
+  // The view is about 11 units wide at the table's depth: the wide quad reaches into it from the
+  // left, the others lie wholly to the right, and behind the camera.
+  MakeRenderer("reaching in", Mesh::CreateQuad(Vec2(40.0f, 4.0f)), PlainTextured({1, 0, 0, 1}),
+               {-20, 0, 0});
+  GameObject* aside =
+      MakeRenderer("aside", Mesh::CreateQuad(Vec2(2.0f)), PlainTextured({0, 1, 0, 1}), {60, 0, 0});
+  MakeRenderer("behind", Mesh::CreateQuad(Vec2(2.0f)), PlainTextured({0, 0, 1, 1}), {0, 0, -20});
+  const int64_t uploads = window->renderer().stats().textureUploads;
+  engine.RunFrames(1);
+  gl::Picture p = Capture();
+  EXPECT_EQ(window->renderer().stats().meshes, 1);
+  EXPECT_EQ(window->renderer().stats().culledMeshes, 2);
+  EXPECT_EQ(window->renderer().stats().textureUploads, uploads + 1);
+  EXPECT_TRUE(Near(p, Screen(cam, {-1, 0, 0}), {255, 0, 0}));
+  EXPECT_TRUE(Near(p, Screen(cam, {3, 0, 0}), kBackground));
+
+  // Brought into sight, it is drawn with its picture, uploaded then.
+  aside->transform().SetPosition({3, 0, 0});
+  p = Capture();
+  EXPECT_EQ(window->renderer().stats().meshes, 2);
+  EXPECT_EQ(window->renderer().stats().culledMeshes, 1);
+  EXPECT_EQ(window->renderer().stats().textureUploads, uploads + 2);
+  EXPECT_TRUE(Near(p, Screen(cam, {3, 0, 0}), {0, 255, 0}));
+}
+
 TEST_F(RenderOffscreen, RenderTextureCanvasAndTexts) {
   Camera& cam = MainCamera();
 

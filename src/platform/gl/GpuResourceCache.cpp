@@ -133,9 +133,13 @@ MeshGpu* GpuResourceCache::PrepareMesh(const std::shared_ptr<Mesh>& mesh, Render
   const bool hasUVs = m.uvs().size() == n;
   const bool hasColors = m.colors().size() == n;
   meshScratch_.resize(n);
+  g.low = n > 0 ? m.positions()[0] : Vec3(0.0f);
+  g.high = g.low;
   for (size_t i = 0; i < n; ++i) {
     MeshVertex& v = meshScratch_[i];
     const Vec3& p = m.positions()[i];
+    g.low = glm::min(g.low, p);
+    g.high = glm::max(g.high, p);
     v.position[0] = p.x;
     v.position[1] = p.y;
     v.position[2] = p.z;

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/MathTypes.h"
 #include "platform/gl/GlObjects.h"
 #include "platform/gl/MipChain.h"
 
@@ -32,6 +33,9 @@ struct MeshGpu {
   size_t vertexBytes = 0;
   size_t indexBytes = 0;
   int indexCount = 0;
+  // Box around the positions, in the mesh's own space.
+  Vec3 low{0.0f};
+  Vec3 high{0.0f};
 };
 
 struct TextureGpu {

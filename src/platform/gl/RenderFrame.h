@@ -34,6 +34,7 @@ struct RenderStats {
   int cameras = 0;
   int drawCalls = 0;
   int meshes = 0;              // mesh draws
+  int culledMeshes = 0;        // meshes wholly outside their camera's view, not drawn
   int texts = 0;               // texts drawn (canvas and world)
   int graphics = 0;            // canvas images, raw images and texts
   int64_t meshUploads = 0;     // cumulative

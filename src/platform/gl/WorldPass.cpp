@@ -20,6 +20,30 @@
 
 namespace engine::gl {
 
+namespace {
+// Whether every point of the box [low, high] lies beyond one plane of the clip volume: such a
+// mesh gives no fragment, and its textures need not be made or uploaded yet. Each plane's test
+// is linear in the point, so it holds for the whole box once it holds for its corners.
+bool OutsideClipVolume(const Mat4& mvp, const Vec3& low, const Vec3& high) {
+  bool beyond[6] = {true, true, true, true, true, true};
+  for (int corner = 0; corner < 8; ++corner) {
+    const Vec3 p((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                 (corner & 4) ? high.z : low.z);
+    const Vec4 c = mvp * Vec4(p, 1.0f);
+    beyond[0] = beyond[0] && c.x < -c.w;
+    beyond[1] = beyond[1] && c.x > c.w;
+    beyond[2] = beyond[2] && c.y < -c.w;
+    beyond[3] = beyond[3] && c.y > c.w;
+    beyond[4] = beyond[4] && c.z < -c.w;
+    beyond[5] = beyond[5] && c.z > c.w;
+  }
+  for (const bool b : beyond) {
+    if (b) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void WorldPass::CollectText(Text& text, Camera& camera, const Mat4& view, RenderFrame& frame) {
   if (text.text.empty() || text.fontSize <= 0 || text.worldUnitsPerFontUnit <= 0) return;
   const Mat4 model = text.transform().localToWorldMatrix();
@@ -117,7 +141,7 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     item.queue = material ? material->renderQueue() : Material::kQueueOpaque;
     if (item.params.transparent) item.queue = std::max(item.queue, +Material::kQueueTransparent);
     item.order = renderer->sortingOrder();
-    if (item.params.transparent) item.distance = camera.SortDistance(Vec3(item.model[3]));
+    item.distance = camera.SortDistance(Vec3(item.model[3]));
     items_.push_back(item);
   }
   // The graphics registry rather than UISystem::GetWorldTexts: no list is built per camera.
@@ -140,9 +164,12 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     if (l.queue != r2.queue) return l.queue < r2.queue;
     if (l.params.transparent != r2.params.transparent) return !l.params.transparent;
     if (l.order != r2.order) return l.order < r2.order;
-    if (l.params.transparent) {
-      if (l.distance != r2.distance) return l.distance > r2.distance;  // back to front
-    } else if (l.renderer != r2.renderer) {
+    if (l.distance != r2.distance) {
+      // Blended draws back to front; opaque ones front to back, so the depth test rejects
+      // hidden pixels before they are shaded.
+      return l.params.transparent ? l.distance > r2.distance : l.distance < r2.distance;
+    }
+    if (!l.params.transparent && l.renderer != r2.renderer) {
       return l.renderer < r2.renderer;  // keeps a mesh's draws together
     }
     return a < b;
@@ -169,6 +196,10 @@ void WorldPass::Render(Camera& camera, Engine& engine, RenderFrame& frame) {
     if (item.renderer) {
       MeshGpu* mesh = tools_.cache.PrepareMesh(item.renderer->mesh(), *frame.stats);
       if (!mesh || mesh->indexCount == 0) continue;
+      if (OutsideClipVolume(mvp, mesh->low, mesh->high)) {
+        ++frame.stats->culledMeshes;
+        continue;
+      }
       tools_.program.SetMatrices(mvp, glm::transpose(glm::inverse(glm::mat3(item.model))));
       tools_.program.SetMaterial(
           item.params,

@@ -1,7 +1,7 @@
 #pragma once
 // WorldPass: what one camera sees. Clears the camera's target as its flags say, collects the
 // mesh renderers and world-space texts on its culling mask, and draws opaque objects first,
-// then transparent objects and texts back to front along the camera's sort axis.
+// nearest first, then transparent objects and texts back to front along the camera's sort axis.
 
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <link.h>
 #include <sched.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <array>
@@ -139,6 +140,24 @@ unsigned UsableCores() {
   return static_cast<unsigned>(std::clamp(CPU_COUNT(&set), 1, 8));
 }
 
+// The preload's own lookups go to the library and what it needs first: the symbols of a driver
+// (LLVM's tens of thousands) are all its own, and the global scope holds the ~65 libraries the
+// game and SDL link, each searched in turn before them for every one. The sanitizer runtime
+// must see every library's allocations, so that build binds as usual.
+int PreloadOpenFlags() {
+#if defined(__SANITIZE_ADDRESS__)
+  return RTLD_NOW | RTLD_LOCAL;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return RTLD_NOW | RTLD_LOCAL;
+#else
+  return RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+#else
+  return RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND;
+#endif
+}
+
 bool InvisibleDriverRequested() {
   const char* wanted = std::getenv("SDL_VIDEODRIVER");
   return wanted && InvisibleDriver(wanted);
@@ -157,27 +176,55 @@ std::string SoftwareDriverPath(void* glxMesa) {
   return (std::filesystem::path(map->l_name).parent_path() / "dri" / "swrast_dri.so").string();
 }
 
+// Mesa's reading of a true/false variable: anything it does not know is false.
+bool MesaTrue(const char* value) {
+  if (!value) return false;
+  for (const char* yes : {"1", "true", "y", "yes"}) {
+    if (strcasecmp(value, yes) == 0) return true;
+  }
+  return false;
+}
+
+const char* ReadEnvironment(const char* name) { return std::getenv(name); }
+
 }  // namespace
+
+DriverPreloadPlan PlanDriverPreload(const char* (*env)(const char*), bool nvidiaKernelDriver) {
+  if (MesaTrue(env("LIBGL_ALWAYS_SOFTWARE"))) return {};
+  if (const char* vendor = env("__GLX_VENDOR_LIBRARY_NAME"); vendor && *vendor) {
+    if (std::string_view(vendor) == "mesa") return {};
+    return {false, false};
+  }
+  if (nvidiaKernelDriver) return {false, false};
+  return {};
+}
 
 struct DriverPreload::Impl {
   // Before the thread: the libraries' start-up code reads the environment.
   ScopedEnvironment locale{"LC_ALL", "C"};
   std::vector<std::unique_ptr<void, LibraryCloser>> libraries;
   std::thread loader;
+  size_t planned = 0;
   bool finished = false;
 };
 
 DriverPreload::DriverPreload() : impl_(std::make_unique<Impl>()) {
-  impl_->loader = std::thread([&libraries = impl_->libraries] {
+  // Read here, before the thread: the environment is not to be read beside a change to it.
+  std::error_code ignored;
+  const DriverPreloadPlan plan =
+      PlanDriverPreload(ReadEnvironment, std::filesystem::exists("/proc/driver/nvidia", ignored));
+  impl_->planned = 1 + (plan.mesa ? 1 : 0) + (plan.driver ? 1 : 0);
+  impl_->loader = std::thread([&libraries = impl_->libraries, plan] {
     // The order the window's start loads them in: GLVND, its Mesa vendor, the driver.
-    for (const char* name : {"libGL.so.1", "libGLX_mesa.so.0"}) {
-      if (void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL)) libraries.emplace_back(handle);
-    }
-    void* glxMesa = libraries.size() == 2 ? libraries.back().get() : nullptr;
+    if (void* handle = dlopen("libGL.so.1", PreloadOpenFlags())) libraries.emplace_back(handle);
+    if (!plan.mesa) return;
+    void* glxMesa = dlopen("libGLX_mesa.so.0", PreloadOpenFlags());
+    if (!glxMesa) return;
+    libraries.emplace_back(glxMesa);
+    if (!plan.driver) return;
     const std::string driver = SoftwareDriverPath(glxMesa);
     if (driver.empty()) return;
-    if (void* handle = dlopen(driver.c_str(), RTLD_NOW | RTLD_LOCAL))
-      libraries.emplace_back(handle);
+    if (void* handle = dlopen(driver.c_str(), PreloadOpenFlags())) libraries.emplace_back(handle);
   });
 }
 
@@ -186,7 +233,8 @@ void DriverPreload::Finish() {
   impl_->finished = true;
   if (impl_->loader.joinable()) impl_->loader.join();
   impl_->locale.Restore();
-  Log::Debug("GL libraries loaded ahead: " + std::to_string(impl_->libraries.size()) + " of 3");
+  Log::Debug("GL libraries loaded ahead: " + std::to_string(impl_->libraries.size()) + " of " +
+             std::to_string(impl_->planned));
 }
 
 DriverPreload::~DriverPreload() { Finish(); }

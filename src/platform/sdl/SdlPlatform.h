@@ -40,6 +40,18 @@ class DriverPreload {
   std::unique_ptr<Impl> impl_;
 };
 
+// What the preload loads. libGL (GLVND) serves every vendor; Mesa's GLX library and its driver
+// only a display Mesa drives.
+struct DriverPreloadPlan {
+  bool mesa = true;    // libGLX_mesa
+  bool driver = true;  // Mesa's driver file (LLVM and all)
+};
+// The plan for the environment the window will start in: `env` reads a variable (nullptr when
+// unset); `nvidiaKernelDriver` is whether NVIDIA's kernel driver is running. Mesa's hardware
+// drivers are the software driver's file under other names, so only another vendor's GL (chosen
+// by name, or NVIDIA's serving the display) skips Mesa, unless software GL is forced.
+DriverPreloadPlan PlanDriverPreload(const char* (*env)(const char*), bool nvidiaKernelDriver);
+
 class SdlPlatform final : public Platform {
  public:
   struct Options {
@@ -63,8 +75,9 @@ class SdlPlatform final : public Platform {
     DriverPreload* driverPreload = nullptr;
   };
 
-  // Loads the OpenGL libraries and the Mesa driver (LLVM and all, most of the window's start)
-  // on a thread while the caller does work that needs no GL; the window's own loading then
+  // Loads the OpenGL libraries and the Mesa driver (LLVM and all, most of the window's start;
+  // as PlanDriverPreload says) on a thread while the caller does work that needs no GL; each
+  // library binds to its own dependencies first. The window's own loading then
   // finds them resident. Make it before any other thread starts: the libraries' start-up code
   // reads the environment, so the C locale the video start wants is set now, for the whole
   // overlap, and put back when Create has waited for the thread.
