@@ -288,19 +288,13 @@ TEST(OnlineE2ESlowServer, ABundleAnsweredLateIsInBeforeAShortRunEnds) {
                         res.set_content(bundle, "application/octet-stream");
                       });
   server.Start();
-  const std::string base = server.url();
-  std::ofstream(dir / "game-config.json")
-      << nlohmann::json{{"saveGameUrl", base},         {"inviteUrl", base + "/"},
-                        {"graphUrl", base + "/graph"}, {"storeUrl", base + "/store"},
-                        {"bundleUrl", base},           {"webUrl", base}}
-             .dump();
+  const fs::path config = WriteGameConfigFile(dir / "game-config.json", server.url());
   Child game;
-  ASSERT_TRUE(game.Start(
-      {TB_GAME_BIN, "--headless", "--config", (dir / "game-config.json").string(), "--autoplay",
-       "--rounds", "1", "--seed", "3", "--data-dir", (dir / "player").string()},
-      dir / "game.out", dir / "game.log",
-      {{"XDG_CACHE_HOME", (dir / "cache").string()},
-       {"XDG_DATA_HOME", (dir / "xdg-data").string()}}));
+  ASSERT_TRUE(game.Start({TB_GAME_BIN, "--headless", "--config", config.string(), "--autoplay",
+                          "--rounds", "1", "--seed", "3", "--data-dir", (dir / "player").string()},
+                         dir / "game.out", dir / "game.log",
+                         {{"XDG_CACHE_HOME", (dir / "cache").string()},
+                          {"XDG_DATA_HOME", (dir / "xdg-data").string()}}));
   ASSERT_EQ(game.Wait(90), 0) << ReadText(dir / "game.log");
   const std::string log = ReadText(dir / "game.log");
   EXPECT_NE(log.find("BundleService Success"), std::string::npos) << log;
