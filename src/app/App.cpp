@@ -481,6 +481,10 @@ int Run(int argc, char** argv) {
   // Applies the load; the first loop frame draws it, so the start path rasterises it once.
   engine.Step(0, false);
   engine::startup::Mark("scene " + start + " built");
+  // The bot sets off once the start-up requests (the products, the bundle) have been answered,
+  // as a player at the menu would: a short run then never ends before the bundle is in, however
+  // slow the server. Each request ends by its own time-out; the limit only bounds a hang.
+  if (opt.autoplay) FinishRequestsInFlight(engine, 180.0);
 
 #ifdef TB_HAVE_DESKTOP
   if (window && !opt.screenshot.empty()) {

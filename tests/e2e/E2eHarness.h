@@ -66,6 +66,18 @@ inline std::string PostgresUrl() {
   return url;
 }
 
+// The game's config file `file` pointing every base URL at `base`.
+inline fs::path WriteGameConfigFile(const fs::path& file, const std::string& base) {
+  std::ofstream(file) << nlohmann::json{{"saveGameUrl", base},
+                                        {"inviteUrl", base + "/"},
+                                        {"graphUrl", base + "/graph"},
+                                        {"storeUrl", base + "/store"},
+                                        {"bundleUrl", base},
+                                        {"webUrl", base}}
+                             .dump();
+  return file;
+}
+
 // A child process with its output in files; killed if still running when dropped.
 class Child {
  public:
@@ -196,18 +208,7 @@ class ServerProcess {
     return n;
   }
   // The game's config file pointing every base URL at this server.
-  fs::path WriteGameConfig() const {
-    const fs::path file = dir_ / "game-config.json";
-    const std::string base = url();
-    std::ofstream(file) << nlohmann::json{{"saveGameUrl", base},
-                                          {"inviteUrl", base + "/"},
-                                          {"graphUrl", base + "/graph"},
-                                          {"storeUrl", base + "/store"},
-                                          {"bundleUrl", base},
-                                          {"webUrl", base}}
-                               .dump();
-    return file;
-  }
+  fs::path WriteGameConfig() const { return WriteGameConfigFile(dir_ / "game-config.json", url()); }
   // The server's copy of the record of `token`'s player (the JSON form), or null (none yet: an
   // empty "GameData").
   nlohmann::json ServerRecord(const std::string& token) const {

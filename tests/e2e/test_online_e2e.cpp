@@ -274,6 +274,43 @@ TEST_P(OnlineE2E, BundleIsDownloadedOnceAndReadFromTheCacheOnTheNextStart) {
   EXPECT_EQ(copies, 1);
 }
 
+// A server slow to answer the bundle (a loaded machine) against a run shorter than the wait:
+// the one round is played only once the bundle is in, so the run still loads and caches it.
+TEST(OnlineE2ESlowServer, ABundleAnsweredLateIsInBeforeAShortRunEnds) {
+  const fs::path dir = MakeTempDir("slow");
+  ASSERT_FALSE(dir.empty());
+  const std::string bundle = ReadText(fs::path(TB_BUNDLES_DIR) / "windows" / "bundle2");
+  ASSERT_FALSE(bundle.empty());
+  LoopbackServer server;
+  server.server().Get("/bundles/windows/bundle2",
+                      [&](const httplib::Request&, httplib::Response& res) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+                        res.set_content(bundle, "application/octet-stream");
+                      });
+  server.Start();
+  const fs::path config = WriteGameConfigFile(dir / "game-config.json", server.url());
+  Child game;
+  ASSERT_TRUE(game.Start({TB_GAME_BIN, "--headless", "--config", config.string(), "--autoplay",
+                          "--rounds", "1", "--seed", "3", "--data-dir", (dir / "player").string()},
+                         dir / "game.out", dir / "game.log",
+                         {{"XDG_CACHE_HOME", (dir / "cache").string()},
+                          {"XDG_DATA_HOME", (dir / "xdg-data").string()}}));
+  ASSERT_EQ(game.Wait(90), 0) << ReadText(dir / "game.log");
+  const std::string log = ReadText(dir / "game.log");
+  EXPECT_NE(log.find("BundleService Success"), std::string::npos) << log;
+  EXPECT_NE(ReadText(dir / "game.out").find('\n'), std::string::npos) << "no round was played";
+  ASSERT_TRUE(fs::is_directory(dir / "cache")) << "nothing was cached";
+  int copies = 0;
+  for (const auto& e : fs::recursive_directory_iterator(dir / "cache")) {
+    if (!e.is_regular_file()) continue;
+    ++copies;
+    EXPECT_EQ(ReadText(e.path()), bundle);
+  }
+  EXPECT_EQ(copies, 1);
+  std::error_code ec;
+  if (!::testing::Test::HasFailure()) fs::remove_all(dir, ec);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, OnlineE2E, ::testing::Values("sqlite", "postgresql"),
                          [](const auto& p) { return p.param; });
 

@@ -3,9 +3,14 @@
 // its own clip when it is called; nothing may be heard where the switches are off; turning the
 // voice off silences the next calls and turning the music on starts it at once.
 //
-// The writer runs in real time, so the round is paced to the clock while anything sounds and
-// runs ahead while all is quiet (the intro's long silences).
+// The writer runs in real time, so the round is paced to the device's own clock (the samples
+// it has mixed) while anything sounds and runs ahead while all is quiet (the intro's long
+// silences). Every time here is on that clock, which is the recording's: a loaded machine that
+// stalls the mixer or the whole process does not put the two out of step, as the wall clock
+// would.
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,7 +49,7 @@ constexpr int kRate = 44100;
 constexpr float kSilence = 1e-3f;  // -60 dBFS
 
 struct Heard {
-  double at;  // seconds since the output device opened
+  double at;  // the recording's position, in seconds
   int clip;   // index in the sound table
   float length;
 };
@@ -152,6 +157,20 @@ double BestMatch(const std::vector<float>& rec, const std::vector<float>& ref, l
   return best;
 }
 
+// Seconds of output the current context's device has mixed (the writer's file position), or a
+// negative value when the device cannot tell.
+double MixedSeconds() {
+  ALCcontext* context = alcGetCurrentContext();
+  ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+  if (!device || !alcIsExtensionPresent(device, "ALC_SOFT_device_clock")) return -1;
+  const auto get =
+      reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+  ALCint64SOFT ns = 0;
+  if (!get) return -1;
+  get(device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+  return static_cast<double>(ns) * 1e-9;
+}
+
 float PeakBetween(const std::vector<float>& rec, double a, double b) {
   float p = 0;
   const auto i0 = static_cast<size_t>(std::max(0.0, a) * kRate);
@@ -182,8 +201,18 @@ TEST(RecordedRun, CallsAreSpokenWhenCalledAndSwitchedOffSoundIsSilent) {
     engine::Engine engine;
     auto backend = engine::al::CreateOpenALBackend();
     ASSERT_NE(backend, nullptr) << "OpenAL Soft's wave writer did not open";
-    const Clock::time_point opened = Clock::now();
-    auto now = [&] { return std::chrono::duration<double>(Clock::now() - opened).count(); };
+    ASSERT_GE(MixedSeconds(), 0) << "the device has no clock";
+    auto now = [] { return MixedSeconds(); };
+    // Waits for the mixer to reach `at`; false when it stalls for good (the limit only bounds a
+    // hang: a loaded machine may hold the mixer back for long).
+    auto mixedUpTo = [&](double at) {
+      const auto giveUp = Clock::now() + std::chrono::seconds(60);
+      for (double m = now(); m < at; m = now()) {
+        if (Clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(at - m, 0.005)));
+      }
+      return true;
+    };
     engine.audio().SetBackend(std::move(backend));
 
     auto script = std::make_shared<engine::ScriptedInput>();
@@ -252,8 +281,7 @@ TEST(RecordedRun, CallsAreSpokenWhenCalledAndSwitchedOffSoundIsSilent) {
       paced += dt;
       // From the voice switch on it is all real time, so the silence after it lasts.
       if (busy || voiceOffAt > 0) {
-        const double ahead = paced - now();
-        if (ahead > 0) std::this_thread::sleep_for(std::chrono::duration<double>(ahead));
+        ASSERT_TRUE(mixedUpTo(paced)) << "the mixer stopped at " << now() << " s";
       } else {
         paced = now();
       }
