@@ -262,7 +262,13 @@ void GameCard::ClearDaubMark(SquareLook& square) {
   if (engine::MeshRenderer* mesh = square.DaubMesh.Get()) {
     // The renderer sits on the mark's first child.
     engine::Transform* parent = mesh->transform().parent();
-    GameObject::Destroy(parent ? &parent->gameObject() : &mesh->gameObject());
+    GameObject* mark = parent ? &parent->gameObject() : &mesh->gameObject();
+    CardRoundHost* host = GetRoundHost();
+    if (host && host->Assets().DaubMarksPool.GetPrefab()) {
+      host->Assets().DaubMarksPool.Remove(mark);
+    } else {
+      GameObject::Destroy(mark);
+    }
   }
   // A special washed off its square takes its star with it.
   GameObject::Destroy(square.SpecialObj.Get());

@@ -518,6 +518,7 @@ void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
   gc.CoinsPrefab = CoinsRiserPrefab();
   // The pools take their templates at scene start; set them now too, so a table driven without
   // a running controller (showcases, tests) has them.
+  gc.DaubMarksPool.SetPrefab(gc.DaubPrefab);
   gc.DaubAnimsPool.SetPrefab(gc.DaubAnimPrefab);
   gc.CoinDaubAnimsPool.SetPrefab(gc.CoinDaubAnimPrefab);
   gc.ChestDaubAnimsPool.SetPrefab(gc.ChestDaubAnimPrefab);

@@ -102,6 +102,34 @@ TEST(TsunamiArithmetic, ChangesTable) {
   }
 }
 
+// The marks a tsunami washes off go back to the round's pool and are the ones the squares the
+// daubs moved to get: a tsunami builds no marks.
+TEST_F(CardPowerups, TsunamiMarksGoBackToThePoolAndServeTheNewSquares) {
+  Play();
+  GameCard& card = Card(0);
+  card.DaubNumber(Vec3(0, 1, 0), false, false, false);
+  card.DaubNumber(Vec3(2, 1, 0), false, false, false);
+  engine.RunFrames(1);
+  const std::set<const engine::MeshRenderer*> washed = {card.Look(0, 1).DaubMesh.Get(),
+                                                        card.Look(2, 1).DaubMesh.Get()};
+  ASSERT_EQ(washed.size(), 2u);
+  ASSERT_EQ(washed.count(nullptr), 0u);
+  const size_t marks = gc->DaubMarksPool.GetObjects().size();
+  card.PushAllDaubsRight();
+  EXPECT_FALSE(card.Look(0, 1).DaubMesh);
+  EXPECT_FALSE(card.Look(2, 1).DaubMesh);
+  const std::set<const engine::MeshRenderer*> moved = {card.Look(3, 1).DaubMesh.Get(),
+                                                       card.Look(4, 1).DaubMesh.Get()};
+  EXPECT_EQ(moved, washed);
+  EXPECT_EQ(gc->DaubMarksPool.GetObjects().size(), marks);
+  engine.RunFrames(1);
+  for (const int x : {3, 4}) {
+    ASSERT_TRUE(card.Look(x, 1).DaubMesh);
+    EXPECT_TRUE(card.Look(x, 1).DaubMesh->gameObject().activeInHierarchy()) << "square " << x;
+    EXPECT_EQ(card.Look(x, 1).DaubMesh->transform().parent()->parent(), &card.transform());
+  }
+}
+
 TEST_F(CardPowerups, TsunamiKeepsTheDaubsOfEveryRowAndRenumbersWhatIsLeft) {
   tb::GamePlayState& play = Play();
   GameCard& card = Card(0);
