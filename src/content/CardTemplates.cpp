@@ -558,12 +558,13 @@ void FillIntroPools(GameController& gc, int cards) {
   // A run that draws nothing has no frames to keep smooth: it builds the rest on use.
   if (!engine::Engine::Current().drawing()) return;
   // What a bulk daub (a powerup, a tsunami) has out at once, as measured over rounds with every
-  // powerup: about five splashes and five rising XP a card (the free square's splash among
-  // them), four coin splashes with their rising coins, a chest splash and a seashell.
+  // powerup: about five splashes and six rising XP a card (the free square's splash among
+  // them), six coin splashes with their rising coins (a tsunami over a coinbow's coins), a
+  // chest splash and a seashell.
   FillReadyPool(gc.DaubAnimsPool, 4 * cards);
-  FillReadyPool(gc.XPTextPool, 5 * cards);
-  FillReadyPool(gc.CoinDaubAnimsPool, 4 * cards);
-  FillReadyPool(gc.CoinsTextPool, 4 * cards);
+  FillReadyPool(gc.XPTextPool, 6 * cards);
+  FillReadyPool(gc.CoinDaubAnimsPool, 6 * cards);
+  FillReadyPool(gc.CoinsTextPool, 6 * cards);
   FillReadyPool(gc.ChestDaubAnimsPool, cards);
   FillReadyPool(gc.ShellsPool, cards);
   // The frost goes on every card at once; a coinbow lasts four cards' turns, plus one.
