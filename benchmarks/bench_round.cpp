@@ -1,15 +1,22 @@
 // The engine's frame cost during a headless 10-card round played by the bot, and how many whole
 // rounds per second the headless autoplay runs.
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <new>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/Enums.h"
@@ -23,6 +30,7 @@
 #include "engine/Scene.h"
 #include "root/Rarevu.h"
 #include "round/AutoPlayer.h"
+#include "round/GameController.h"
 #include "round/RoundIntroState.h"
 
 // Heap allocations made by the game thread while a frame is timed (the background save thread
@@ -30,18 +38,38 @@
 namespace {
 thread_local bool tCountAllocs = false;
 thread_local long tAllocs = 0;
+
+// TB_BENCH_STACKS=N: the call stacks of every frame making N or more allocations, to find what
+// built them. The stacks go in room made before the frame, so taking them allocates nothing.
+constexpr int kStackDepth = 24;
+struct AllocStack {
+  void* pc[kStackDepth];
+  int depth;
+};
+thread_local AllocStack* tStacks = nullptr;
+thread_local long tStackRoom = 0;
+thread_local bool tInBacktrace = false;
+
+void NoteAllocation() {
+  ++tAllocs;
+  if (!tStacks || tInBacktrace || tAllocs > tStackRoom) return;
+  tInBacktrace = true;
+  AllocStack& s = tStacks[tAllocs - 1];
+  s.depth = backtrace(s.pc, kStackDepth);
+  tInBacktrace = false;
+}
 }  // namespace
 
 // The replacements below pair malloc with free; GCC sees only the operator names.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
-  if (tCountAllocs) ++tAllocs;
+  if (tCountAllocs) NoteAllocation();
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) { return ::operator new(n); }
 void* operator new(std::size_t n, std::align_val_t a) {
-  if (tCountAllocs) ++tAllocs;
+  if (tCountAllocs) NoteAllocation();
   const std::size_t align = static_cast<std::size_t>(a);
   if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align)) return p;
   throw std::bad_alloc();
@@ -63,6 +91,61 @@ double ThreadCpuUs() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// The allocations of one frame grouped by where the game asked for them: the first three frames
+// outside the allocator, the standard library and the coroutine plumbing, most first.
+void PrintAllocationStacks(long count) {
+  Dl_info self{};
+  dladdr(reinterpret_cast<void*>(&PrintAllocationStacks), &self);
+  const auto base = reinterpret_cast<uintptr_t>(self.dli_fbase);
+  const long n = std::min(count, tStackRoom);
+  std::map<uintptr_t, std::string> names;
+  for (long i = 0; i < n; ++i) {
+    for (int d = 2; d < tStacks[i].depth; ++d)
+      names[reinterpret_cast<uintptr_t>(tStacks[i].pc[d]) - base - 1];
+  }
+  // One addr2line for every address of the frame: a name line then a file:line line each.
+  const std::string list = "/tmp/tb_bench_pcs." + std::to_string(getpid());
+  if (FILE* f = std::fopen(list.c_str(), "w")) {
+    for (const auto& [pc, name] : names) std::fprintf(f, "0x%lx\n", static_cast<unsigned long>(pc));
+    std::fclose(f);
+  }
+  const std::string cmd =
+      "addr2line -C -f -s -e /proc/" + std::to_string(getpid()) + "/exe < " + list;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    static char name[8192], where[8192];
+    for (auto& [pc, text] : names) {
+      if (!std::fgets(name, sizeof name, f) || !std::fgets(where, sizeof where, f)) break;
+      name[std::strcspn(name, "(\n")] = 0;
+      where[std::strcspn(where, " \n")] = 0;
+      const std::string_view nm(name);
+      const bool plumbing = nm.starts_with("std::") || nm.starts_with("void std::") ||
+                            nm.starts_with("__") || nm.starts_with("operator new") ||
+                            nm.starts_with("engine::Engine::") || nm.starts_with("??") ||
+                            nm.find("::allocate") != std::string_view::npos;
+      if (!plumbing) text = std::string(nm) + " " + where;
+    }
+    pclose(f);
+  }
+  std::remove(list.c_str());
+  std::map<std::string, int> groups;
+  for (long i = 0; i < n; ++i) {
+    std::string key;
+    int kept = 0;
+    for (int d = 2; d < tStacks[i].depth && kept < 3; ++d) {
+      const std::string& t = names[reinterpret_cast<uintptr_t>(tStacks[i].pc[d]) - base - 1];
+      if (t.empty()) continue;
+      key += (kept++ ? " < " : "") + t;
+    }
+    ++groups[key];
+  }
+  std::vector<std::pair<int, std::string>> order;
+  for (auto& [k, c] : groups) order.emplace_back(c, k);
+  std::sort(order.begin(), order.end(),
+            [](const auto& x, const auto& y) { return x.first > y.first; });
+  for (size_t g = 0; g < order.size() && g < 8; ++g)
+    std::fprintf(stderr, "  %5d  %s\n", order[g].first, order[g].second.c_str());
 }
 
 struct Session {
@@ -99,6 +182,15 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
   frameUs.reserve(60u * 60u * 10u);
   frameAllocs.reserve(60u * 60u * 10u);
   const bool spikes = std::getenv("TB_BENCH_SPIKES") != nullptr;
+  const char* stacksAt = std::getenv("TB_BENCH_STACKS");
+  const long minStacked = stacksAt ? std::atol(stacksAt) : 0;
+  std::vector<AllocStack> stackRoom(stacksAt ? 20000u : 0u);
+  tStacks = stacksAt ? stackRoom.data() : nullptr;
+  tStackRoom = static_cast<long>(stackRoom.size());
+  if (stacksAt) {
+    void* warm[2];
+    backtrace(warm, 2);  // the first call loads the unwinder
+  }
   const auto powerup = static_cast<tb::ePowerup>(state.range(0));
   double worst = 0;
   long worstAllocs = 0, allocFrames = 0, allocs = 0;
@@ -110,7 +202,29 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
     if (spikes) engine::Log::SetMinLevel(engine::LogLevel::Info);
     frameUs.clear();
     frameAllocs.clear();
+    // TB_BENCH_POOLS: how large each effect pool of the round grew, printed as the round ends.
+    const bool pools = std::getenv("TB_BENCH_POOLS") != nullptr;
+    std::map<std::string, size_t> poolMost;
     while (s.rounds == 0 && frameUs.size() < 60u * 60u * 10u) {
+      if (pools) {
+        if (auto* gc = engine::FindObjectOfType<tb::GameController>(true)) {
+          const std::pair<const char*, const engine::ObjectPool*> all[] = {
+              {"DaubAnims", &gc->DaubAnimsPool},
+              {"CoinDaubAnims", &gc->CoinDaubAnimsPool},
+              {"ChestDaubAnims", &gc->ChestDaubAnimsPool},
+              {"StarDaubAnims", &gc->StarDaubAnimsPool},
+              {"XPText", &gc->XPTextPool},
+              {"CoinsText", &gc->CoinsTextPool},
+              {"Shells", &gc->ShellsPool},
+              {"CoinSpill", &gc->CoinSpillAnimsPool},
+              {"ChestDrop", &gc->ChestDropAnimsPool},
+              {"StarDrop", &gc->StarDropAnimsPool},
+              {"IceCard", &gc->IceCardAnimsPool},
+              {"Coinbow", &gc->CoinbowAnimsPool}};
+          for (const auto& [name, pool] : all)
+            poolMost[name] = std::max(poolMost[name], pool->GetObjects().size());
+        }
+      }
       tAllocs = 0;
       tCountAllocs = true;
       timespec m0{};
@@ -126,8 +240,17 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
         std::fprintf(stderr, "frame %zu: %.0f us, %ld allocations, from %ld.%09ld\n",
                      frameUs.size(), us, tAllocs, static_cast<long>(m0.tv_sec), m0.tv_nsec);
       }
+      if (stacksAt && tAllocs >= minStacked && frameUs.size() > 1) {
+        std::fprintf(stderr, "frame %zu: %ld allocations\n", frameUs.size(), tAllocs);
+        PrintAllocationStacks(tAllocs);
+      }
     }
     tb::content::SetScheduledPowerup(tb::ePowerup::None, 0, false);
+    if (pools) {
+      std::fprintf(stderr, "pools, powerup %d:", static_cast<int>(powerup));
+      for (const auto& [name, most] : poolMost) std::fprintf(stderr, " %s %zu", name.c_str(), most);
+      std::fprintf(stderr, "\n");
+    }
     // The first frame builds the scene (the loading step) and the last one, where the round is
     // reported, builds the next scene; play's frames are the rest.
     state.counters["load_frame_us"] = frameUs.empty() ? 0 : frameUs.front();
@@ -140,6 +263,7 @@ void BM_FrameDuringTenCardRound(benchmark::State& state) {
       allocs += frameAllocs[i];
     }
   }
+  tStacks = nullptr;
   int over1ms = 0;
   for (double f : played) over1ms += f > 1000.0 ? 1 : 0;
   state.counters["frames_over_1ms"] = over1ms;

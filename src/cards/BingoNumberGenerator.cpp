@@ -1,6 +1,7 @@
 #include "cards/BingoNumberGenerator.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -30,21 +31,23 @@ int32_t BingoNumberGenerator::GetRandomFreeNumber(int column, const GameCard& ca
   if (LastCallIndex < 0 || column < 0 || column >= GameCard::NUMBER_COUNT_X) return -1;
   const int lo = column * 15 + 1;
   const int hi = column * 15 + 15;
-  std::vector<int32_t> candidates;
+  // A column holds 15 numbers: the uncalled ones, in call order, on the stack.
+  std::array<int32_t, 15> candidates{};
+  int count = 0;
   for (int i = LastCallIndex; i < BALL_COUNT; ++i) {
     const int32_t n = Numbers[static_cast<size_t>(i)];
-    if (n >= lo && n <= hi) candidates.push_back(n);
+    if (n >= lo && n <= hi) candidates[static_cast<size_t>(count++)] = n;
   }
-  if (candidates.empty()) return -1;
+  if (count == 0) return -1;
   for (int row = 0; row < GameCard::NUMBER_COUNT_Y; ++row) {
     const int32_t onCard = card.At(column, row).Number;
-    auto it = std::find(candidates.begin(), candidates.end(), onCard);
-    if (it == candidates.end()) continue;
-    candidates.erase(it);
-    if (candidates.empty()) return -1;
+    int32_t* end = candidates.data() + count;
+    int32_t* it = std::find(candidates.data(), end, onCard);
+    if (it == end) continue;
+    std::copy(it + 1, end, it);
+    if (--count == 0) return -1;
   }
-  return candidates[static_cast<size_t>(
-      engine::Random::Range(0, static_cast<int>(candidates.size())))];
+  return candidates[static_cast<size_t>(engine::Random::Range(0, count))];
 }
 
 GameCard::Numbers BingoNumberGenerator::GenerateCardNumbers() {

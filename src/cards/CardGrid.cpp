@@ -1,5 +1,6 @@
 #include "cards/CardGrid.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -89,31 +90,33 @@ bool CardGrid::IsCardFull() const {
 }
 
 std::optional<CardGrid::DecalFind> CardGrid::GetRandomDecalIndex(eDecal /*decal*/) const {
-  std::vector<DecalFind> candidates;
+  // A card's squares at most, on the stack: this runs for every square a bulk effect decorates.
+  std::array<int, NUMBER_COUNT> candidates{};
+  int count = 0;
   auto collect = [&](eDecal having) {
     for (int i = 0; i < NUMBER_COUNT; ++i) {
       const CardNumber& n = CardNumbers[static_cast<size_t>(i)];
-      if (!n.Daubed && n.Decal == having && n.Special == eSpecial::None) {
-        candidates.push_back(
-            {Vec2(static_cast<float>(i % NUMBER_COUNT_X), static_cast<float>(i / NUMBER_COUNT_X)),
-             having});
-      }
+      if (!n.Daubed && n.Decal == having && n.Special == eSpecial::None)
+        candidates[static_cast<size_t>(count++)] = i;
     }
   };
-  collect(eDecal::None);
-  if (candidates.empty()) collect(eDecal::Coin);
-  if (candidates.empty()) return std::nullopt;
-  return candidates[static_cast<size_t>(
-      engine::Random::Range(0, static_cast<int>(candidates.size())))];
+  eDecal having = eDecal::None;
+  collect(having);
+  if (count == 0) collect(having = eDecal::Coin);
+  if (count == 0) return std::nullopt;
+  const int i = candidates[static_cast<size_t>(engine::Random::Range(0, count))];
+  return DecalFind{
+      Vec2(static_cast<float>(i % NUMBER_COUNT_X), static_cast<float>(i / NUMBER_COUNT_X)), having};
 }
 
 std::optional<Vec3> CardGrid::GetRandomDaubIndex() const {
-  std::vector<int> open;
+  std::array<int, NUMBER_COUNT> open{};
+  int count = 0;
   for (int i = 0; i < NUMBER_COUNT; ++i) {
-    if (!CardNumbers[static_cast<size_t>(i)].Daubed) open.push_back(i);
+    if (!CardNumbers[static_cast<size_t>(i)].Daubed) open[static_cast<size_t>(count++)] = i;
   }
-  if (open.empty()) return std::nullopt;
-  const int i = open[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(open.size())))];
+  if (count == 0) return std::nullopt;
+  const int i = open[static_cast<size_t>(engine::Random::Range(0, count))];
   return Vec3(static_cast<float>(i % NUMBER_COUNT_X), static_cast<float>(i / NUMBER_COUNT_X), 0.0f);
 }
 

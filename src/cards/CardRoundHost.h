@@ -43,7 +43,10 @@ struct CardRoundAssets {
   // ---- Templates of the card effects
   engine::Prefab BlobDaubAnimPrefab, DaubBomb1Prefab, DaubBomb2Prefab, DaubBombExplosionPrefab,
       FireConnectAnimPrefab, IceCardAnimPrefab, CoinbowAnimPrefab;
-  engine::ObjectPool ShellsPool;  // the tsunami's seashells
+  engine::ObjectPool ShellsPool;     // the tsunami's seashells
+  engine::ObjectPool DaubMarksPool;  // the marks on daubed squares (DaubPrefab)
+  // The frost of the ice cards and the coinbow's rainbow (their templates above).
+  engine::ObjectPool IceCardAnimsPool, CoinbowAnimsPool;
   // The coin spill and the chest and star drops of decals (their templates below).
   engine::ObjectPool CoinSpillAnimsPool, ChestDropAnimsPool, StarDropAnimsPool;
   engine::Prefab DaubPrefab, FireDaubAnimPrefab, CoinSpillAnimPrefab, ChestDropAnimPrefab,

@@ -166,7 +166,8 @@ class GameCard : public engine::Behaviour {
   // current numbers in the current look.
   void SetNumbers(const Numbers* numbers);
   // One square gets a new number and its quad is redrawn; its daub flag stays.
-  void ChangeNumber(int x, int y, int number);
+  // `redraw` false leaves the numbers mesh for the caller to update once after many changes.
+  void ChangeNumber(int x, int y, int number, bool redraw = true);
 
   // Grid position of a ray hit on a card's collider (values outside 0..4 are off the card).
   static engine::Vec3 RayToGridPos(const engine::RaycastHit& hit);

@@ -42,15 +42,26 @@ engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_p
                                               bool daub_anim) {
   const Vec3 local = GridToLocal(grid_pos);
   SquareLook& cell = Look(static_cast<int>(grid_pos.x), static_cast<int>(grid_pos.y));
-  engine::Handle<engine::GameObject> mark = prefab.Instantiate(&transform());
+  engine::Handle<engine::GameObject> mark;
+  if (prefab) {
+    CardRoundHost* host = _Host.Get();
+    engine::ObjectPool* marks = host ? &host->Assets().DaubMarksPool : nullptr;
+    mark =
+        marks && marks->GetPrefab() ? marks->Spawn(&transform()) : prefab.Instantiate(&transform());
+  }
+  // The mark shows once the splash is over. Its drawn child waits hidden, so that the mark stays
+  // active: its pool sees it in use.
+  engine::Handle<engine::GameObject> hidden;
+  engine::Handle<engine::MeshRenderer> drawn;
   if (engine::GameObject* m = mark.Get()) {
     Place(*m, local - Vec3(0, 0, 18), 1.0f, "daub");
-    m->SetActive(false);
     engine::MeshRenderer* renderer = nullptr;
     if (m->transform().childCount() > 0) {
       renderer = m->transform().GetChild(0)->gameObject().GetComponent<engine::MeshRenderer>();
     }
     if (!renderer) renderer = m->GetComponentInChildren<engine::MeshRenderer>(true);
+    hidden = renderer ? &renderer->gameObject() : m;
+    hidden->SetActive(false);
     if (renderer) {
       if (auto material = DaubMaterial(daub_type)) renderer->SetSharedMaterial(material);
       cell.DaubMesh = renderer;
@@ -59,6 +70,7 @@ engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_p
         if (auto fire = DaubMaterial(6)) renderer->SetSharedMaterial(fire);
       }
     }
+    drawn = renderer;
   }
   if (daub_anim) {
     const CardHostHandle owner = _Host;
@@ -79,7 +91,10 @@ engine::Coroutine GameCard::SpawnDaubSequence(engine::Prefab prefab, Vec3 grid_p
       engine::GameObject::Destroy(anim.Get());
     }
   }
-  if (engine::GameObject* m = mark.Get()) m->SetActive(true);
+  // Washed off meanwhile (a tsunami), the mark went back to its pool and may serve another square.
+  if (engine::GameObject* h = hidden.Get(); h && cell.DaubMesh.Get() == drawn.Get()) {
+    h->SetActive(true);
+  }
 }
 
 engine::CoroutineId GameCard::SpawnPowerupDaubAnim(PoolRef pool, const Vec3& grid_pos,

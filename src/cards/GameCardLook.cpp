@@ -101,11 +101,11 @@ void GameCard::SetNumbers(const Numbers* numbers) {
   }
 }
 
-void GameCard::ChangeNumber(int x, int y, int number) {
+void GameCard::ChangeNumber(int x, int y, int number, bool redraw) {
   if (!IsOnCard(Square(x, y))) return;
   At(x, y).Number = number;
   BuildNumberQuad(x + NUMBER_COUNT_X * y, true);
-  if (QuadBatch* batch = NumbersBatch.Get()) batch->UpdateMesh();
+  if (QuadBatch* batch = NumbersBatch.Get(); batch && redraw) batch->UpdateMesh();
 }
 
 Vec3 GameCard::RayToGridPos(const engine::RaycastHit& hit) {

@@ -15,6 +15,7 @@
 #include "engine/Render.h"
 #include "engine/Time.h"
 #include "engine/Transform.h"
+#include "util/QuadBatch.h"
 
 namespace tb {
 
@@ -198,6 +199,7 @@ void GameCard::PushAllDaubsRight() {
   if (!generator) return;
   const std::array<int, NUMBER_COUNT> changes =
       CardUtils::CalculateTsunamiChanges(Grid(), GetCardChecker());
+  bool renumbered = false;
   for (int i = 0; i < NUMBER_COUNT; ++i) {
     const int x = i % NUMBER_COUNT_X, y = i / NUMBER_COUNT_X;
     CardNumber& n = At(x, y);
@@ -209,7 +211,8 @@ void GameCard::PushAllDaubsRight() {
       n.Special = eSpecial::None;
       const int number = generator->GetRandomFreeNumber(x, *this);
       if (number > 0) {
-        ChangeNumber(x, y, number);
+        ChangeNumber(x, y, number, false);
+        renumbered = true;
       } else {
         SpawnTsunamiShell(Square(x, y));
       }
@@ -217,6 +220,7 @@ void GameCard::PushAllDaubsRight() {
       DaubNumber(Square(x, y), true, false, false);
     }
   }
+  if (QuadBatch* batch = NumbersBatch.Get(); batch && renumbered) batch->UpdateMesh();
 }
 
 engine::CoroutineId GameCard::SpawnTsunamiShell(const Vec3& grid_pos, Callback done_callback) {
@@ -258,7 +262,13 @@ void GameCard::ClearDaubMark(SquareLook& square) {
   if (engine::MeshRenderer* mesh = square.DaubMesh.Get()) {
     // The renderer sits on the mark's first child.
     engine::Transform* parent = mesh->transform().parent();
-    GameObject::Destroy(parent ? &parent->gameObject() : &mesh->gameObject());
+    GameObject* mark = parent ? &parent->gameObject() : &mesh->gameObject();
+    CardRoundHost* host = GetRoundHost();
+    if (host && host->Assets().DaubMarksPool.GetPrefab()) {
+      host->Assets().DaubMarksPool.Remove(mark);
+    } else {
+      GameObject::Destroy(mark);
+    }
   }
   // A special washed off its square takes its star with it.
   GameObject::Destroy(square.SpecialObj.Get());
@@ -266,8 +276,7 @@ void GameCard::ClearDaubMark(SquareLook& square) {
 }
 
 void GameCard::IceCard() {
-  SpawnPowerupAnim(Template(RoundHostHandle(), &CardRoundAssets::IceCardAnimPrefab), kIceCardTime,
-                   Square(2, 2), Vec3(0.0f));
+  SpawnPowerupAnim(&CardRoundAssets::IceCardAnimsPool, kIceCardTime, Square(2, 2), Vec3(0.0f));
 }
 
 }  // namespace tb

@@ -218,6 +218,7 @@ class GameCardsView : public engine::Behaviour {
   static constexpr float kTsunamiTime = 2.0f;
   static constexpr float kIceTime = 12.5f;
   static constexpr float kCoinbowAnimTime = 2.0f;
+  static constexpr float kCoinbowTurnTime = 0.5f;  // from one card's rainbow to the next's
 
   // ---- Layout arithmetic (also used by the scene builders and tests)
   struct Layout {
@@ -257,6 +258,7 @@ class GameCardsView : public engine::Behaviour {
   engine::Coroutine FireModeSequence(Callback done_callback);
   engine::Coroutine PushAllDaubsRightSequence(Callback done_callback);
   engine::Coroutine CoinbowSequence(Callback done_callback);
+  engine::Coroutine CoinbowAnimSequence(engine::Vec3 position);
   engine::Coroutine IceSequence(Callback done_callback);
   static void SetLetterPose(engine::GameObject& letter, engine::Vec2 position, float scale);
   // The shadow card image's colours ("_Color2" left alone when colour2 < 0) and depth.

@@ -442,19 +442,31 @@ engine::CoroutineId GameCardsView::CoinbowAllCards(Callback done_callback) {
 }
 
 engine::Coroutine GameCardsView::CoinbowSequence(Callback done_callback) {
+  static constexpr float kFillAfter = 0.2f;
   for (size_t i = 0; i < GameCards.size(); ++i) {
     GameCard* card = GameCards[i].Get();
     if (!card) continue;
-    if (CardRoundHost* host = GetRoundHost()) {
-      host->SpawnWorldAnim(host->Assets().CoinbowAnimPrefab, kCoinbowAnimTime,
-                           card->GridToWorld(Vec3(2, 2, 0)));
-    }
-    co_await engine::WaitForSeconds(0.2f);
+    StartCoroutine(CoinbowAnimSequence(card->GridToWorld(Vec3(2, 2, 0))));
+    co_await engine::WaitForSeconds(kFillAfter);
     if (GameCard* c = GameCards[i].Get()) c->FillWithCoins();
-    co_await engine::WaitForSeconds(0.3f);
+    co_await engine::WaitForSeconds(kCoinbowTurnTime - kFillAfter);
   }
   co_await engine::WaitForSeconds(0.5f);
   if (done_callback) done_callback();
+}
+
+// One rainbow from the round's pool, handed back when it has played.
+engine::Coroutine GameCardsView::CoinbowAnimSequence(Vec3 position) {
+  const CardHostHandle owner = _Host;
+  engine::Handle<GameObject> anim;
+  if (CardRoundHost* h = owner.Get()) anim = h->Assets().CoinbowAnimsPool.Spawn(nullptr);
+  if (GameObject* a = anim.Get()) {
+    a->transform().SetLocalPosition(position);
+    a->transform().SetLocalScale(Vec3(1.0f));
+    a->SetName("puanim");
+  }
+  co_await engine::WaitForSeconds(kCoinbowAnimTime);
+  if (CardRoundHost* h = owner.Get(); h && anim) h->Assets().CoinbowAnimsPool.Remove(anim.Get());
 }
 
 engine::CoroutineId GameCardsView::IceAllCards(Callback done_callback) {

@@ -13,9 +13,11 @@
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
+#include "content/PowerupTemplates.h"
 #include "content/ProceduralArt.h"
 #include "content/TemplateMotion.h"
 #include "content/ViewFit.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -516,6 +518,7 @@ void FillCardTemplates(GameController& gc, const CardSheets& sheets) {
   gc.CoinsPrefab = CoinsRiserPrefab();
   // The pools take their templates at scene start; set them now too, so a table driven without
   // a running controller (showcases, tests) has them.
+  gc.DaubMarksPool.SetPrefab(gc.DaubPrefab);
   gc.DaubAnimsPool.SetPrefab(gc.DaubAnimPrefab);
   gc.CoinDaubAnimsPool.SetPrefab(gc.CoinDaubAnimPrefab);
   gc.ChestDaubAnimsPool.SetPrefab(gc.ChestDaubAnimPrefab);
@@ -537,6 +540,7 @@ void FillReadyPool(engine::ObjectPool& pool, int count) {
     if (!obj) continue;
     obj->GetComponentsInChildren(motions, true);
     for (TemplateMotion* m : motions) m->Prepare();
+    PreparePowerupEffect(*obj);
   }
 }
 }  // namespace
@@ -551,6 +555,24 @@ void FillIntroPools(GameController& gc, int cards) {
   FillReadyPool(gc.CoinSpillAnimsPool, cards * coins);
   FillReadyPool(gc.ChestDropAnimsPool, cards * chests);
   FillReadyPool(gc.StarDropAnimsPool, GameCardsView::StarCardCount(cards));
+  // A run that draws nothing has no frames to keep smooth: it builds the rest on use.
+  if (!engine::Engine::Current().drawing()) return;
+  // What a bulk daub (a powerup, a tsunami) has out at once, as measured over rounds with every
+  // powerup: about five splashes and six rising XP a card (the free square's splash among
+  // them), six coin splashes with their rising coins (a tsunami over a coinbow's coins), a
+  // chest splash and a seashell.
+  FillReadyPool(gc.DaubAnimsPool, 4 * cards);
+  FillReadyPool(gc.XPTextPool, 6 * cards);
+  FillReadyPool(gc.CoinDaubAnimsPool, 6 * cards);
+  FillReadyPool(gc.CoinsTextPool, 6 * cards);
+  FillReadyPool(gc.ChestDaubAnimsPool, cards);
+  FillReadyPool(gc.ShellsPool, cards);
+  // The frost goes on every card at once; a coinbow lasts four cards' turns, plus one.
+  FillReadyPool(gc.IceCardAnimsPool, cards);
+  const auto coinbowTurn = GameCardsView::kCoinbowTurnTime;
+  FillReadyPool(
+      gc.CoinbowAnimsPool,
+      std::min(cards, static_cast<int>(GameCardsView::kCoinbowAnimTime / coinbowTurn) + 1));
 }
 
 }  // namespace tb::content

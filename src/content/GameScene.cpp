@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cards/GameCardsView.h"
+#include "catalogue/CollectionItemsManager.h"
 #include "content/CardTemplates.h"
 #include "content/GameHud.h"
 #include "content/GoldMineTemplates.h"
@@ -133,6 +134,8 @@ void BuildGameScene() {
   RoundIntroState::PrebuildStage(*gc);
   view->PrebuildCards(RoundIntroState::CardCount);
   FillIntroPools(*gc, RoundIntroState::CardCount);
+  // The collection table is made on its first use, which would be the shadow card's frame.
+  CollectionItemsManager::CollectionItems();
 }
 
 }  // namespace tb::content

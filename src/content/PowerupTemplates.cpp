@@ -65,19 +65,18 @@ class EffectClock : public engine::Behaviour {
     for (size_t i = 0; i < Parts.size(); ++i) Fade(i, alpha);
   }
   float time() const { return time_; }
+  // Finds the parts' renderers and texts and gives the renderers their own materials, as the
+  // first pose does: a pooled effect does that while the scene loads.
+  void Prepare() {
+    FindParts();
+    for (const auto& r : renderers_) {
+      if (engine::MeshRenderer* m = r.Get()) m->material();
+    }
+  }
 
  protected:
   void OnEnable() override {
-    if (renderers_.size() != Parts.size()) {
-      renderers_.assign(Parts.size(), {});
-      texts_.assign(Parts.size(), {});
-      for (size_t i = 0; i < Parts.size(); ++i) {
-        if (GameObject* p = Parts[i].Get()) {
-          renderers_[i] = p->GetComponent<engine::MeshRenderer>();
-          texts_[i] = p->GetComponent<engine::Text>();
-        }
-      }
-    }
+    FindParts();
     time_ = 0;
     // A pose is a function of the time alone, so unseen frames skip it.
     if (Animate && engine::Engine::Current().drawing()) Animate(*this, 0);
@@ -88,6 +87,18 @@ class EffectClock : public engine::Behaviour {
   }
 
  private:
+  void FindParts() {
+    if (renderers_.size() == Parts.size()) return;
+    renderers_.assign(Parts.size(), {});
+    texts_.assign(Parts.size(), {});
+    for (size_t i = 0; i < Parts.size(); ++i) {
+      if (GameObject* p = Parts[i].Get()) {
+        renderers_[i] = p->GetComponent<engine::MeshRenderer>();
+        texts_[i] = p->GetComponent<engine::Text>();
+      }
+    }
+  }
+
   float time_ = 0;
   std::vector<engine::Handle<engine::MeshRenderer>> renderers_;
   std::vector<engine::Handle<engine::Text>> texts_;
@@ -631,6 +642,14 @@ void FillPowerupTemplates(GameController& gc) {
   gc.DoubleXPAnimPrefab = DoubleXPAnimPrefab();
   gc.DoubleCoinsAnimPrefab = DoubleCoinsAnimPrefab();
   gc.ShellsPool.SetPrefab(gc.ShellPrefab);
+  gc.IceCardAnimsPool.SetPrefab(gc.IceCardAnimPrefab);
+  gc.CoinbowAnimsPool.SetPrefab(gc.CoinbowAnimPrefab);
+}
+
+void PreparePowerupEffect(GameObject& effect) {
+  std::vector<EffectClock*> clocks;
+  effect.GetComponentsInChildren(clocks, true);
+  for (EffectClock* c : clocks) c->Prepare();
 }
 
 }  // namespace tb::content

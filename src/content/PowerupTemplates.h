@@ -35,7 +35,10 @@ engine::Prefab DoubleCoinsAnimPrefab();
 // `uiCanvas`, shown by the round for 2.1 s); fills TsunamiAnim.
 engine::GameObject* BuildTsunamiAnim(GameController& controller, engine::GameObject& uiCanvas);
 
-// Gives the controller every template above and its shells pool.
+// Gives the controller every template above and its shells, frost and coinbow pools.
 void FillPowerupTemplates(GameController& controller);
+// Readies an effect built ahead (a pooled one) as its first play would: its renderers get their
+// own materials.
+void PreparePowerupEffect(engine::GameObject& effect);
 
 }  // namespace tb::content

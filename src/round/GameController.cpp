@@ -291,6 +291,7 @@ void GameController::Start() {
   XPTextPool.SetPrefab(XPPrefab);
   CoinsTextPool.SetPrefab(CoinsPrefab);
   ShellsPool.SetPrefab(ShellPrefab);
+  DaubMarksPool.SetPrefab(DaubPrefab);
   CoinSpillAnimsPool.SetPrefab(CoinSpillAnimPrefab);
   ChestDropAnimsPool.SetPrefab(ChestDropAnimPrefab);
   StarDropAnimsPool.SetPrefab(StarDropAnimPrefab);

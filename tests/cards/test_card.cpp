@@ -261,15 +261,15 @@ TEST_F(CardTest, DaubMarkAppearsAfterItsAnimation) {
   GameCard& card = Card(0);
   card.DaubNumber(G(0, 0), false, true, false);
   ASSERT_TRUE(card.Look(0, 0).DaubMesh);
-  engine::GameObject& mark =
-      card.Look(0, 0).DaubMesh->gameObject().transform().parent()->gameObject();
+  engine::GameObject& drawn = card.Look(0, 0).DaubMesh->gameObject();
+  engine::GameObject& mark = drawn.transform().parent()->gameObject();
   EXPECT_EQ(mark.name(), "daub");
-  EXPECT_FALSE(mark.activeSelf());
+  EXPECT_FALSE(drawn.activeInHierarchy());
   EXPECT_EQ(LiveChildrenNamed(card, "daub_anim"), 1);
   engine.RunFrames(59);
-  EXPECT_FALSE(mark.activeSelf());
+  EXPECT_FALSE(drawn.activeInHierarchy());
   engine.RunFrames(2);
-  EXPECT_TRUE(mark.activeSelf());
+  EXPECT_TRUE(drawn.activeInHierarchy());
   EXPECT_EQ(LiveChildrenNamed(card, "daub_anim"), 0);  // back in the pool
   const Vec3 expected = card.GridToLocal(G(0, 0)) - Vec3(0, 0, 18);
   EXPECT_NEAR(mark.transform().localPosition().x, expected.x, 1e-4);

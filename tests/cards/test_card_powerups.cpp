@@ -29,8 +29,10 @@ class CardPowerups : public CardScene {
     gc->DaubBombExplosionPrefab = SimplePrefab("explosion");
     gc->FireConnectAnimPrefab = SimplePrefab("fire_connect");
     gc->IceCardAnimPrefab = SimplePrefab("ice");
+    gc->IceCardAnimsPool.SetPrefab(gc->IceCardAnimPrefab);
     gc->ShellsPool.SetPrefab(SimplePrefab("shell"));
     gc->CoinbowAnimPrefab = SimplePrefab("coinbow");
+    gc->CoinbowAnimsPool.SetPrefab(gc->CoinbowAnimPrefab);
   }
   // Leaves only the listed squares open (and the rest daubed, without payouts).
   void OnlyOpen(GameCard& card, const std::vector<int>& open) {
@@ -97,6 +99,34 @@ TEST(TsunamiArithmetic, ChangesTable) {
     for (const int i : c.leave) expected[static_cast<size_t>(i)] = -1;
     for (const int i : c.arrive) expected[static_cast<size_t>(i)] = 1;
     EXPECT_EQ(changes, expected);
+  }
+}
+
+// The marks a tsunami washes off go back to the round's pool and are the ones the squares the
+// daubs moved to get: a tsunami builds no marks.
+TEST_F(CardPowerups, TsunamiMarksGoBackToThePoolAndServeTheNewSquares) {
+  Play();
+  GameCard& card = Card(0);
+  card.DaubNumber(Vec3(0, 1, 0), false, false, false);
+  card.DaubNumber(Vec3(2, 1, 0), false, false, false);
+  engine.RunFrames(1);
+  const std::set<const engine::MeshRenderer*> washed = {card.Look(0, 1).DaubMesh.Get(),
+                                                        card.Look(2, 1).DaubMesh.Get()};
+  ASSERT_EQ(washed.size(), 2u);
+  ASSERT_EQ(washed.count(nullptr), 0u);
+  const size_t marks = gc->DaubMarksPool.GetObjects().size();
+  card.PushAllDaubsRight();
+  EXPECT_FALSE(card.Look(0, 1).DaubMesh);
+  EXPECT_FALSE(card.Look(2, 1).DaubMesh);
+  const std::set<const engine::MeshRenderer*> moved = {card.Look(3, 1).DaubMesh.Get(),
+                                                       card.Look(4, 1).DaubMesh.Get()};
+  EXPECT_EQ(moved, washed);
+  EXPECT_EQ(gc->DaubMarksPool.GetObjects().size(), marks);
+  engine.RunFrames(1);
+  for (const int x : {3, 4}) {
+    ASSERT_TRUE(card.Look(x, 1).DaubMesh);
+    EXPECT_TRUE(card.Look(x, 1).DaubMesh->gameObject().activeInHierarchy()) << "square " << x;
+    EXPECT_EQ(card.Look(x, 1).DaubMesh->transform().parent()->parent(), &card.transform());
   }
 }
 
@@ -248,6 +278,47 @@ TEST_F(CardPowerups, IceSitsOnEveryCardForItsTime) {
   EXPECT_EQ(done, 0);
   Seconds(0.3f);
   EXPECT_EQ(done, 1);
+}
+
+// A second ice plays the frost the first one handed back: nothing new is built.
+TEST_F(CardPowerups, IceAgainReusesTheFrost) {
+  view->IceAllCards();
+  Seconds(12.6f);
+  ASSERT_EQ(gc->IceCardAnimsPool.GetObjects().size(), 3u);
+  for (const auto& o : gc->IceCardAnimsPool.GetObjects()) {
+    ASSERT_TRUE(o.Get());
+    EXPECT_FALSE(o->activeSelf()) << "handed back when its time was up";
+  }
+  view->IceAllCards();
+  engine.RunFrames(1);
+  EXPECT_EQ(gc->IceCardAnimsPool.GetObjects().size(), 3u);
+  for (int i = 0; i < view->GetCardCount(); ++i) {
+    int frost = 0;
+    for (auto* t : Card(i).transform().children()) frost += t->gameObject().name() == "spawnanim";
+    EXPECT_EQ(frost, 1) << "card " << i;
+  }
+}
+
+// Card after card a rainbow over the card's middle for 2 s, each one handed back to the pool;
+// the coins land on every card.
+TEST_F(CardPowerups, CoinbowPlaysARainbowOverEachCardInTurn) {
+  int done = 0;
+  view->CoinbowAllCards([&] { ++done; });
+  auto shown = [&] {
+    int n = 0;
+    for (const auto& o : gc->CoinbowAnimsPool.GetObjects()) n += o && o->activeSelf();
+    return n;
+  };
+  engine.RunFrames(1);
+  EXPECT_EQ(shown(), 1);
+  Seconds(1.2f);  // the second and third cards' turns have begun
+  EXPECT_EQ(shown(), 3);
+  Seconds(3.0f);  // the last rainbow ended at about 3 s
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(done, 1);
+  EXPECT_LE(gc->CoinbowAnimsPool.GetObjects().size(), 3u);
+  for (int i = 0; i < view->GetCardCount(); ++i)
+    EXPECT_EQ(Card(i).At(0, 0).Decal, eDecal::Coin) << "card " << i;
 }
 
 }  // namespace

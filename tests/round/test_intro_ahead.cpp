@@ -61,6 +61,8 @@ class IntroAhead : public ::testing::Test {
 };
 
 TEST_F(IntroAhead, TheLoadBuildsTheStageCardsAndDropEffectsTheIntroUses) {
+  // Undrawn, the load builds what the intro uses and no more (a drawn one adds the bulk effects').
+  engine.SetDrawing(false);
   engine::SceneManager::LoadScene("Game");
   engine.RunFrames(1);  // the load
   GameController* gc = Controller();
@@ -118,6 +120,37 @@ TEST_F(IntroAhead, TheLoadBuildsTheStageCardsAndDropEffectsTheIntroUses) {
     }
     EXPECT_GE(coinSquares, 1) << "card " << i;
   }
+}
+
+// A drawn round's bulk effects (frost on every card, a daub on every card three times over, the
+// coinbow card after card) take their objects from what the load built and build none.
+TEST_F(IntroAhead, ADrawnRoundsBulkEffectsBuildNothing) {
+  engine::SceneManager::LoadScene("Game");
+  engine.RunFrames(1);  // the load
+  GameController* gc = Controller();
+  ASSERT_NE(gc, nullptr);
+  const std::vector<const engine::ObjectPool*> pools = {
+      &gc->DaubAnimsPool, &gc->XPTextPool,       &gc->CoinDaubAnimsPool,
+      &gc->CoinsTextPool, &gc->IceCardAnimsPool, &gc->CoinbowAnimsPool};
+  std::vector<std::set<engine::GameObject*>> loaded;
+  for (const engine::ObjectPool* p : pools) loaded.push_back(Objects(*p));
+  for (int i = 0; i < 60 * 30 && !gc->GetGamePlayState(); ++i) engine.RunFrames(1);
+  ASSERT_NE(gc->GetGamePlayState(), nullptr) << "the intro never changed to play";
+
+  GameCardsView* view = gc->GetGameCardsView();
+  view->IceAllCards();
+  engine.RunFrames(1);
+  for (int i = 0; i < kCards; ++i) {
+    int frost = 0;
+    for (auto* t : view->GetCard(i)->transform().children())
+      frost += t->gameObject().activeSelf() && t->gameObject().name() == "spawnanim";
+    EXPECT_EQ(frost, 1) << "card " << i;
+  }
+  view->DaubAllVisibleCards(3);
+  view->CoinbowAllCards();
+  engine.RunFrames(60 * 7);
+  for (size_t i = 0; i < pools.size(); ++i)
+    EXPECT_EQ(Objects(*pools[i]), loaded[i]) << "pool " << i << " grew in play";
 }
 
 }  // namespace
