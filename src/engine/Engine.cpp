@@ -130,25 +130,33 @@ bool Runnable(const Behaviour* b) {
 }
 }  // namespace
 
+template <class Visit>
+void Engine::WalkHook(Hook which, bool growing, Visit visit) {
+  HookList& hook = hooks_[which];
+  const size_t fixedEnd = hook.items.size();
+  const auto end = [&] { return growing ? hook.items.size() : fixedEnd; };
+  for (size_t i = hook.NextLive(0, end()); i < end(); i = hook.NextLive(i + 1, end())) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
+    }
+    visit(b, i);
+  }
+}
+
 void Engine::RunFixedSteps() {
   fixedAccumulator_ += deltaTime_;
   const float frameDelta = deltaTime_;
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
-    HookList& hook = hooks_[kFixedHook];
     // Those added during a fixed step take part in it.
-    for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
-         i = hook.NextLive(i + 1, hook.items.size())) {
-      Behaviour* b = hook.items[i];
-      if (!b || !Runnable(b)) {
-        hook.ClearLive(i);
-        continue;
-      }
-      if (!b->started_) continue;
+    WalkHook(kFixedHook, true, [this](Behaviour* b, size_t i) {
+      if (!b->started_) return;
       b->FixedUpdate();
-      if (hook.items[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
-    }
+      if (hooks_[kFixedHook].items[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
+    });
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
@@ -158,27 +166,19 @@ void Engine::RunFixedSteps() {
 void Engine::RunStarts() {
   // Behaviours made by a Start are started in the same pass, after the others, as they come
   // after them in creation order.
-  HookList& hook = hooks_[kStartHook];
-  for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
-       i = hook.NextLive(i + 1, hook.items.size())) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->awoken_ || b->started_) continue;
+  WalkHook(kStartHook, true, [this](Behaviour* b, size_t) {
+    if (!b->awoken_ || b->started_) return;
     b->started_ = true;
     b->Start();
     DropFromHook(kStartHook, b);
-  }
+  });
 }
 
 void Engine::RunUpdates() {
   HookList& hook = hooks_[kUpdateHook];
-  const size_t n = hook.items.size();  // those added during Update start next frame
   if (drawing_ && undrawnSleepers_) {
     // Back in their own places: the walk keeps creation order and skips those unable to run.
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < hook.items.size(); ++i) {
       if (hook.items[i] && hook.items[i]->sleepingUntilDrawn_) {
         hook.items[i]->sleepingUntilDrawn_ = false;
         hook.SetLive(i);
@@ -186,15 +186,11 @@ void Engine::RunUpdates() {
     }
     undrawnSleepers_ = false;
   }
-  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->started_) continue;
+  // Those added during Update start next frame.
+  WalkHook(kUpdateHook, false, [this, &hook](Behaviour* b, size_t i) {
+    if (!b->started_) return;
     b->Update();
-    if (hook.items[i] != b) continue;
+    if (hook.items[i] != b) return;
     if (b->skipUpdate_) {
       DropFromHook(kUpdateHook, b);
     } else if (b->sleepUntilDrawn_) {
@@ -205,22 +201,15 @@ void Engine::RunUpdates() {
         undrawnSleepers_ = true;
       }
     }
-  }
+  });
 }
 
 void Engine::RunLateUpdates() {
-  HookList& hook = hooks_[kLateHook];
-  const size_t n = hook.items.size();
-  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->started_) continue;
+  WalkHook(kLateHook, false, [this](Behaviour* b, size_t i) {
+    if (!b->started_) return;
     b->LateUpdate();
-    if (hook.items[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
-  }
+    if (hooks_[kLateHook].items[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

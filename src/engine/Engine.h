@@ -282,6 +282,10 @@ class Engine {
   // kStartHook: those not started yet (taken out once started).
   enum Hook { kFixedHook, kUpdateHook, kLateHook, kStartHook, kHookCount };
   void DropFromHook(Hook hook, Behaviour* b);
+  // Calls `visit(b, index)` for each behaviour of the hook able to run, in creation order;
+  // `growing`: those added during the walk take part in it.
+  template <class Visit>
+  void WalkHook(Hook which, bool growing, Visit visit);
   // The behaviour may run again (enabled, or its object active again): its hooks walk it.
   void MarkLive(Behaviour* b);
   HookList hooks_[kHookCount];
