@@ -227,6 +227,9 @@ class Engine {
   void NotifyDestroy(Behaviour& b);
   void DeleteSubtree(GameObject& go, bool detachFromParent);
   void DestroyTask(detail::Task& task);
+  // Puts a suspended sequence where the coroutine phase finds it: the sleepers' queue when it
+  // waits for a time, else `polled`.
+  void FileTask(detail::Task& task, std::vector<detail::Task*>& polled);
 
   float headlessFrameTime_ = 1.0f / 60.0f;
   bool drawing_ = true;
@@ -297,6 +300,26 @@ class Engine {
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
   CoroutineId nextTaskId_ = 1;
+  // Sequences waiting for a time sleep in a heap per clock (scaled, real), soonest first and
+  // oldest first among equals; the coroutine phase looks only at those due and at `polled_`
+  // (waiting for a frame, a condition or another sequence), so a frame with nothing due looks
+  // at nothing. Each unfinished suspended task is in exactly one of them or in newTasks_.
+  struct Sleeper {
+    double wake;  // a little before the wait's own test passes
+    CoroutineId id;
+    detail::Task* task;
+  };
+  struct SleeperLater {
+    bool operator()(const Sleeper& a, const Sleeper& b) const {
+      return a.wake != b.wake ? a.wake > b.wake : a.id > b.id;
+    }
+  };
+  std::vector<Sleeper> sleepers_[2];
+  std::vector<detail::Task*> polled_;    // by id
+  std::vector<detail::Task*> newTasks_;  // started since the last coroutine phase, by id
+  std::vector<detail::Task*> dueTasks_;  // scratch of the coroutine phase
+  std::vector<detail::Task*> walk_;      // likewise
+  bool tasksFinished_ = false;           // some task in tasks_ has finished
   bool resumingTasks_ = false;
 
   std::vector<std::unique_ptr<RegistryBase>> registries_;  // by detail::RegistryKind
