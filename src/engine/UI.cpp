@@ -148,16 +148,32 @@ struct HitQuery {
   Vec2 canvasPoint;
 };
 
+// A node on the walk's path; its matrix is made from its parent's only when one of its
+// graphics is tested, so nodes nothing is tested on cost no matrix.
+struct HitNode {
+  const Transform* t;
+  const HitNode* parent;
+  mutable bool made = false;
+  mutable Mat4 m{1.0f};
+  const Mat4& Matrix(const HitQuery& q) const {
+    if (!made) {
+      m = LocalToCanvasFrom(*t, parent ? parent->Matrix(q) : Mat4(1.0f), q.rootNode, q.root);
+      made = true;
+    }
+    return m;
+  }
+};
+
 // The topmost raycast target under the point in an active UI subtree: the draw order walked
-// backwards, each node's matrix made once from its parent's, stopping at the first hit.
-Graphic* TopmostHit(const Transform& t, const Mat4& parentToCanvas, const HitQuery& q) {
+// backwards, stopping at the first hit.
+Graphic* TopmostHit(const Transform& t, const HitNode* parent, const HitQuery& q) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return nullptr;
   if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return nullptr;
-  const Mat4 m = LocalToCanvasFrom(t, parentToCanvas, q.rootNode, q.root);
+  const HitNode node{&t, parent};
   const auto& children = t.children();
   for (size_t i = children.size(); i-- > 0;) {
-    if (Graphic* g = TopmostHit(*children[i], m, q)) return g;
+    if (Graphic* g = TopmostHit(*children[i], &node, q)) return g;
   }
   const auto& comps = go.components();
   for (size_t i = comps.size(); i-- > 0;) {
@@ -165,11 +181,10 @@ Graphic* TopmostHit(const Transform& t, const Mat4& parentToCanvas, const HitQue
     if (!DrawnOnCanvas(g) || !g->raycastTarget()) continue;
     // A graphic's rect is on its own object (every graphic gets one).
     const RectTransform* rt = g->rectTransform();
-    if (rt && RectHolds(rt->rect(), m, q.canvasPoint)) return g;
+    if (rt && RectHolds(rt->rect(), node.Matrix(q), q.canvasPoint)) return g;
   }
   return nullptr;
 }
-
 }  // namespace
 
 // ---- Canvas ------------------------------------------------------------------------------------
@@ -410,7 +425,7 @@ Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
     const float s = root->scaleFactor();
     if (s <= 0.0f) continue;
     const HitQuery q{&root->transform(), root, screenPixel / s};
-    hit = TopmostHit(root->transform(), Mat4(1.0f), q);
+    hit = TopmostHit(root->transform(), nullptr, q);
   }
   roots_.clear();
   return hit;
