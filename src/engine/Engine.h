@@ -6,10 +6,12 @@
 // The app creates one Engine and a Platform (a window or headless); tests create an Engine on the
 // stack and call Step or RunFrames.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -166,20 +168,30 @@ class Engine {
     if (!slot) slot = std::make_unique<RegistryOf<T>>();
     return static_cast<RegistryOf<T>*>(slot.get())->items;
   }
+  // A component remembers its place, so a scene's teardown does not search the registry for
+  // each one; the search stays for the rest (and for a place the hint got wrong).
+  template <class T>
+  static void SetRegistrySlot(T* item, size_t slot) {
+    if constexpr (std::is_base_of_v<Component, T>) item->registrySlot_ = slot;
+  }
   template <class T>
   void Register(T* item) {
-    MutableRegistry<T>().push_back(item);
+    auto& v = MutableRegistry<T>();
+    SetRegistrySlot(item, v.size());
+    v.push_back(item);
   }
   template <class T>
   void Unregister(T* item) {
     auto& v = MutableRegistry<T>();
-    for (auto& p : v) {
-      if (p == item) {
-        p = v.back();
-        v.pop_back();
-        return;
-      }
+    size_t i = 0;
+    if constexpr (std::is_base_of_v<Component, T>) i = item->registrySlot_;
+    if (i >= v.size() || v[i] != item) {
+      i = static_cast<size_t>(std::find(v.begin(), v.end(), item) - v.begin());
+      if (i == v.size()) return;
     }
+    v[i] = v.back();
+    SetRegistrySlot(v[i], i);
+    v.pop_back();
   }
 
   void ScheduleDestroy(GameObject* object);
