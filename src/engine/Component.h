@@ -1,6 +1,8 @@
 #pragma once
 // Component: a piece of behaviour or data attached to a GameObject.
 
+#include <cstddef>
+
 #include "engine/Object.h"
 
 namespace engine {
@@ -35,6 +37,7 @@ class Component : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* gameObject_ = nullptr;
+  size_t registrySlot_ = 0;  // its place in the engine's registry of its kind (a hint)
 };
 
 }  // namespace engine

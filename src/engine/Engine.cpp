@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cmath>
+#include <iterator>
+#include <limits>
 
 #include "engine/AssetBundleCache.h"
 #include "engine/Audio.h"
@@ -130,25 +133,33 @@ bool Runnable(const Behaviour* b) {
 }
 }  // namespace
 
+template <class Visit>
+void Engine::WalkHook(Hook which, bool growing, Visit visit) {
+  HookList& hook = hooks_[which];
+  const size_t fixedEnd = hook.items.size();
+  const auto end = [&] { return growing ? hook.items.size() : fixedEnd; };
+  for (size_t i = hook.NextLive(0, end()); i < end(); i = hook.NextLive(i + 1, end())) {
+    Behaviour* b = hook.items[i];
+    if (!b || !Runnable(b)) {
+      hook.ClearLive(i);
+      continue;
+    }
+    visit(b, i);
+  }
+}
+
 void Engine::RunFixedSteps() {
   fixedAccumulator_ += deltaTime_;
   const float frameDelta = deltaTime_;
   while (fixedAccumulator_ + kTimeEpsilon >= Time::kFixedDeltaTime) {
     fixedAccumulator_ -= Time::kFixedDeltaTime;
     deltaTime_ = Time::kFixedDeltaTime;  // inside a fixed step, deltaTime is the fixed step
-    HookList& hook = hooks_[kFixedHook];
     // Those added during a fixed step take part in it.
-    for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
-         i = hook.NextLive(i + 1, hook.items.size())) {
-      Behaviour* b = hook.items[i];
-      if (!b || !Runnable(b)) {
-        hook.ClearLive(i);
-        continue;
-      }
-      if (!b->started_) continue;
+    WalkHook(kFixedHook, true, [this](Behaviour* b, size_t i) {
+      if (!b->started_) return;
       b->FixedUpdate();
-      if (hook.items[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
-    }
+      if (hooks_[kFixedHook].items[i] == b && b->skipFixedUpdate_) DropFromHook(kFixedHook, b);
+    });
     physics_->FixedStep(Time::kFixedDeltaTime);
   }
   if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
@@ -158,27 +169,19 @@ void Engine::RunFixedSteps() {
 void Engine::RunStarts() {
   // Behaviours made by a Start are started in the same pass, after the others, as they come
   // after them in creation order.
-  HookList& hook = hooks_[kStartHook];
-  for (size_t i = hook.NextLive(0, hook.items.size()); i < hook.items.size();
-       i = hook.NextLive(i + 1, hook.items.size())) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->awoken_ || b->started_) continue;
+  WalkHook(kStartHook, true, [this](Behaviour* b, size_t) {
+    if (!b->awoken_ || b->started_) return;
     b->started_ = true;
     b->Start();
     DropFromHook(kStartHook, b);
-  }
+  });
 }
 
 void Engine::RunUpdates() {
   HookList& hook = hooks_[kUpdateHook];
-  const size_t n = hook.items.size();  // those added during Update start next frame
   if (drawing_ && undrawnSleepers_) {
     // Back in their own places: the walk keeps creation order and skips those unable to run.
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < hook.items.size(); ++i) {
       if (hook.items[i] && hook.items[i]->sleepingUntilDrawn_) {
         hook.items[i]->sleepingUntilDrawn_ = false;
         hook.SetLive(i);
@@ -186,15 +189,11 @@ void Engine::RunUpdates() {
     }
     undrawnSleepers_ = false;
   }
-  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->started_) continue;
+  // Those added during Update start next frame.
+  WalkHook(kUpdateHook, false, [this, &hook](Behaviour* b, size_t i) {
+    if (!b->started_) return;
     b->Update();
-    if (hook.items[i] != b) continue;
+    if (hook.items[i] != b) return;
     if (b->skipUpdate_) {
       DropFromHook(kUpdateHook, b);
     } else if (b->sleepUntilDrawn_) {
@@ -205,22 +204,15 @@ void Engine::RunUpdates() {
         undrawnSleepers_ = true;
       }
     }
-  }
+  });
 }
 
 void Engine::RunLateUpdates() {
-  HookList& hook = hooks_[kLateHook];
-  const size_t n = hook.items.size();
-  for (size_t i = hook.NextLive(0, n); i < n; i = hook.NextLive(i + 1, n)) {
-    Behaviour* b = hook.items[i];
-    if (!b || !Runnable(b)) {
-      hook.ClearLive(i);
-      continue;
-    }
-    if (!b->started_) continue;
+  WalkHook(kLateHook, false, [this](Behaviour* b, size_t i) {
+    if (!b->started_) return;
     b->LateUpdate();
-    if (hook.items[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
-  }
+    if (hooks_[kLateHook].items[i] == b && b->skipLateUpdate_) DropFromHook(kLateHook, b);
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -429,6 +421,7 @@ CoroutineId Engine::StartCoroutine(Behaviour* owner, Coroutine coroutine) {
   tasks_.push_back(std::move(task));
   const CoroutineId id = raw->id;
   ResumeTask(*raw);
+  FileTask(*raw, newTasks_);
   return id;
 }
 
@@ -457,6 +450,7 @@ void Engine::ResumeTask(detail::Task& task) {
 
 void Engine::DestroyTask(detail::Task& task) {
   task.finished = true;
+  tasksFinished_ = true;
   if (task.running) return;  // destroyed by ResumeTask once the sequence has suspended
   while (!task.stack.empty()) {
     Coroutine::Handle h = task.stack.back();
@@ -466,33 +460,88 @@ void Engine::DestroyTask(detail::Task& task) {
   task.until = nullptr;
 }
 
-void Engine::RunCoroutines() {
+namespace {
+bool TaskReady(const detail::Task& t, double time, double unscaledTime, int64_t frame) {
   using Wait = detail::Task::Wait;
-  const size_t n = tasks_.size();
-  for (size_t i = 0; i < n; ++i) {
-    detail::Task& t = *tasks_[i];
-    if (t.finished || t.running || t.waitFrame >= frameCount_) continue;
-    bool ready = true;
-    switch (t.wait) {
-      case Wait::None:
-      case Wait::NextFrame:
-        break;
-      case Wait::Seconds:
-        ready = time_ - t.waitStart + kTimeEpsilon >= t.waitSeconds;
-        break;
-      case Wait::RealSeconds:
-        ready = unscaledTime_ - t.waitStart + kTimeEpsilon >= t.waitSeconds;
-        break;
-      case Wait::Until:
-        ready = !t.until || t.until();
-        break;
-      case Wait::Coroutine:
-        ready = !IsCoroutineRunning(t.waitFor);
-        break;
-    }
-    if (ready && !t.finished) ResumeTask(t);
+  if (t.finished || t.running || t.waitFrame >= frame) return false;
+  switch (t.wait) {
+    case Wait::None:
+    case Wait::NextFrame:
+      return true;
+    case Wait::Seconds:
+      return time - t.waitStart + kTimeEpsilon >= t.waitSeconds;
+    case Wait::RealSeconds:
+      return unscaledTime - t.waitStart + kTimeEpsilon >= t.waitSeconds;
+    case Wait::Until:
+      return !t.until || t.until();
+    case Wait::Coroutine:
+      return !Engine::Current().IsCoroutineRunning(t.waitFor);
   }
-  std::erase_if(tasks_, [](const auto& t) { return t->finished && !t->running; });
+  return true;
+}
+}  // namespace
+
+void Engine::FileTask(detail::Task& task, std::vector<detail::Task*>& polled) {
+  using Wait = detail::Task::Wait;
+  if (task.finished) return;
+  if (!task.running && (task.wait == Wait::Seconds || task.wait == Wait::RealSeconds)) {
+    // A little early: the exact test above decides the frame, the queue only saves looking.
+    double wake = task.waitStart + task.waitSeconds - 10 * kTimeEpsilon;
+    if (std::isnan(wake)) wake = std::numeric_limits<double>::infinity();
+    auto& queue = sleepers_[task.wait == Wait::Seconds ? 0 : 1];
+    queue.push_back({wake, task.id, &task});
+    std::push_heap(queue.begin(), queue.end(), SleeperLater{});
+    return;
+  }
+  polled.push_back(&task);
+}
+
+void Engine::RunCoroutines() {
+  // This frame's candidates, oldest first as they were started: those polled every frame, then
+  // those started since the last pass (newer than all of them), merged with the sleepers due.
+  dueTasks_.clear();
+  const double now[2] = {time_, unscaledTime_};
+  for (int clock = 0; clock < 2; ++clock) {
+    auto& queue = sleepers_[clock];
+    while (!queue.empty() && queue.front().wake <= now[clock]) {
+      std::pop_heap(queue.begin(), queue.end(), SleeperLater{});
+      dueTasks_.push_back(queue.back().task);
+      queue.pop_back();
+    }
+  }
+  if (dueTasks_.empty() && polled_.empty() && newTasks_.empty() && !tasksFinished_) return;
+  if (dueTasks_.size() > 1) {
+    std::sort(dueTasks_.begin(), dueTasks_.end(),
+              [](const detail::Task* a, const detail::Task* b) { return a->id < b->id; });
+  }
+  polled_.insert(polled_.end(), newTasks_.begin(), newTasks_.end());
+  newTasks_.clear();
+  walk_.clear();
+  std::merge(polled_.begin(), polled_.end(), dueTasks_.begin(), dueTasks_.end(),
+             std::back_inserter(walk_),
+             [](const detail::Task* a, const detail::Task* b) { return a->id < b->id; });
+  polled_.clear();
+  // Those started during the pass go to newTasks_ and wait for the next one.
+  for (detail::Task* t : walk_) {
+    if (t->finished) continue;
+    if (TaskReady(*t, time_, unscaledTime_, frameCount_) && !t->finished) ResumeTask(*t);
+    FileTask(*t, polled_);
+  }
+  walk_.clear();
+  if (tasksFinished_) {
+    tasksFinished_ = false;
+    const auto gone = [](const detail::Task* t) { return t->finished && !t->running; };
+    std::erase_if(polled_, gone);
+    std::erase_if(newTasks_, gone);
+    for (auto& queue : sleepers_) {
+      std::erase_if(queue, [&](const Sleeper& s) { return gone(s.task); });
+      std::make_heap(queue.begin(), queue.end(), SleeperLater{});
+    }
+    std::erase_if(tasks_, [this](const auto& t) {
+      if (t->finished && t->running) tasksFinished_ = true;  // goes once it has suspended
+      return t->finished && !t->running;
+    });
+  }
 }
 
 void Engine::StopCoroutine(CoroutineId id) {

@@ -6,10 +6,12 @@
 // The app creates one Engine and a Platform (a window or headless); tests create an Engine on the
 // stack and call Step or RunFrames.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -166,20 +168,30 @@ class Engine {
     if (!slot) slot = std::make_unique<RegistryOf<T>>();
     return static_cast<RegistryOf<T>*>(slot.get())->items;
   }
+  // A component remembers its place, so a scene's teardown does not search the registry for
+  // each one; the search stays for the rest (and for a place the hint got wrong).
+  template <class T>
+  static void SetRegistrySlot(T* item, size_t slot) {
+    if constexpr (std::is_base_of_v<Component, T>) item->registrySlot_ = slot;
+  }
   template <class T>
   void Register(T* item) {
-    MutableRegistry<T>().push_back(item);
+    auto& v = MutableRegistry<T>();
+    SetRegistrySlot(item, v.size());
+    v.push_back(item);
   }
   template <class T>
   void Unregister(T* item) {
     auto& v = MutableRegistry<T>();
-    for (auto& p : v) {
-      if (p == item) {
-        p = v.back();
-        v.pop_back();
-        return;
-      }
+    size_t i = 0;
+    if constexpr (std::is_base_of_v<Component, T>) i = item->registrySlot_;
+    if (i >= v.size() || v[i] != item) {
+      i = static_cast<size_t>(std::find(v.begin(), v.end(), item) - v.begin());
+      if (i == v.size()) return;
     }
+    v[i] = v.back();
+    SetRegistrySlot(v[i], i);
+    v.pop_back();
   }
 
   void ScheduleDestroy(GameObject* object);
@@ -227,6 +239,9 @@ class Engine {
   void NotifyDestroy(Behaviour& b);
   void DeleteSubtree(GameObject& go, bool detachFromParent);
   void DestroyTask(detail::Task& task);
+  // Puts a suspended sequence where the coroutine phase finds it: the sleepers' queue when it
+  // waits for a time, else `polled`.
+  void FileTask(detail::Task& task, std::vector<detail::Task*>& polled);
 
   float headlessFrameTime_ = 1.0f / 60.0f;
   bool drawing_ = true;
@@ -282,6 +297,10 @@ class Engine {
   // kStartHook: those not started yet (taken out once started).
   enum Hook { kFixedHook, kUpdateHook, kLateHook, kStartHook, kHookCount };
   void DropFromHook(Hook hook, Behaviour* b);
+  // Calls `visit(b, index)` for each behaviour of the hook able to run, in creation order;
+  // `growing`: those added during the walk take part in it.
+  template <class Visit>
+  void WalkHook(Hook which, bool growing, Visit visit);
   // The behaviour may run again (enabled, or its object active again): its hooks walk it.
   void MarkLive(Behaviour* b);
   HookList hooks_[kHookCount];
@@ -293,6 +312,26 @@ class Engine {
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
   CoroutineId nextTaskId_ = 1;
+  // Sequences waiting for a time sleep in a heap per clock (scaled, real), soonest first and
+  // oldest first among equals; the coroutine phase looks only at those due and at `polled_`
+  // (waiting for a frame, a condition or another sequence), so a frame with nothing due looks
+  // at nothing. Each unfinished suspended task is in exactly one of them or in newTasks_.
+  struct Sleeper {
+    double wake;  // a little before the wait's own test passes
+    CoroutineId id;
+    detail::Task* task;
+  };
+  struct SleeperLater {
+    bool operator()(const Sleeper& a, const Sleeper& b) const {
+      return a.wake != b.wake ? a.wake > b.wake : a.id > b.id;
+    }
+  };
+  std::vector<Sleeper> sleepers_[2];
+  std::vector<detail::Task*> polled_;    // by id
+  std::vector<detail::Task*> newTasks_;  // started since the last coroutine phase, by id
+  std::vector<detail::Task*> dueTasks_;  // scratch of the coroutine phase
+  std::vector<detail::Task*> walk_;      // likewise
+  bool tasksFinished_ = false;           // some task in tasks_ has finished
   bool resumingTasks_ = false;
 
   std::vector<std::unique_ptr<RegistryBase>> registries_;  // by detail::RegistryKind

@@ -66,15 +66,15 @@ const Transform* RootCanvasNode(const Transform& t, const Canvas*& canvas) {
   return node;
 }
 
-// `t`'s local-to-canvas matrix below the root canvas `rootNode` (null: none above `t`): the root
-// is looked up once, not again at every level.
-Mat4 LocalToCanvasBelow(const Transform& t, const Transform* rootNode, const Canvas* root) {
+// `t`'s local-to-canvas matrix from its parent's (`parentToCanvas`), below the root canvas
+// `rootNode` (null: none above `t`).
+Mat4 LocalToCanvasFrom(const Transform& t, const Mat4& parentToCanvas, const Transform* rootNode,
+                       const Canvas* root) {
   if (&t == rootNode) {
     const Vec2 s = root->size();
     return glm::translate(Mat4(1.0f), Vec3(s * 0.5f, 0.0f));
   }
   const Transform* parent = t.parent();
-  const Mat4 parentToCanvas = parent ? LocalToCanvasBelow(*parent, rootNode, root) : Mat4(1.0f);
   Vec2 pivotPos(t.localPosition());
   if (auto* rt = t.gameObject().GetComponent<RectTransform>(); rt && parent) {
     Rect pr{};
@@ -93,6 +93,25 @@ Mat4 LocalToCanvasBelow(const Transform& t, const Transform* rootNode, const Can
          glm::mat4_cast(t.localRotation()) * glm::scale(Mat4(1.0f), t.localScale());
 }
 
+// The same from the root down: the root is looked up once, not again at every level.
+Mat4 LocalToCanvasBelow(const Transform& t, const Transform* rootNode, const Canvas* root) {
+  if (&t == rootNode) return LocalToCanvasFrom(t, Mat4(1.0f), rootNode, root);
+  const Transform* parent = t.parent();
+  const Mat4 parentToCanvas = parent ? LocalToCanvasBelow(*parent, rootNode, root) : Mat4(1.0f);
+  return LocalToCanvasFrom(t, parentToCanvas, rootNode, root);
+}
+
+// Whether a rect with local-to-canvas matrix `m` holds `canvasPoint` (a screen point over the
+// root canvas's scale).
+bool RectHolds(const Rect& rect, const Mat4& m, const Vec2& canvasPoint) {
+  // Only the 2D part matters; a zero scale makes the rect a line or a point that nothing hits.
+  const glm::mat2 m2{Vec2(m[0]), Vec2(m[1])};
+  const float det = glm::determinant(m2);
+  if (std::fabs(det) < 1e-12f) return false;
+  const Vec2 local = glm::inverse(m2) * (canvasPoint - Vec2(m[3]));
+  return rect.Contains(local);
+}
+
 Mat4 LocalToCanvas(const Transform& t) {
   const Canvas* root = nullptr;
   const Transform* rootNode = RootCanvasNode(t, root);
@@ -104,6 +123,13 @@ float CanvasScaleOf(const Transform& t) {
   return c ? c->scaleFactor() : 1.0f;
 }
 
+// Graphics that draw and take part in hit tests (world-space texts are the cameras').
+bool DrawnOnCanvas(const Graphic* g) {
+  if (!g || !g->enabled()) return false;
+  auto* text = detail::MemoCast<const Text>(g);
+  return !(text && text->worldSpace);
+}
+
 // Depth-first walk of an active UI subtree in draw order.
 void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
   const GameObject& go = t.gameObject();
@@ -111,13 +137,54 @@ void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
   if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return;
   for (const auto& comp : go.components()) {
     auto* g = detail::MemoCast<Graphic>(comp.get());
-    if (!g || !g->enabled()) continue;
-    if (auto* text = detail::MemoCast<Text>(g); text && text->worldSpace) continue;
-    out.push_back(g);
+    if (DrawnOnCanvas(g)) out.push_back(g);
   }
   for (const Transform* child : t.children()) CollectGraphics(*child, out);
 }
 
+struct HitQuery {
+  const Transform* rootNode;
+  const Canvas* root;
+  Vec2 canvasPoint;
+};
+
+// A node on the walk's path; its matrix is made from its parent's only when one of its
+// graphics is tested, so nodes nothing is tested on cost no matrix.
+struct HitNode {
+  const Transform* t;
+  const HitNode* parent;
+  mutable bool made = false;
+  mutable Mat4 m{1.0f};
+  const Mat4& Matrix(const HitQuery& q) const {
+    if (!made) {
+      m = LocalToCanvasFrom(*t, parent ? parent->Matrix(q) : Mat4(1.0f), q.rootNode, q.root);
+      made = true;
+    }
+    return m;
+  }
+};
+
+// The topmost raycast target under the point in an active UI subtree: the draw order walked
+// backwards, stopping at the first hit.
+Graphic* TopmostHit(const Transform& t, const HitNode* parent, const HitQuery& q) {
+  const GameObject& go = t.gameObject();
+  if (!go.activeInHierarchy()) return nullptr;
+  if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return nullptr;
+  const HitNode node{&t, parent};
+  const auto& children = t.children();
+  for (size_t i = children.size(); i-- > 0;) {
+    if (Graphic* g = TopmostHit(*children[i], &node, q)) return g;
+  }
+  const auto& comps = go.components();
+  for (size_t i = comps.size(); i-- > 0;) {
+    auto* g = detail::MemoCast<Graphic>(comps[i].get());
+    if (!DrawnOnCanvas(g) || !g->raycastTarget()) continue;
+    // A graphic's rect is on its own object (every graphic gets one).
+    const RectTransform* rt = g->rectTransform();
+    if (rt && RectHolds(rt->rect(), node.Matrix(q), q.canvasPoint)) return g;
+  }
+  return nullptr;
+}
 }  // namespace
 
 // ---- Canvas ------------------------------------------------------------------------------------
@@ -240,13 +307,7 @@ bool RectTransform::ContainsScreenPoint(const Vec2& screenPixel) const {
   const Transform* rootNode = RootCanvasNode(transform(), root);
   const float s = root ? root->scaleFactor() : 1.0f;
   if (s <= 0.0f) return false;
-  const Mat4 m = LocalToCanvasBelow(transform(), rootNode, root);
-  // Only the 2D part matters; a zero scale makes the rect a line or a point that nothing hits.
-  const glm::mat2 m2{Vec2(m[0]), Vec2(m[1])};
-  const float det = glm::determinant(m2);
-  if (std::fabs(det) < 1e-12f) return false;
-  const Vec2 local = glm::inverse(m2) * (screenPixel / s - Vec2(m[3]));
-  return rect().Contains(local);
+  return RectHolds(rect(), LocalToCanvasBelow(transform(), rootNode, root), screenPixel / s);
 }
 
 Canvas* RectTransform::canvas() const { return gameObject().GetComponentInParent<Canvas>(); }
@@ -322,8 +383,7 @@ std::vector<Graphic*> UISystem::GetDrawOrder() const {
   return out;
 }
 
-void UISystem::GetDrawOrder(std::vector<Graphic*>& out) const {
-  out.clear();
+void UISystem::SortRootCanvases() const {
   roots_.clear();
   Engine* e = Engine::TryCurrent();
   if (!e) return;
@@ -334,6 +394,11 @@ void UISystem::GetDrawOrder(std::vector<Graphic*>& out) const {
     return a->sortingOrder() != b->sortingOrder() ? a->sortingOrder() < b->sortingOrder()
                                                   : a->order() < b->order();
   });
+}
+
+void UISystem::GetDrawOrder(std::vector<Graphic*>& out) const {
+  out.clear();
+  SortRootCanvases();
   for (const Canvas* c : roots_) CollectGraphics(c->transform(), out);
   // No canvas pointer outlives the call: a canvas may be destroyed before the next one.
   roots_.clear();
@@ -353,12 +418,17 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
 }
 
 Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
-  std::vector<Graphic*>& order = hitOrder_;
-  GetDrawOrder(order);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    if ((*it)->raycastTarget() && (*it)->HitTest(screenPixel)) return *it;
+  SortRootCanvases();
+  Graphic* hit = nullptr;
+  for (size_t i = roots_.size(); i-- > 0 && !hit;) {
+    const Canvas* root = roots_[i];
+    const float s = root->scaleFactor();
+    if (s <= 0.0f) continue;
+    const HitQuery q{&root->transform(), root, screenPixel / s};
+    hit = TopmostHit(root->transform(), nullptr, q);
   }
-  return nullptr;
+  roots_.clear();
+  return hit;
 }
 
 Button* UISystem::ButtonOf(const Graphic& graphic) {

@@ -177,7 +177,8 @@ class Graphic : public Component {
   // This object's RectTransform (nullptr if it has none).
   RectTransform* rectTransform() const;
   Canvas* canvas() const;
-  // True when the pointer at `screenPixel` hits this graphic (inside its rect).
+  // True when the pointer at `screenPixel` hits this graphic (inside its rect). RaycastTopmost
+  // tests the same rect, with the matrices of one walk down the canvas.
   virtual bool HitTest(const Vec2& screenPixel) const;
 
  protected:
@@ -363,7 +364,8 @@ class UISystem {
   void GetDrawOrder(std::vector<Graphic*>& out) const;
   // World-space texts on active objects, for the cameras.
   std::vector<Text*> GetWorldTexts() const;
-  // The topmost raycast-target graphic under the screen point, or nullptr.
+  // The topmost raycast-target graphic under the screen point, or nullptr: the last in draw
+  // order whose rect holds the point.
   Graphic* RaycastTopmost(const Vec2& screenPixel) const;
   // The button a graphic belongs to: the nearest Button on its object or an ancestor (not above
   // its canvas), or nullptr.
@@ -376,8 +378,9 @@ class UISystem {
  private:
   Handle<Button> pressed_;
   bool pointerOverUI_ = false;
-  mutable std::vector<Canvas*> roots_;      // GetDrawOrder's working list, kept between frames
-  mutable std::vector<Graphic*> hitOrder_;  // RaycastTopmost's, likewise
+  // The active root canvases into roots_, in draw order.
+  void SortRootCanvases() const;
+  mutable std::vector<Canvas*> roots_;  // working list, kept between frames
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The engine's object model, frame order, timed sequences, time and scenes.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -214,6 +215,60 @@ TEST_F(CoreTest, WaitingOnAnotherStartedSequence) {
   // Started after the other, so it is checked later in the same coroutine phase and goes on in
   // the very frame the other one ended.
   EXPECT_EQ(after, 30);
+}
+
+TEST_F(CoreTest, SequencesDueInOneFrameGoOnInTheOrderTheyWereStarted) {
+  auto* host = GameObject::Create("h")->AddComponent<Host>();
+  // At 60 fps all four go on in frame 30: "a" and "d" after one wait of 0.5 s, "b" polled
+  // every frame, "c" after 0.3 s and then 0.2 s (a later wake time than "a" by rounding).
+  auto once = [](std::string tag, float s) -> Coroutine {
+    co_await WaitForSeconds(s);
+    Trace(tag + std::to_string(Time::frameCount()));
+  };
+  auto polled = []() -> Coroutine {
+    while (Time::frameCount() < 30) co_await NextFrame();
+    Trace("b" + std::to_string(Time::frameCount()));
+  };
+  auto twice = []() -> Coroutine {
+    co_await WaitForSeconds(0.3f);
+    Trace("c" + std::to_string(Time::frameCount()));
+    co_await WaitForSeconds(0.2f);
+    Trace("c" + std::to_string(Time::frameCount()));
+  };
+  host->StartCoroutine(once("a", 0.5f));
+  host->StartCoroutine(polled());
+  host->StartCoroutine(twice());
+  host->StartCoroutine(once("d", 0.5f));
+  engine.RunFrames(40);
+  EXPECT_EQ(trace, (std::vector<std::string>{"c18", "a30", "b30", "c30", "d30"}));
+  EXPECT_EQ(engine.RunningCoroutineCount(), 0);
+}
+
+TEST_F(CoreTest, WaitsOfEitherClockStoppedOrOddStillLeaveTheOthersOnTime) {
+  auto* host = GameObject::Create("h")->AddComponent<Host>();
+  int64_t scaled = -1, real = -1, stopped = -1, odd = -1, later = -1;
+  auto realWait = [&]() -> Coroutine {
+    co_await WaitForSecondsRealtime(0.5f);
+    real = Time::frameCount();
+  };
+  host->StartCoroutine(WaitThenMark(std::numeric_limits<float>::quiet_NaN(), &odd));
+  const CoroutineId gone = host->StartCoroutine(WaitThenMark(0.1f, &stopped));
+  host->StartCoroutine(WaitThenMark(0.25f, &scaled));
+  host->StartCoroutine(realWait());
+  host->StopCoroutine(gone);
+  engine.RunFrames(10);  // 1/6 s
+  Time::SetTimeScale(0);
+  engine.RunFrames(30);  // real time 2/3 s; scaled time stays at 1/6 s
+  EXPECT_EQ(real, 30);
+  EXPECT_EQ(scaled, -1);
+  Time::SetTimeScale(1);
+  host->StartCoroutine(WaitThenMark(0.0f, &later));  // started at frame 40: goes on in 41
+  engine.RunFrames(10);
+  EXPECT_EQ(scaled, 45);  // 5 more frames give 0.25 s
+  EXPECT_EQ(later, 41);
+  EXPECT_EQ(stopped, -1);
+  EXPECT_EQ(odd, -1);  // a wait of no number never ends
+  EXPECT_EQ(engine.RunningCoroutineCount(), 1);
 }
 
 TEST_F(CoreTest, TimeScaleZeroFreezesWaitsAndFixedSteps) {

@@ -223,6 +223,45 @@ TEST_F(RenderTest, DestroyedRenderersLeaveTheRegistry) {
   EXPECT_TRUE(engine.Registry<MeshRenderer>().empty());
 }
 
+TEST_F(RenderTest, TheRegistryKeepsExactlyTheLiveRenderersWhateverOrderTheyGoIn) {
+  // Twelve renderers; every third, then the rest from the back, then some of a second batch.
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 12; ++i) {
+    objects.push_back(GameObject::Create("r" + std::to_string(i)));
+    objects.back()->AddComponent<MeshRenderer>();
+  }
+  const auto live = [&] {
+    std::set<const GameObject*> names;
+    for (const MeshRenderer* r : engine.Registry<MeshRenderer>()) names.insert(&r->gameObject());
+    return names;
+  };
+  std::set<const GameObject*> expected(objects.begin(), objects.end());
+  for (int i = 0; i < 12; i += 3) {
+    GameObject::Destroy(objects[static_cast<size_t>(i)]);
+    expected.erase(objects[static_cast<size_t>(i)]);
+  }
+  engine.RunFrames(1);
+  EXPECT_EQ(live(), expected);
+  EXPECT_EQ(engine.Registry<MeshRenderer>().size(), 8u);
+  for (int i = 11; i >= 0; --i) {
+    if (i % 3 == 0) continue;
+    if (i % 2 == 0) {
+      // A renderer taken off its object, the object staying.
+      GameObject::Destroy(objects[static_cast<size_t>(i)]->GetComponent<MeshRenderer>());
+    } else {
+      GameObject::Destroy(objects[static_cast<size_t>(i)]);
+    }
+    expected.erase(objects[static_cast<size_t>(i)]);
+    engine.RunFrames(1);
+    EXPECT_EQ(live(), expected) << "after " << i;
+  }
+  EXPECT_TRUE(engine.Registry<MeshRenderer>().empty());
+  GameObject* again = GameObject::Create("again");
+  auto* r = again->AddComponent<MeshRenderer>();
+  ASSERT_EQ(engine.Registry<MeshRenderer>().size(), 1u);
+  EXPECT_EQ(engine.Registry<MeshRenderer>()[0], r);
+}
+
 // ---- Textures made on first use
 
 // A 2 x 1 picture: red, then green; counts how often it was made.

@@ -184,6 +184,34 @@ TEST_F(UITest, HitTestPicksTheTopmostRaycastTarget) {
   EXPECT_EQ(order[0], &cover);
 }
 
+TEST_F(UITest, HitsSkipWhatIsNotDrawnAndFlattenedRectsButNotWhatLiesBelowThem) {
+  engine.SetHeadlessScreenSize({1920, 1080});
+  Canvas& canvas = MakeCanvas();
+  Image& floor = Box("floor", canvas.transform(), {500, 500}, {400, 400});
+  // Over the floor: a world-space text, a subtree under a switched-off nested canvas, and a
+  // panel of zero height whose child is flattened with it.
+  Text& label =
+      Make<Text>("label", canvas.transform(), {0, 0}, {0, 0}, {0.5f, 0.5f}, {400, 400}, {500, 500});
+  label.SetRaycastTarget(true);
+  label.worldSpace = true;
+  GameObject* nestedGo = GameObject::Create("nested", &canvas.transform());
+  nestedGo->AddComponent<RectTransform>();
+  Canvas& nested = *nestedGo->AddComponent<Canvas>();
+  Image& hidden = Box("hidden", nestedGo->transform(), {0, 0}, {4000, 4000});
+  Image& flat = Box("flat", canvas.transform(), {500, 500}, {400, 400});
+  flat.transform().SetLocalScale({1, 0, 1});
+  Box("flatChild", flat.transform(), {0, 0}, {400, 400});
+  nested.SetEnabled(false);
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &floor);
+  nested.SetEnabled(true);
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &hidden);
+  hidden.SetEnabled(false);
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &floor);
+  flat.transform().SetLocalScale({1, 1, 1});  // its child now covers the floor
+  EXPECT_NE(engine.ui().RaycastTopmost({500, 500}), &floor);
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500})->gameObject().name(), "flatChild");
+}
+
 TEST_F(UITest, ANestedCanvasIsARectOfItsParentAndHitsFollowIt) {
   engine.SetHeadlessScreenSize({1280, 720});  // scale 2/3, canvas 1920 x 1080
   // The root canvas sits under a plain, scaled object, which it ignores.
