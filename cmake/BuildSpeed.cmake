@@ -26,6 +26,31 @@ if(NOT TB_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options($<$<CONFIG:RelWithDebInfo>:-fno-var-tracking>)
 endif()
 
+# How much debug information: "full" (the build type's -g), "lines" (line tables: file and line
+# in backtraces and sanitizer reports, no types or locals) or "none". The code is the same in
+# each, as are the warnings. CI (.ci/run) asks for less: it was a quarter of an optimised file's
+# compile time and a seventh of a sanitized one's, and no one steps through a CI build.
+set(TB_DEBUG_INFO "full" CACHE STRING "Debug information: full, lines or none")
+set_property(CACHE TB_DEBUG_INFO PROPERTY STRINGS full lines none)
+if(NOT TB_DEBUG_INFO MATCHES "^(full|lines|none)$")
+  message(FATAL_ERROR "TB_DEBUG_INFO is full, lines or none, not '${TB_DEBUG_INFO}'")
+endif()
+if(NOT TB_DEBUG_INFO STREQUAL "full")
+  if(TB_DEBUG_INFO STREQUAL "none")
+    set(_tb_g "")
+  elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(_tb_g "-gline-tables-only")
+  else()
+    set(_tb_g "-g1")
+  endif()
+  foreach(_lang C CXX)
+    foreach(_config DEBUG RELWITHDEBINFO)
+      string(REGEX REPLACE "(^| )-g( |$)" "\\1${_tb_g}\\2" CMAKE_${_lang}_FLAGS_${_config}
+                           "${CMAKE_${_lang}_FLAGS_${_config}}")
+    endforeach()
+  endforeach()
+endif()
+
 # Precompiled headers. The standard library, glm and nlohmann/json are most of what every file
 # parses (about 100,000 lines each), so they are compiled once per build instead of once per
 # file; the tests add gtest and gmock. Two header sets in all: the unoptimised builds' libraries,

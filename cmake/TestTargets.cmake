@@ -1,6 +1,6 @@
 # Once the whole project is read: every test executable under tests/ (one linking gtest) gets the
-# tests' precompiled headers, -O0 and unity batches (cmake/BuildSpeed.cmake), and all but the
-# integration ones join tb_unit_tests, the target the asan preset builds. A folder's own
+# tests' precompiled headers, -O0 and unity batches (cmake/BuildSpeed.cmake), and the unit ones
+# (not integration, not e2e) join tb_unit_tests, the target the asan preset builds. A folder's own
 # tests/*/CMakeLists.txt needs nothing for these.
 #
 # -O0: the code under test is built as the preset says (the libraries); optimising the test
@@ -53,8 +53,9 @@ function(tb_finish_tests)
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O1)
         endif()
       endforeach()
+      # An executable without a label of its own (tests/server) carries unit tests.
       get_target_property(_label ${t} TB_TEST_LABEL)
-      if(NOT _label STREQUAL "integration")
+      if(NOT _label OR _label STREQUAL "unit")
         add_dependencies(tb_unit_tests ${t})
       endif()
     endforeach()

@@ -89,7 +89,10 @@ class RoundOverOffscreen : public ::testing::Test {
     engine::Random::InitState(9);
     content::RegisterScenes();
     engine::SceneManager::Register("MainMenu", [] {});
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "roundover-offscreen";
+    // A folder per test: ctest runs this fixture's tests at the same time.
+    const auto dir = std::filesystem::path(::testing::TempDir()) /
+                     ("roundover-offscreen-" +
+                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     Rarevu::Instance().SetDataDirectory(dir.string());
     Rarevu::Instance().LoadGame();
