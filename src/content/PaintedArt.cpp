@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include <glm/geometric.hpp>
 
@@ -174,6 +176,48 @@ Color LevelStarPixel(float u, float v) {
   return WithAlpha(c, rim);
 }
 
+// A round icon in `colour`, lit from the upper left, with a white star or bolt on it (coins,
+// stars, daubs and the powerups).
+struct DiscLook {
+  Color colour;
+  float star = 0, bolt = 0;
+};
+
+Color DiscPixel(const DiscLook& look, float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  using art::Shade;
+  constexpr float N = 128;
+  const Color colour = look.colour;
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+  const float edge = Cover((r - 0.96f) * N * 0.5f);
+  if (edge <= 0.0f) return Color(0, 0, 0, 0);
+  const float lx = u - 0.38f, ly = v - 0.66f;
+  const float hl = 1.0f - Smooth(0.0f, 0.4f, std::sqrt(lx * lx + ly * ly));
+  Color c = Mix(Shade(colour, 0.55f), colour, 1.0f - Smooth(0.4f, 1.0f, r));
+  c = Mix(c, Shade(colour, 1.5f), hl * 0.5f);
+  if (r > 0.86f) c = Shade(colour, 0.45f);
+  if (look.star != 0) {
+    static const auto pts = StarPoints(0.5f, 0.48f, 0.36f, 0.15f, 5);
+    const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+    c = Mix(c, Color(1, 1, 1, 1), s);
+  }
+  if (look.bolt != 0) {
+    static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
+                                          {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
+    const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+    c = Mix(c, Color(1, 1, 1, 1), s);
+  }
+  return WithAlpha(c, edge);
+}
+
+Color DiscHue(float h) {
+  using paintkit::kPi;
+  return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
+               0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
+}
+
 // ---- The book
 
 // The recipe: the picture's name, size and the bytes of every value its painter takes.
@@ -238,6 +282,23 @@ Picture Rock() {
   return Entry("mine_rock", 576, 320, recipe, RockPixel);
 }
 
+Picture Disc(std::string name, const DiscLook& look) {
+  static_assert(sizeof(DiscLook) == 6 * sizeof(float), "no padding in the hashed bytes");
+  const uint64_t recipe = Recipe(name, 128, 128, &look, sizeof look);
+  return Entry(std::move(name), 128, 128, recipe,
+               [look](float u, float v) { return DiscPixel(look, u, v); });
+}
+
+Picture RoundedButton(int w, int h, float r, bool lip) {
+  const float inputs[2] = {r, lip ? 1.0f : 0.0f};
+  std::string name = RoundedButtonName(w, h, r, lip);
+  const uint64_t recipe = Recipe(name, w, h, inputs, sizeof inputs);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  return Entry(std::move(name), w, h, recipe, [fw, fh, r, lip](float u, float v) {
+    return paintkit::RoundedButtonPixel(fw, fh, r, lip, u, v);
+  });
+}
+
 std::vector<Picture> MakeBook() {
   const Color gold = palette::kGold;
   std::vector<Picture> book;
@@ -263,6 +324,41 @@ std::vector<Picture> MakeBook() {
   const std::array<Color, 2> starGold = {paintkit::kGoldDark, paintkit::kGoldLight};
   book.push_back(Entry("level_star", 256, 256,
                        Recipe("level_star", 256, 256, &starGold, sizeof starGold), LevelStarPixel));
+  book.push_back(Disc("coin_icon", {Color(1.0f, 0.78f, 0.15f, 1), 0, 0}));
+  book.push_back(Disc("star_icon", {Color(0.55f, 0.25f, 0.9f, 1), 1, 0}));
+  book.push_back(Disc("daub_icon", {Color(0.92f, 0.2f, 0.55f, 1), 0, 0}));
+  book.push_back(Disc("bolt_icon", {Color(0.1f, 0.7f, 0.75f, 1), 0, 1}));
+  // The powerups: basic ones carry a bolt, elite ones a star on a gold-tinted hue.
+  for (int p = 1; p <= 32; ++p) {
+    const bool elite = p > 16;
+    const Color hue = DiscHue(static_cast<float>(p) / 16.0f);
+    const Color c = elite ? art::Mix(hue, Color(1, 0.8f, 0.2f, 1), 0.35f) : hue;
+    book.push_back(
+        Disc("powerup_" + std::to_string(p), {c, elite ? 1.0f : 0.0f, elite ? 0.0f : 1.0f}));
+  }
+  // The menu's rounded buttons and panels (FrontEndUI's RoundedSprite, in its pixels).
+  struct RoundedSize {
+    int w, h;
+    float r;
+    bool lip;
+  };
+  for (const RoundedSize& b : std::initializer_list<RoundedSize>{{330, 125, 18, false},
+                                                                 {280, 45, 15, false},
+                                                                 {500, 280, 18, false},
+                                                                 {450, 240, 18, false},
+                                                                 {560, 400, 18, false},
+                                                                 {60, 60, 24, true},
+                                                                 {300, 85, 24, true},
+                                                                 {165, 70, 24, true},
+                                                                 {180, 60, 24, true},
+                                                                 {200, 65, 24, true},
+                                                                 {170, 60, 24, true},
+                                                                 {160, 60, 24, true},
+                                                                 {240, 60, 24, true},
+                                                                 {160, 55, 22, true},
+                                                                 {240, 55, 22, true}}) {
+    book.push_back(RoundedButton(b.w, b.h, b.r, b.lip));
+  }
   return book;
 }
 
@@ -285,6 +381,13 @@ std::array<uint8_t, 4> PaintedPixel(const Picture& picture, int x, int y) {
       picture.pixel((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
                     (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height));
   return {art::PixelByte(c.r), art::PixelByte(c.g), art::PixelByte(c.b), art::PixelByte(c.a)};
+}
+
+std::string RoundedButtonName(int width, int height, float radius, bool lip) {
+  char text[64];
+  std::snprintf(text, sizeof text, "rounded_%dx%d_r%g%s", width, height,
+                static_cast<double>(radius), lip ? "_lip" : "");
+  return text;
 }
 
 std::string FileName(const Picture& picture) { return picture.name + ".pixels"; }

@@ -16,12 +16,9 @@ namespace tb::content::art {
 namespace {
 
 using paintkit::Cover;
-using paintkit::InPolygon;
-using paintkit::kPi;
 using paintkit::Over;
 using paintkit::RoundBox;
 using paintkit::Smooth;
-using paintkit::StarPoints;
 using paintkit::WithAlpha;
 
 std::shared_ptr<engine::Sprite> SpriteOf(std::shared_ptr<engine::Texture> t) {
@@ -143,42 +140,6 @@ std::shared_ptr<engine::Texture> TrophyTexture() {
       "trophy");
 }
 
-std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name, bool star,
-                                          bool bolt) {
-  constexpr float N = 128;
-  return Paint(
-      128, 128,
-      [=](float u, float v) {
-        const float dx = u - 0.5f, dy = v - 0.5f;
-        const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
-        const float edge = Cover((r - 0.96f) * N * 0.5f);
-        if (edge <= 0.0f) return Color(0, 0, 0, 0);
-        const float lx = u - 0.38f, ly = v - 0.66f;
-        const float hl = 1.0f - Smooth(0.0f, 0.4f, std::sqrt(lx * lx + ly * ly));
-        Color c = Mix(Shade(colour, 0.55f), colour, 1.0f - Smooth(0.4f, 1.0f, r));
-        c = Mix(c, Shade(colour, 1.5f), hl * 0.5f);
-        if (r > 0.86f) c = Shade(colour, 0.45f);
-        if (star) {
-          static const auto pts = StarPoints(0.5f, 0.48f, 0.36f, 0.15f, 5);
-          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
-          c = Mix(c, Color(1, 1, 1, 1), s);
-        }
-        if (bolt) {
-          static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
-                                                {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
-          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
-          c = Mix(c, Color(1, 1, 1, 1), s);
-        }
-        return WithAlpha(c, edge);
-      },
-      name);
-}
-
-Color Hue(float h) {
-  return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
-               0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
-}
-
 }  // namespace
 
 std::shared_ptr<engine::Sprite> PanelSprite(Vec2 size, float radius, float border, Color top,
@@ -231,11 +192,11 @@ const RewardSprites& RewardSprites::Get() {
     s.Glow = SpriteOf(GlowTexture("reward_glow"));
     s.Trophy = SpriteOf(TrophyTexture());
     s.Credits = SpriteOf(Painted("credits_icon"));
-    s.Coin = SpriteOf(DiscIcon(Color(1.0f, 0.78f, 0.15f, 1), "coin_icon", false, false));
-    s.Star = SpriteOf(DiscIcon(Color(0.55f, 0.25f, 0.9f, 1), "star_icon", true, false));
+    s.Coin = SpriteOf(Painted("coin_icon"));
+    s.Star = SpriteOf(Painted("star_icon"));
     s.LevelStar = SpriteOf(Painted("level_star"));
-    s.Daub = SpriteOf(DiscIcon(Color(0.92f, 0.2f, 0.55f, 1), "daub_icon", false, false));
-    s.Bolt = SpriteOf(DiscIcon(Color(0.1f, 0.7f, 0.75f, 1), "bolt_icon", false, true));
+    s.Daub = SpriteOf(Painted("daub_icon"));
+    s.Bolt = SpriteOf(Painted("bolt_icon"));
     s.Ball = SpriteOf(BallTexture(Color(0.2f, 0.5f, 0.95f, 1), "bingo_icon"));
     s.Backdrop = SpriteOf(Paint(
         96, 54,
@@ -246,13 +207,8 @@ const RewardSprites& RewardSprites::Get() {
           return Mix(c, Color(0.55f, 0.2f, 0.6f, 1), glow * 0.45f);
         },
         "results_backdrop"));
-    for (int p = 1; p <= 32; ++p) {
-      const bool elite = p > 16;
-      const Color c = elite
-                          ? Mix(Hue(static_cast<float>(p) / 16.0f), Color(1, 0.8f, 0.2f, 1), 0.35f)
-                          : Hue(static_cast<float>(p) / 16.0f);
-      s.Powerups.push_back(SpriteOf(DiscIcon(c, "powerup_" + std::to_string(p), elite, !elite)));
-    }
+    for (int p = 1; p <= 32; ++p)
+      s.Powerups.push_back(SpriteOf(Painted("powerup_" + std::to_string(p))));
     // PowerUp, Credits, Coins, ElitePowerUp, CollectionItem.
     s.RewardIcons = {s.Bolt, s.Credits, s.Coin, s.Powerups[16], s.Trophy};
     return s;
