@@ -218,6 +218,121 @@ Color DiscHue(float h) {
                0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
 }
 
+// ---- The rewards
+
+const Color kChestWood{0.55f, 0.27f, 0.12f, 1.0f};
+const Color kChestWoodDark{0.33f, 0.15f, 0.07f, 1.0f};
+
+// The chest: a wooden box with gold bands and lock; `open` lifts the lid and fills the box with
+// golden light.
+Color ChestPixel(bool open, float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  using art::Shade;
+  const Color kWood = kChestWood, kWoodDark = kChestWoodDark;
+  constexpr int W = 256, H = 224;
+  const float x = (u - 0.5f) * W, y = (v - 0.5f) * H;
+  Color c(0, 0, 0, 0);
+  // Body: lower part.
+  const float body = RoundBox(x, y + 40, 110, 60, 14);
+  if (open) {
+    // The lid stands up behind the box, seen from inside.
+    const float lid = RoundBox(x, y - 62, 104, 34, 16);
+    c = Over(c, WithAlpha(Mix(kWoodDark, kWood, v), Cover(lid)));
+    const float lidBand = RoundBox(x, y - 62, 108, 8, 4);
+    c = Over(c, WithAlpha(kGoldDark, Cover(lidBand)));
+    // Light pouring out of the open box, and the gold heaped in it.
+    const float gy = (y + 10) / 70.0f, gx = x / 110.0f;
+    const float glow = std::exp(-(gx * gx * 1.4f + gy * gy * 2.5f));
+    c = Over(c, WithAlpha(kGoldLight, std::min(1.0f, 1.3f * glow)));
+    for (const Vec2& coin : {Vec2(-60, -8), Vec2(-28, 4), Vec2(8, -2), Vec2(44, 6), Vec2(74, -8),
+                             Vec2(-8, 18), Vec2(26, 22)}) {
+      const float dx = (x - coin.x) / 20.0f, dy = (y - coin.y) / 14.0f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d < 1.0f)
+        c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 1.0f - d), Cover((d - 1.0f) * 14.0f)));
+    }
+  } else {
+    // Closed lid: a rounded top over the box.
+    const float lid = RoundBox(x, y - 24, 112, 34, 30);
+    c = Over(c, WithAlpha(Mix(kWood, Shade(kWood, 1.3f), (y - 0) / 60.0f), Cover(lid)));
+  }
+  Color wood = Mix(kWoodDark, kWood, std::clamp((y + 100) / 120.0f, 0.0f, 1.0f));
+  // Planks.
+  if (std::fmod(std::abs(y + 200), 30.0f) < 2.0f) wood = Shade(wood, 0.75f);
+  c = Over(c, WithAlpha(wood, Cover(body)));
+  // Gold bands and corners.
+  for (float bx : {-70.0f, 70.0f}) {
+    const float band = RoundBox(x - bx, y + (open ? 40 : 20), 10, open ? 60 : 80, 3);
+    c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, v), Cover(band)));
+  }
+  const float rim = RoundBox(x, y + (open ? -18 : -2), 114, 7, 3);
+  c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 0.6f), Cover(rim)));
+  // The lock.
+  const float lock = RoundBox(x, y + (open ? 30 : 4), 16, 20, 5);
+  c = Over(c, WithAlpha(kGoldLight, Cover(lock)));
+  const float hole = RoundBox(x, y + (open ? 32 : 6), 3, 7, 2);
+  c = Over(c, WithAlpha(kWoodDark, Cover(hole)));
+  // Outline.
+  const float shape = std::min(body, open ? 1e9f : RoundBox(x, y - 24, 112, 34, 30));
+  if (shape > -4.0f && shape < 0.5f) c = Over(c, WithAlpha(kWoodDark, 0.8f * Cover(shape)));
+  return c;
+}
+
+// Golden rays.
+Color BurstPixel(float u, float v) {
+  using paintkit::Smooth;
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+  const float a = std::atan2(dy, dx);
+  const float rays = std::pow(0.5f + 0.5f * std::cos(a * 12.0f), 3.0f);
+  const float fall = 1.0f - Smooth(0.1f, 1.0f, r);
+  const float core = 1.0f - Smooth(0.0f, 0.45f, r);
+  return Color(1.0f, 0.88f, 0.4f, std::clamp(rays * fall * 0.8f + core * 0.9f, 0.0f, 1.0f));
+}
+
+Color TrophyPixel(float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  constexpr float N = 256;
+  const float x = u - 0.5f;
+  auto cup = [](float uu, float vv) {
+    const float xx = uu - 0.5f;
+    // Bowl: a half ellipse opening up.
+    const float bx = xx / 0.3f, by = (vv - 0.78f) / 0.36f;
+    const bool bowl = vv <= 0.84f && vv >= 0.42f && bx * bx + by * by <= 1.0f;
+    const bool lip = vv > 0.8f && vv < 0.86f && std::abs(xx) < 0.31f;
+    // Handles: rings at the sides.
+    auto ring = [&](float cx) {
+      const float hx = (uu - cx) / 0.1f, hy = (vv - 0.68f) / 0.11f;
+      const float d = hx * hx + hy * hy;
+      return d <= 1.0f && d >= 0.45f;
+    };
+    const bool handles = ring(0.21f) || ring(0.79f);
+    const bool stem = vv >= 0.24f && vv < 0.44f && std::abs(xx) < 0.04f + (0.44f - vv) * 0.2f;
+    const bool base = vv >= 0.12f && vv < 0.24f && std::abs(xx) < 0.2f;
+    const bool plinth = vv >= 0.06f && vv < 0.13f && std::abs(xx) < 0.25f;
+    return bowl || lip || handles || stem || base || plinth;
+  };
+  const float cover = Coverage(u, v, N, cup);
+  if (cover <= 0.0f) return Color(0, 0, 0, 0);
+  // Shine: a light band left of the centre.
+  const float shine = std::exp(-std::pow((x + 0.1f) / 0.06f, 2.0f));
+  Color c = Mix(kGoldDark, kGoldLight, std::clamp(0.4f + v * 0.6f - std::abs(x), 0.0f, 1.0f));
+  c = Mix(c, Color(1, 1, 0.9f, 1), shine * 0.7f);
+  if (v >= 0.06f && v < 0.13f) c = Color(0.35f, 0.18f, 0.45f, 1.0f);
+  return WithAlpha(c, cover);
+}
+
+// The results screen's night sky with a soft glow behind the rewards.
+Color ResultsBackdropPixel(float u, float v) {
+  using art::Mix;
+  const float dx = (u - 0.5f) * 1.6f, dy = v - 0.62f;
+  const float glow = std::exp(-(dx * dx + dy * dy) * 4.0f);
+  Color c = Mix(Color(0.05f, 0.03f, 0.16f, 1), Color(0.2f, 0.07f, 0.38f, 1), v);
+  return Mix(c, Color(0.55f, 0.2f, 0.6f, 1), glow * 0.45f);
+}
+
 // ---- The book
 
 // The recipe: the picture's name, size and the bytes of every value its painter takes.
@@ -324,6 +439,28 @@ std::vector<Picture> MakeBook() {
   const std::array<Color, 2> starGold = {paintkit::kGoldDark, paintkit::kGoldLight};
   book.push_back(Entry("level_star", 256, 256,
                        Recipe("level_star", 256, 256, &starGold, sizeof starGold), LevelStarPixel));
+  // Pictures whose painters take no values still hash a byte.
+  const Color kBurstGold(1.0f, 0.88f, 0.4f, 1.0f);
+  const float kNoInputs = 0;
+  struct ChestInputs {
+    Color wood, woodDark, goldDark, goldLight;
+    float open;
+  };
+  for (const bool open : {false, true}) {
+    const ChestInputs in{kChestWood, kChestWoodDark, paintkit::kGoldDark, paintkit::kGoldLight,
+                         open ? 1.0f : 0.0f};
+    const char* name = open ? "chest_open" : "chest_closed";
+    book.push_back(Entry(name, 256, 224, Recipe(name, 256, 224, &in, sizeof in),
+                         [open](float u, float v) { return ChestPixel(open, u, v); }));
+  }
+  book.push_back(Entry("reward_burst", 256, 256,
+                       Recipe("reward_burst", 256, 256, &kBurstGold, sizeof kBurstGold),
+                       BurstPixel));
+  book.push_back(Entry("trophy", 256, 256, Recipe("trophy", 256, 256, &starGold, sizeof starGold),
+                       TrophyPixel));
+  book.push_back(Entry("results_backdrop", 96, 54,
+                       Recipe("results_backdrop", 96, 54, &kNoInputs, sizeof kNoInputs),
+                       ResultsBackdropPixel));
   book.push_back(Disc("coin_icon", {Color(1.0f, 0.78f, 0.15f, 1), 0, 0}));
   book.push_back(Disc("star_icon", {Color(0.55f, 0.25f, 0.9f, 1), 1, 0}));
   book.push_back(Disc("daub_icon", {Color(0.92f, 0.2f, 0.55f, 1), 0, 0}));

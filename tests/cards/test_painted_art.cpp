@@ -63,6 +63,11 @@ TEST(PaintedBook, PaintersPaintThePicturesTheyAlwaysPainted) {
       {"mine_rock", 0x6895cda6741006d6ull},
       {"credits_icon", 0x64d895d4c517793cull},
       {"level_star", 0x68800f556f2773edull},
+      {"chest_closed", 0x5cc6c15e41689d0aull},
+      {"chest_open", 0x8cea6e0761a3ecadull},
+      {"reward_burst", 0xb9b545abe91bd233ull},
+      {"trophy", 0x73935d31d3027374ull},
+      {"results_backdrop", 0xd257af996e5c926eull},
       // The reward and powerup discs and the menu's rounded buttons.
       {"coin_icon", 0xc18c5d03236dc788ull},
       {"star_icon", 0x5c0199071a63c79aull},
