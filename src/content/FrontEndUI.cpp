@@ -5,6 +5,8 @@
 #include <map>
 #include <utility>
 
+#include "content/PaintKit.h"
+#include "content/PaintedArt.h"
 #include "content/Palette.h"
 #include "content/ProceduralArt.h"
 #include "engine/Camera.h"
@@ -31,20 +33,14 @@ std::shared_ptr<engine::Sprite> RoundedSprite(Vec2 size, float radius, bool lip)
   const float r = std::min({radius / 2, w / 2.0f, h / 2.0f});
   auto& slot = cache[{w * 4096 + h, static_cast<int>(r) * 2 + (lip ? 1 : 0)}];
   if (slot) return slot;
-  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-  auto tex = art::Paint(
-      w, h,
-      [=](float u, float v) {
-        const float x = u * fw, y = v * fh;
-        const float dx = std::max({r - x, x - (fw - r), 0.0f});
-        const float dy = std::max({r - y, y - (fh - r), 0.0f});
-        const float d = std::sqrt(dx * dx + dy * dy) - r;  // < 0 inside
-        const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
-        // A light top and a darker lip at the bottom give the button some body.
-        const float shade = !lip ? 1.0f : (v < 0.12f ? 0.78f : (0.92f + 0.08f * v));
-        return Color{shade, shade, shade, alpha};
-      },
-      "Rounded");
+  // The menu's sizes are painted at build time.
+  auto tex = art::Painted(painted::RoundedButtonName(w, h, r, lip));
+  if (!tex) {
+    const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+    tex = art::Paint(
+        w, h, [=](float u, float v) { return paintkit::RoundedButtonPixel(fw, fh, r, lip, u, v); },
+        "Rounded");
+  }
   slot = engine::Sprite::FromTexture(std::move(tex), "Rounded");
   return slot;
 }

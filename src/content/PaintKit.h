@@ -80,4 +80,16 @@ float Coverage(float u, float v, float n, Inside inside) {
   return static_cast<float>(hits) / 4.0f;
 }
 
+// A rounded button of w x h pixels with corner radius r: a light top and, with `lip`, a darker
+// lip at the bottom give it some body. White, so the image's colour tints it.
+inline Color RoundedButtonPixel(float w, float h, float r, bool lip, float u, float v) {
+  const float x = u * w, y = v * h;
+  const float dx = std::max({r - x, x - (w - r), 0.0f});
+  const float dy = std::max({r - y, y - (h - r), 0.0f});
+  const float d = std::sqrt(dx * dx + dy * dy) - r;  // < 0 inside
+  const float alpha = std::clamp(0.5f - d, 0.0f, 1.0f);
+  const float shade = !lip ? 1.0f : (v < 0.12f ? 0.78f : (0.92f + 0.08f * v));
+  return Color{shade, shade, shade, alpha};
+}
+
 }  // namespace tb::content::paintkit

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include <glm/geometric.hpp>
 
@@ -174,6 +176,163 @@ Color LevelStarPixel(float u, float v) {
   return WithAlpha(c, rim);
 }
 
+// A round icon in `colour`, lit from the upper left, with a white star or bolt on it (coins,
+// stars, daubs and the powerups).
+struct DiscLook {
+  Color colour;
+  float star = 0, bolt = 0;
+};
+
+Color DiscPixel(const DiscLook& look, float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  using art::Shade;
+  constexpr float N = 128;
+  const Color colour = look.colour;
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+  const float edge = Cover((r - 0.96f) * N * 0.5f);
+  if (edge <= 0.0f) return Color(0, 0, 0, 0);
+  const float lx = u - 0.38f, ly = v - 0.66f;
+  const float hl = 1.0f - Smooth(0.0f, 0.4f, std::sqrt(lx * lx + ly * ly));
+  Color c = Mix(Shade(colour, 0.55f), colour, 1.0f - Smooth(0.4f, 1.0f, r));
+  c = Mix(c, Shade(colour, 1.5f), hl * 0.5f);
+  if (r > 0.86f) c = Shade(colour, 0.45f);
+  if (look.star != 0) {
+    static const auto pts = StarPoints(0.5f, 0.48f, 0.36f, 0.15f, 5);
+    const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+    c = Mix(c, Color(1, 1, 1, 1), s);
+  }
+  if (look.bolt != 0) {
+    static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
+                                          {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
+    const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
+    c = Mix(c, Color(1, 1, 1, 1), s);
+  }
+  return WithAlpha(c, edge);
+}
+
+Color DiscHue(float h) {
+  using paintkit::kPi;
+  return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
+               0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
+}
+
+// ---- The rewards
+
+const Color kChestWood{0.55f, 0.27f, 0.12f, 1.0f};
+const Color kChestWoodDark{0.33f, 0.15f, 0.07f, 1.0f};
+
+// The chest: a wooden box with gold bands and lock; `open` lifts the lid and fills the box with
+// golden light.
+Color ChestPixel(bool open, float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  using art::Shade;
+  const Color kWood = kChestWood, kWoodDark = kChestWoodDark;
+  constexpr int W = 256, H = 224;
+  const float x = (u - 0.5f) * W, y = (v - 0.5f) * H;
+  Color c(0, 0, 0, 0);
+  // Body: lower part.
+  const float body = RoundBox(x, y + 40, 110, 60, 14);
+  if (open) {
+    // The lid stands up behind the box, seen from inside.
+    const float lid = RoundBox(x, y - 62, 104, 34, 16);
+    c = Over(c, WithAlpha(Mix(kWoodDark, kWood, v), Cover(lid)));
+    const float lidBand = RoundBox(x, y - 62, 108, 8, 4);
+    c = Over(c, WithAlpha(kGoldDark, Cover(lidBand)));
+    // Light pouring out of the open box, and the gold heaped in it.
+    const float gy = (y + 10) / 70.0f, gx = x / 110.0f;
+    const float glow = std::exp(-(gx * gx * 1.4f + gy * gy * 2.5f));
+    c = Over(c, WithAlpha(kGoldLight, std::min(1.0f, 1.3f * glow)));
+    for (const Vec2& coin : {Vec2(-60, -8), Vec2(-28, 4), Vec2(8, -2), Vec2(44, 6), Vec2(74, -8),
+                             Vec2(-8, 18), Vec2(26, 22)}) {
+      const float dx = (x - coin.x) / 20.0f, dy = (y - coin.y) / 14.0f;
+      const float d = std::sqrt(dx * dx + dy * dy);
+      if (d < 1.0f)
+        c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 1.0f - d), Cover((d - 1.0f) * 14.0f)));
+    }
+  } else {
+    // Closed lid: a rounded top over the box.
+    const float lid = RoundBox(x, y - 24, 112, 34, 30);
+    c = Over(c, WithAlpha(Mix(kWood, Shade(kWood, 1.3f), (y - 0) / 60.0f), Cover(lid)));
+  }
+  Color wood = Mix(kWoodDark, kWood, std::clamp((y + 100) / 120.0f, 0.0f, 1.0f));
+  // Planks.
+  if (std::fmod(std::abs(y + 200), 30.0f) < 2.0f) wood = Shade(wood, 0.75f);
+  c = Over(c, WithAlpha(wood, Cover(body)));
+  // Gold bands and corners.
+  for (float bx : {-70.0f, 70.0f}) {
+    const float band = RoundBox(x - bx, y + (open ? 40 : 20), 10, open ? 60 : 80, 3);
+    c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, v), Cover(band)));
+  }
+  const float rim = RoundBox(x, y + (open ? -18 : -2), 114, 7, 3);
+  c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 0.6f), Cover(rim)));
+  // The lock.
+  const float lock = RoundBox(x, y + (open ? 30 : 4), 16, 20, 5);
+  c = Over(c, WithAlpha(kGoldLight, Cover(lock)));
+  const float hole = RoundBox(x, y + (open ? 32 : 6), 3, 7, 2);
+  c = Over(c, WithAlpha(kWoodDark, Cover(hole)));
+  // Outline.
+  const float shape = std::min(body, open ? 1e9f : RoundBox(x, y - 24, 112, 34, 30));
+  if (shape > -4.0f && shape < 0.5f) c = Over(c, WithAlpha(kWoodDark, 0.8f * Cover(shape)));
+  return c;
+}
+
+// Golden rays.
+Color BurstPixel(float u, float v) {
+  using paintkit::Smooth;
+  const float dx = u - 0.5f, dy = v - 0.5f;
+  const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
+  const float a = std::atan2(dy, dx);
+  const float rays = std::pow(0.5f + 0.5f * std::cos(a * 12.0f), 3.0f);
+  const float fall = 1.0f - Smooth(0.1f, 1.0f, r);
+  const float core = 1.0f - Smooth(0.0f, 0.45f, r);
+  return Color(1.0f, 0.88f, 0.4f, std::clamp(rays * fall * 0.8f + core * 0.9f, 0.0f, 1.0f));
+}
+
+Color TrophyPixel(float u, float v) {
+  using namespace paintkit;
+  using art::Mix;
+  constexpr float N = 256;
+  const float x = u - 0.5f;
+  auto cup = [](float uu, float vv) {
+    const float xx = uu - 0.5f;
+    // Bowl: a half ellipse opening up.
+    const float bx = xx / 0.3f, by = (vv - 0.78f) / 0.36f;
+    const bool bowl = vv <= 0.84f && vv >= 0.42f && bx * bx + by * by <= 1.0f;
+    const bool lip = vv > 0.8f && vv < 0.86f && std::abs(xx) < 0.31f;
+    // Handles: rings at the sides.
+    auto ring = [&](float cx) {
+      const float hx = (uu - cx) / 0.1f, hy = (vv - 0.68f) / 0.11f;
+      const float d = hx * hx + hy * hy;
+      return d <= 1.0f && d >= 0.45f;
+    };
+    const bool handles = ring(0.21f) || ring(0.79f);
+    const bool stem = vv >= 0.24f && vv < 0.44f && std::abs(xx) < 0.04f + (0.44f - vv) * 0.2f;
+    const bool base = vv >= 0.12f && vv < 0.24f && std::abs(xx) < 0.2f;
+    const bool plinth = vv >= 0.06f && vv < 0.13f && std::abs(xx) < 0.25f;
+    return bowl || lip || handles || stem || base || plinth;
+  };
+  const float cover = Coverage(u, v, N, cup);
+  if (cover <= 0.0f) return Color(0, 0, 0, 0);
+  // Shine: a light band left of the centre.
+  const float shine = std::exp(-std::pow((x + 0.1f) / 0.06f, 2.0f));
+  Color c = Mix(kGoldDark, kGoldLight, std::clamp(0.4f + v * 0.6f - std::abs(x), 0.0f, 1.0f));
+  c = Mix(c, Color(1, 1, 0.9f, 1), shine * 0.7f);
+  if (v >= 0.06f && v < 0.13f) c = Color(0.35f, 0.18f, 0.45f, 1.0f);
+  return WithAlpha(c, cover);
+}
+
+// The results screen's night sky with a soft glow behind the rewards.
+Color ResultsBackdropPixel(float u, float v) {
+  using art::Mix;
+  const float dx = (u - 0.5f) * 1.6f, dy = v - 0.62f;
+  const float glow = std::exp(-(dx * dx + dy * dy) * 4.0f);
+  Color c = Mix(Color(0.05f, 0.03f, 0.16f, 1), Color(0.2f, 0.07f, 0.38f, 1), v);
+  return Mix(c, Color(0.55f, 0.2f, 0.6f, 1), glow * 0.45f);
+}
+
 // ---- The book
 
 // The recipe: the picture's name, size and the bytes of every value its painter takes.
@@ -238,6 +397,23 @@ Picture Rock() {
   return Entry("mine_rock", 576, 320, recipe, RockPixel);
 }
 
+Picture Disc(std::string name, const DiscLook& look) {
+  static_assert(sizeof(DiscLook) == 6 * sizeof(float), "no padding in the hashed bytes");
+  const uint64_t recipe = Recipe(name, 128, 128, &look, sizeof look);
+  return Entry(std::move(name), 128, 128, recipe,
+               [look](float u, float v) { return DiscPixel(look, u, v); });
+}
+
+Picture RoundedButton(int w, int h, float r, bool lip) {
+  const float inputs[2] = {r, lip ? 1.0f : 0.0f};
+  std::string name = RoundedButtonName(w, h, r, lip);
+  const uint64_t recipe = Recipe(name, w, h, inputs, sizeof inputs);
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  return Entry(std::move(name), w, h, recipe, [fw, fh, r, lip](float u, float v) {
+    return paintkit::RoundedButtonPixel(fw, fh, r, lip, u, v);
+  });
+}
+
 std::vector<Picture> MakeBook() {
   const Color gold = palette::kGold;
   std::vector<Picture> book;
@@ -263,6 +439,63 @@ std::vector<Picture> MakeBook() {
   const std::array<Color, 2> starGold = {paintkit::kGoldDark, paintkit::kGoldLight};
   book.push_back(Entry("level_star", 256, 256,
                        Recipe("level_star", 256, 256, &starGold, sizeof starGold), LevelStarPixel));
+  // Pictures whose painters take no values still hash a byte.
+  const Color kBurstGold(1.0f, 0.88f, 0.4f, 1.0f);
+  const float kNoInputs = 0;
+  struct ChestInputs {
+    Color wood, woodDark, goldDark, goldLight;
+    float open;
+  };
+  for (const bool open : {false, true}) {
+    const ChestInputs in{kChestWood, kChestWoodDark, paintkit::kGoldDark, paintkit::kGoldLight,
+                         open ? 1.0f : 0.0f};
+    const char* name = open ? "chest_open" : "chest_closed";
+    book.push_back(Entry(name, 256, 224, Recipe(name, 256, 224, &in, sizeof in),
+                         [open](float u, float v) { return ChestPixel(open, u, v); }));
+  }
+  book.push_back(Entry("reward_burst", 256, 256,
+                       Recipe("reward_burst", 256, 256, &kBurstGold, sizeof kBurstGold),
+                       BurstPixel));
+  book.push_back(Entry("trophy", 256, 256, Recipe("trophy", 256, 256, &starGold, sizeof starGold),
+                       TrophyPixel));
+  book.push_back(Entry("results_backdrop", 96, 54,
+                       Recipe("results_backdrop", 96, 54, &kNoInputs, sizeof kNoInputs),
+                       ResultsBackdropPixel));
+  book.push_back(Disc("coin_icon", {Color(1.0f, 0.78f, 0.15f, 1), 0, 0}));
+  book.push_back(Disc("star_icon", {Color(0.55f, 0.25f, 0.9f, 1), 1, 0}));
+  book.push_back(Disc("daub_icon", {Color(0.92f, 0.2f, 0.55f, 1), 0, 0}));
+  book.push_back(Disc("bolt_icon", {Color(0.1f, 0.7f, 0.75f, 1), 0, 1}));
+  // The powerups: basic ones carry a bolt, elite ones a star on a gold-tinted hue.
+  for (int p = 1; p <= 32; ++p) {
+    const bool elite = p > 16;
+    const Color hue = DiscHue(static_cast<float>(p) / 16.0f);
+    const Color c = elite ? art::Mix(hue, Color(1, 0.8f, 0.2f, 1), 0.35f) : hue;
+    book.push_back(
+        Disc("powerup_" + std::to_string(p), {c, elite ? 1.0f : 0.0f, elite ? 0.0f : 1.0f}));
+  }
+  // The menu's rounded buttons and panels (FrontEndUI's RoundedSprite, in its pixels).
+  struct RoundedSize {
+    int w, h;
+    float r;
+    bool lip;
+  };
+  for (const RoundedSize& b : std::initializer_list<RoundedSize>{{330, 125, 18, false},
+                                                                 {280, 45, 15, false},
+                                                                 {500, 280, 18, false},
+                                                                 {450, 240, 18, false},
+                                                                 {560, 400, 18, false},
+                                                                 {60, 60, 24, true},
+                                                                 {300, 85, 24, true},
+                                                                 {165, 70, 24, true},
+                                                                 {180, 60, 24, true},
+                                                                 {200, 65, 24, true},
+                                                                 {170, 60, 24, true},
+                                                                 {160, 60, 24, true},
+                                                                 {240, 60, 24, true},
+                                                                 {160, 55, 22, true},
+                                                                 {240, 55, 22, true}}) {
+    book.push_back(RoundedButton(b.w, b.h, b.r, b.lip));
+  }
   return book;
 }
 
@@ -285,6 +518,13 @@ std::array<uint8_t, 4> PaintedPixel(const Picture& picture, int x, int y) {
       picture.pixel((static_cast<float>(x) + 0.5f) / static_cast<float>(picture.width),
                     (static_cast<float>(y) + 0.5f) / static_cast<float>(picture.height));
   return {art::PixelByte(c.r), art::PixelByte(c.g), art::PixelByte(c.b), art::PixelByte(c.a)};
+}
+
+std::string RoundedButtonName(int width, int height, float radius, bool lip) {
+  char text[64];
+  std::snprintf(text, sizeof text, "rounded_%dx%d_r%g%s", width, height,
+                static_cast<double>(radius), lip ? "_lip" : "");
+  return text;
 }
 
 std::string FileName(const Picture& picture) { return picture.name + ".pixels"; }

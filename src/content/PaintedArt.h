@@ -1,9 +1,9 @@
 #pragma once
 // The pictures painted in code that are the same in every run (the card faces and bodies, the
-// gold mine's rock wall, the credits and level-star icons). The build paints them once into pixel
-// files (tools/artgen); the game reads those and paints a picture itself only when its file is
-// missing, damaged or stale. Nothing here needs the engine beyond its maths, so the build-time tool
-// compiles it alone.
+// gold mine's rock wall, the reward and powerup icons, the menu's rounded buttons). The build
+// paints them once into pixel files (tools/artgen); the game reads those and paints a picture
+// itself only when its file is missing, damaged or stale. Nothing here needs the engine beyond its
+// maths, so the build-time tool compiles it alone.
 
 #include <array>
 #include <cstdint>
@@ -53,6 +53,9 @@ const std::vector<Picture>& Book();
 const Picture* Find(std::string_view name);
 // The picture's pixel at column x, row y (from the bottom) as PaintPixels makes it.
 std::array<uint8_t, 4> PaintedPixel(const Picture& picture, int x, int y);
+
+// The book's name of a rounded button w x h pixels with corner radius r (PaintKit.h).
+std::string RoundedButtonName(int width, int height, float radius, bool lip);
 
 // The pixel file of a picture in `folder`.
 std::string FileName(const Picture& picture);

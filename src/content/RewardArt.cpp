@@ -16,167 +16,12 @@ namespace tb::content::art {
 namespace {
 
 using paintkit::Cover;
-using paintkit::InPolygon;
-using paintkit::kPi;
-using paintkit::Over;
 using paintkit::RoundBox;
 using paintkit::Smooth;
-using paintkit::StarPoints;
 using paintkit::WithAlpha;
 
 std::shared_ptr<engine::Sprite> SpriteOf(std::shared_ptr<engine::Texture> t) {
   return engine::Sprite::FromTexture(std::move(t));
-}
-
-using paintkit::Coverage;
-using paintkit::kGoldDark;
-using paintkit::kGoldLight;
-const Color kWood{0.55f, 0.27f, 0.12f, 1.0f};
-const Color kWoodDark{0.33f, 0.15f, 0.07f, 1.0f};
-
-// The chest: a wooden box with gold bands and lock; `open` lifts the lid and fills the box with
-// golden light.
-std::shared_ptr<engine::Texture> ChestTexture(bool open) {
-  constexpr int W = 256, H = 224;
-  return Paint(
-      W, H,
-      [open](float u, float v) {
-        const float x = (u - 0.5f) * W, y = (v - 0.5f) * H;
-        Color c(0, 0, 0, 0);
-        // Body: lower part.
-        const float body = RoundBox(x, y + 40, 110, 60, 14);
-        if (open) {
-          // The lid stands up behind the box, seen from inside.
-          const float lid = RoundBox(x, y - 62, 104, 34, 16);
-          c = Over(c, WithAlpha(Mix(kWoodDark, kWood, v), Cover(lid)));
-          const float lidBand = RoundBox(x, y - 62, 108, 8, 4);
-          c = Over(c, WithAlpha(kGoldDark, Cover(lidBand)));
-          // Light pouring out of the open box, and the gold heaped in it.
-          const float gy = (y + 10) / 70.0f, gx = x / 110.0f;
-          const float glow = std::exp(-(gx * gx * 1.4f + gy * gy * 2.5f));
-          c = Over(c, WithAlpha(kGoldLight, std::min(1.0f, 1.3f * glow)));
-          for (const Vec2& coin : {Vec2(-60, -8), Vec2(-28, 4), Vec2(8, -2), Vec2(44, 6),
-                                   Vec2(74, -8), Vec2(-8, 18), Vec2(26, 22)}) {
-            const float dx = (x - coin.x) / 20.0f, dy = (y - coin.y) / 14.0f;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            if (d < 1.0f)
-              c = Over(c,
-                       WithAlpha(Mix(kGoldDark, kGoldLight, 1.0f - d), Cover((d - 1.0f) * 14.0f)));
-          }
-        } else {
-          // Closed lid: a rounded top over the box.
-          const float lid = RoundBox(x, y - 24, 112, 34, 30);
-          c = Over(c, WithAlpha(Mix(kWood, Shade(kWood, 1.3f), (y - 0) / 60.0f), Cover(lid)));
-        }
-        Color wood = Mix(kWoodDark, kWood, std::clamp((y + 100) / 120.0f, 0.0f, 1.0f));
-        // Planks.
-        if (std::fmod(std::abs(y + 200), 30.0f) < 2.0f) wood = Shade(wood, 0.75f);
-        c = Over(c, WithAlpha(wood, Cover(body)));
-        // Gold bands and corners.
-        for (float bx : {-70.0f, 70.0f}) {
-          const float band = RoundBox(x - bx, y + (open ? 40 : 20), 10, open ? 60 : 80, 3);
-          c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, v), Cover(band)));
-        }
-        const float rim = RoundBox(x, y + (open ? -18 : -2), 114, 7, 3);
-        c = Over(c, WithAlpha(Mix(kGoldDark, kGoldLight, 0.6f), Cover(rim)));
-        // The lock.
-        const float lock = RoundBox(x, y + (open ? 30 : 4), 16, 20, 5);
-        c = Over(c, WithAlpha(kGoldLight, Cover(lock)));
-        const float hole = RoundBox(x, y + (open ? 32 : 6), 3, 7, 2);
-        c = Over(c, WithAlpha(kWoodDark, Cover(hole)));
-        // Outline.
-        const float shape = std::min(body, open ? 1e9f : RoundBox(x, y - 24, 112, 34, 30));
-        if (shape > -4.0f && shape < 0.5f) c = Over(c, WithAlpha(kWoodDark, 0.8f * Cover(shape)));
-        return c;
-      },
-      open ? "chest_open" : "chest_closed");
-}
-
-std::shared_ptr<engine::Texture> BurstTexture() {
-  return Paint(
-      256, 256,
-      [](float u, float v) {
-        const float dx = u - 0.5f, dy = v - 0.5f;
-        const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
-        const float a = std::atan2(dy, dx);
-        const float rays = std::pow(0.5f + 0.5f * std::cos(a * 12.0f), 3.0f);
-        const float fall = 1.0f - Smooth(0.1f, 1.0f, r);
-        const float core = 1.0f - Smooth(0.0f, 0.45f, r);
-        return Color(1.0f, 0.88f, 0.4f, std::clamp(rays * fall * 0.8f + core * 0.9f, 0.0f, 1.0f));
-      },
-      "reward_burst");
-}
-
-std::shared_ptr<engine::Texture> TrophyTexture() {
-  constexpr float N = 256;
-  return Paint(
-      256, 256,
-      [](float u, float v) {
-        const float x = u - 0.5f;
-        auto cup = [](float uu, float vv) {
-          const float xx = uu - 0.5f;
-          // Bowl: a half ellipse opening up.
-          const float bx = xx / 0.3f, by = (vv - 0.78f) / 0.36f;
-          const bool bowl = vv <= 0.84f && vv >= 0.42f && bx * bx + by * by <= 1.0f;
-          const bool lip = vv > 0.8f && vv < 0.86f && std::abs(xx) < 0.31f;
-          // Handles: rings at the sides.
-          auto ring = [&](float cx) {
-            const float hx = (uu - cx) / 0.1f, hy = (vv - 0.68f) / 0.11f;
-            const float d = hx * hx + hy * hy;
-            return d <= 1.0f && d >= 0.45f;
-          };
-          const bool handles = ring(0.21f) || ring(0.79f);
-          const bool stem = vv >= 0.24f && vv < 0.44f && std::abs(xx) < 0.04f + (0.44f - vv) * 0.2f;
-          const bool base = vv >= 0.12f && vv < 0.24f && std::abs(xx) < 0.2f;
-          const bool plinth = vv >= 0.06f && vv < 0.13f && std::abs(xx) < 0.25f;
-          return bowl || lip || handles || stem || base || plinth;
-        };
-        const float cover = Coverage(u, v, N, cup);
-        if (cover <= 0.0f) return Color(0, 0, 0, 0);
-        // Shine: a light band left of the centre.
-        const float shine = std::exp(-std::pow((x + 0.1f) / 0.06f, 2.0f));
-        Color c = Mix(kGoldDark, kGoldLight, std::clamp(0.4f + v * 0.6f - std::abs(x), 0.0f, 1.0f));
-        c = Mix(c, Color(1, 1, 0.9f, 1), shine * 0.7f);
-        if (v >= 0.06f && v < 0.13f) c = Color(0.35f, 0.18f, 0.45f, 1.0f);
-        return WithAlpha(c, cover);
-      },
-      "trophy");
-}
-
-std::shared_ptr<engine::Texture> DiscIcon(Color colour, const std::string& name, bool star,
-                                          bool bolt) {
-  constexpr float N = 128;
-  return Paint(
-      128, 128,
-      [=](float u, float v) {
-        const float dx = u - 0.5f, dy = v - 0.5f;
-        const float r = std::sqrt(dx * dx + dy * dy) * 2.0f;
-        const float edge = Cover((r - 0.96f) * N * 0.5f);
-        if (edge <= 0.0f) return Color(0, 0, 0, 0);
-        const float lx = u - 0.38f, ly = v - 0.66f;
-        const float hl = 1.0f - Smooth(0.0f, 0.4f, std::sqrt(lx * lx + ly * ly));
-        Color c = Mix(Shade(colour, 0.55f), colour, 1.0f - Smooth(0.4f, 1.0f, r));
-        c = Mix(c, Shade(colour, 1.5f), hl * 0.5f);
-        if (r > 0.86f) c = Shade(colour, 0.45f);
-        if (star) {
-          static const auto pts = StarPoints(0.5f, 0.48f, 0.36f, 0.15f, 5);
-          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
-          c = Mix(c, Color(1, 1, 1, 1), s);
-        }
-        if (bolt) {
-          static const std::vector<Vec2> pts = {{0.56f, 0.86f}, {0.3f, 0.46f},  {0.48f, 0.46f},
-                                                {0.42f, 0.14f}, {0.72f, 0.56f}, {0.53f, 0.56f}};
-          const float s = Coverage(u, v, N, [](float a, float b) { return InPolygon(a, b, pts); });
-          c = Mix(c, Color(1, 1, 1, 1), s);
-        }
-        return WithAlpha(c, edge);
-      },
-      name);
-}
-
-Color Hue(float h) {
-  return Color(0.5f + 0.5f * std::cos(2 * kPi * h), 0.5f + 0.5f * std::cos(2 * kPi * (h - 0.333f)),
-               0.5f + 0.5f * std::cos(2 * kPi * (h - 0.667f)), 1.0f);
 }
 
 }  // namespace
@@ -225,34 +70,21 @@ std::shared_ptr<engine::Sprite> PanelSprite(Vec2 size, float radius, float borde
 const RewardSprites& RewardSprites::Get() {
   static const RewardSprites sprites = [] {
     RewardSprites s;
-    s.ChestClosed = SpriteOf(ChestTexture(false));
-    s.ChestOpened = SpriteOf(ChestTexture(true));
-    s.Burst = SpriteOf(BurstTexture());
+    s.ChestClosed = SpriteOf(Painted("chest_closed"));
+    s.ChestOpened = SpriteOf(Painted("chest_open"));
+    s.Burst = SpriteOf(Painted("reward_burst"));
     s.Glow = SpriteOf(GlowTexture("reward_glow"));
-    s.Trophy = SpriteOf(TrophyTexture());
+    s.Trophy = SpriteOf(Painted("trophy"));
     s.Credits = SpriteOf(Painted("credits_icon"));
-    s.Coin = SpriteOf(DiscIcon(Color(1.0f, 0.78f, 0.15f, 1), "coin_icon", false, false));
-    s.Star = SpriteOf(DiscIcon(Color(0.55f, 0.25f, 0.9f, 1), "star_icon", true, false));
+    s.Coin = SpriteOf(Painted("coin_icon"));
+    s.Star = SpriteOf(Painted("star_icon"));
     s.LevelStar = SpriteOf(Painted("level_star"));
-    s.Daub = SpriteOf(DiscIcon(Color(0.92f, 0.2f, 0.55f, 1), "daub_icon", false, false));
-    s.Bolt = SpriteOf(DiscIcon(Color(0.1f, 0.7f, 0.75f, 1), "bolt_icon", false, true));
+    s.Daub = SpriteOf(Painted("daub_icon"));
+    s.Bolt = SpriteOf(Painted("bolt_icon"));
     s.Ball = SpriteOf(BallTexture(Color(0.2f, 0.5f, 0.95f, 1), "bingo_icon"));
-    s.Backdrop = SpriteOf(Paint(
-        96, 54,
-        [](float u, float v) {
-          const float dx = (u - 0.5f) * 1.6f, dy = v - 0.62f;
-          const float glow = std::exp(-(dx * dx + dy * dy) * 4.0f);
-          Color c = Mix(Color(0.05f, 0.03f, 0.16f, 1), Color(0.2f, 0.07f, 0.38f, 1), v);
-          return Mix(c, Color(0.55f, 0.2f, 0.6f, 1), glow * 0.45f);
-        },
-        "results_backdrop"));
-    for (int p = 1; p <= 32; ++p) {
-      const bool elite = p > 16;
-      const Color c = elite
-                          ? Mix(Hue(static_cast<float>(p) / 16.0f), Color(1, 0.8f, 0.2f, 1), 0.35f)
-                          : Hue(static_cast<float>(p) / 16.0f);
-      s.Powerups.push_back(SpriteOf(DiscIcon(c, "powerup_" + std::to_string(p), elite, !elite)));
-    }
+    s.Backdrop = SpriteOf(Painted("results_backdrop"));
+    for (int p = 1; p <= 32; ++p)
+      s.Powerups.push_back(SpriteOf(Painted("powerup_" + std::to_string(p))));
     // PowerUp, Credits, Coins, ElitePowerUp, CollectionItem.
     s.RewardIcons = {s.Bolt, s.Credits, s.Coin, s.Powerups[16], s.Trophy};
     return s;
