@@ -17,6 +17,7 @@
 #include "content/Scenes.h"
 #include "content/Stages.h"
 #include "content/UIBuilder.h"
+#include "content/ViewFit.h"
 #include "engine/Camera.h"
 #include "engine/GameObject.h"
 #include "engine/Prefab.h"
@@ -52,9 +53,10 @@ Color RoomColour(int room) { return palette::kColumns[static_cast<size_t>(room) 
 void BuildStagePreviewWorld(Stages& stages, GameObject& camera) {
   camera.transform().SetLocalPosition(Vec3(0.0f, 0.1f, -8.2f));
   auto* cam = camera.GetComponent<engine::Camera>();
-  cam->SetFieldOfView(60.0f);
+  cam->SetFieldOfView(StagePreviewFit::kDesignFieldOfView);
   cam->SetNearClipPlane(0.3f);
   cam->SetFarClipPlane(200.0f);
+  if (!camera.GetComponent<StagePreviewFit>()) camera.AddComponent<StagePreviewFit>();
   GameObject* light = GameObject::Create("Light");
   light->transform().SetLocalEulerAngles(Vec3(40.0f, -25.0f, 0.0f));
   light->AddComponent<engine::DirectionalLight>()->ambientColor = Color(0.55f, 0.5f, 0.65f, 1.0f);

@@ -24,8 +24,7 @@ struct StageLook {
   enum class Props { Pillars, Spheres, Pyramids, Spires } props;
 };
 
-// The stage is placed rotated half a turn about y, so its local -z is the far side of the table.
-constexpr float kWallZ = -160.0f;
+constexpr float kWallZ = kStageWallZ;
 
 std::shared_ptr<engine::Material> Lit(Color c) { return engine::Material::Create("Lit", c); }
 
@@ -38,9 +37,7 @@ void Piece(GameObject& parent, const char* name, std::shared_ptr<engine::Mesh> m
   go->AddComponent<engine::MeshRenderer>(std::move(mesh), Lit(color));
 }
 
-// The set is modelled in big units and scaled to the table's: the wall ends up about 60 units
-// behind the cards, inside the camera's far plane.
-constexpr float kSetScale = 0.375f;
+constexpr float kSetScale = kStageSetScale;
 
 void BuildStage(GameObject& stageRoot, const StageLook& look) {
   GameObject& root = *GameObject::Create("Set", &stageRoot.transform());
@@ -49,7 +46,7 @@ void BuildStage(GameObject& stageRoot, const StageLook& look) {
   const auto sphere = engine::Mesh::CreateSphere(0.5f, 20, 12);
   const auto cylinder = engine::Mesh::CreateCylinder(0.5f, 1.0f);
   Piece(root, "Floor", box, look.floor, {0, -1, -40}, {420, 2, 320});
-  Piece(root, "Wall", box, look.wall, {0, 70, kWallZ}, {420, 160, 4});
+  Piece(root, "Wall", box, look.wall, {0, 70, kWallZ}, {kStageWallWidth, 160, 4});
   // Bands of the accent colour across the wall give it depth.
   for (int i = 0; i < 3; ++i) {
     Piece(root, "Band", box, look.accent, {0, 20.0f + 35.0f * static_cast<float>(i), kWallZ + 3},
@@ -115,8 +112,8 @@ const std::vector<engine::Prefab>& BuiltInStagePrefabs() {
       const StageLook look = looks[i];
       const auto room = static_cast<eRoom>(i);
       const std::string name = RoomsManager::GetRoomPrefabName(room).value_or("Stage");
-      v.push_back(engine::Prefab::FromCode(
-          name + "Stage", [look](GameObject& root) { BuildStage(root, look); }));
+      v.push_back(engine::Prefab::FromCode(name + "Stage",
+                                           [look](GameObject& root) { BuildStage(root, look); }));
     }
     return v;
   }();

@@ -10,11 +10,13 @@
 #include <glm/glm.hpp>
 
 #include "cards/GameCardsView.h"
+#include "content/Stages.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "screens/Stages.h"
 #include "util/RiserController.h"
 
 namespace tb::content {
@@ -67,6 +69,27 @@ void TableViewFit::Fit() {
       t.SetPosition(engine::Vec3(t.position().x, at.y, t.position().z));
     }
   }
+}
+
+float StagePreviewFit::FieldOfViewFor(float distance, float wallHalfWidth, float aspect) {
+  if (!(aspect > 0.0f) || !(distance > 0.0f) || !(wallHalfWidth > 0.0f)) {
+    return kDesignFieldOfView;
+  }
+  const float halfHeight = wallHalfWidth * (1.0f - kMargin) / aspect;
+  const float fov = glm::degrees(2.0f * std::atan(halfHeight / distance));
+  return std::min(fov, kDesignFieldOfView);
+}
+
+void StagePreviewFit::Awake() { Fit(); }
+void StagePreviewFit::Update() { Fit(); }
+
+void StagePreviewFit::Fit() {
+  auto* cam = gameObject().GetComponent<engine::Camera>();
+  if (!cam) return;
+  const float wallZ = Stages::kPreviewZ - kStageWallZ * kStageSetScale;
+  const float fov = FieldOfViewFor(wallZ - transform().position().z,
+                                   kStageWallWidth * kStageSetScale * 0.5f, cam->aspect());
+  if (cam->fieldOfView() != fov) cam->SetFieldOfView(fov);
 }
 
 namespace {

@@ -11,6 +11,12 @@
 // pulls the object back inside a margin of the main camera's view, so it is never cut at an edge
 // nor hidden under the clock and the corner buttons.
 //
+// StagePreviewFit (on the camera of the stage preview behind stage select and card purchase): that
+// camera stands close to the room's stage with a wide view, so on a screen wider than about 3:2
+// the view reached past the ends of the stage's back wall and the clear colour showed in bands at
+// the sides. It narrows the view, never past the design's, until the wall spans it from side to
+// side: the stage covers the screen at any shape and keeps its proportions.
+//
 // FoldRisers (on the risers of one template, such as the "+2XP"s): a powerup that daubs many
 // squares at once stacked a riser per square over the numbers. Those shown within kWindow of
 // the first fold into it: it reads the total ("+20XP") and the others show nothing.
@@ -65,6 +71,23 @@ class KeepOnScreen : public engine::Behaviour {
 
  protected:
   void LateUpdate() override;
+};
+
+class StagePreviewFit : public engine::Behaviour {
+ public:
+  static constexpr float kDesignFieldOfView = 60.0f;
+  // Part of the wall's half-width kept beyond the view's edge.
+  static constexpr float kMargin = 0.02f;
+  // The vertical field of view (degrees) whose width at `distance` is at most the wall's
+  // (`wallHalfWidth`, less the margin) with `aspect`; the design's where that is wider.
+  static float FieldOfViewFor(float distance, float wallHalfWidth, float aspect);
+
+ protected:
+  void Awake() override;
+  void Update() override;
+
+ private:
+  void Fit();
 };
 
 class FoldRisers : public engine::Behaviour {

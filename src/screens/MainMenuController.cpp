@@ -16,6 +16,7 @@
 #include "root/Rarevu.h"
 #include "root/Utils.h"
 #include "round/AudioManager.h"
+#include "screens/FEUICommon.h"
 #include "screens/InventoryController.h"
 #include "screens/OptionsMenuController.h"
 #include "screens/ScreenActions.h"
@@ -215,7 +216,8 @@ void MainMenuController::OnLoginAnswer(bool success) {
     stats.Credits = SaturatingAdd(stats.Credits, kLoginBonus);
     stats.TotalCredits = SaturatingAdd(stats.TotalCredits, kLoginBonus);
     root.SaveGame(false);
-    // The header bar redraws from the record on its next frame.
+    // The header draws its counters only when told they changed.
+    FEUICommon::Dirty = true;
   }
   StoreToken();
   GetRemoteData();

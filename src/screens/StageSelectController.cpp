@@ -54,6 +54,8 @@ void StageSelectController::Start() {
   _Strip.Count = std::max(1, static_cast<int>(StageButtons.size()));
   _Strip.JumpTo(_SelectedStage);
   _SelectedStage = _Strip.Selected;
+  // The last visit's preview went with its scene: coming back to the same room builds it again.
+  _lastSelectedStage = -1;
   SetActive(LeftButton.Get(), false);
   FillStageButtons();
   FillCollectionPanel();

@@ -34,7 +34,7 @@ engine::GameObject* Stages::InstantiatePreview(eRoom room) const {
   const engine::Prefab stage = StageFor(room);
   if (!stage) return nullptr;
   engine::GameObject* instance =
-      stage.Instantiate({0.0f, -8.89f, 12.0f}, engine::QuatFromEuler({0, 180, 0}));
+      stage.Instantiate({0.0f, -8.89f, kPreviewZ}, engine::QuatFromEuler({0, 180, 0}));
   if (instance) Utils::SetLayerRecurse(*instance, kPreviewLayer);
   return instance;
 }

@@ -25,6 +25,8 @@ struct Stages {
   engine::GameObject* InstantiatePreview(eRoom room) const;
 
   static constexpr int kPreviewLayer = 8;
+  // Where the preview's stage stands in depth (world z; the camera looks along +z).
+  static constexpr float kPreviewZ = 12.0f;
 };
 
 }  // namespace tb

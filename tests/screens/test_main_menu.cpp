@@ -13,6 +13,7 @@
 #include "engine/UI.h"
 #include "root/Rarevu.h"
 #include "root/SaveFiles.h"
+#include "screens/FEUICommon.h"
 #include "screens/FrontEndFixture.h"
 #include "screens/MainMenuController.h"
 #include "screens/OptionsMenuController.h"
@@ -164,6 +165,14 @@ TEST_F(MainMenuTest, FirstLoginPaysTenCreditsOnceAndACancelPaysNothing) {
   engine.RunFrames(2);
   EXPECT_EQ(stats.Credits, credits + 10);
   EXPECT_EQ(stats.TotalCredits, total + 10);
+  // The header's counter shows the bonus, not the count from before the login.
+  engine::Text* counter = nullptr;
+  engine::GameObject::ForEachLoaded([&](engine::GameObject& o) {
+    if (auto* h = o.GetComponent<FEUICommon>()) counter = h->CreditsText.Get();
+    return counter == nullptr;
+  });
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(counter->text, std::to_string(credits + 10));
   EXPECT_TRUE(Rarevu::Instance().FacebookData().LoggedInBefore);
   EXPECT_EQ(engine::Settings::Global().GetString("FacebookToken"), sdk->token);
   EXPECT_FALSE(Shown(Menu()->LoginBonusDialog));

@@ -85,6 +85,23 @@ TEST_F(ScreensTest, RoomButtonsShowLockCostAndPayoutForTheLevel) {
   }
 }
 
+// Back from the card purchase (or a round) to the room last in view: the room's stage stands
+// behind the strip again, as on the first visit.
+TEST_F(ScreensTest, EveryVisitShowsTheRoomsStage) {
+  for (const char* between : {"BuyCards", "MainMenu"}) {
+    SCOPED_TRACE(between);
+    for (int visit = 0; visit < 2; ++visit) {
+      SCOPED_TRACE(visit);
+      Load("StageSelect");
+      auto* select = Screen<StageSelectController>();
+      ASSERT_NE(select, nullptr);
+      ASSERT_NE(select->CurrentStage(), nullptr);
+      EXPECT_TRUE(select->CurrentStage()->activeInHierarchy());
+      Load(between);
+    }
+  }
+}
+
 TEST_F(ScreensTest, LockedRoomCannotBeStartedAnUnlockedOneOpensTheCardPurchase) {
   Stats().Level = 2;
   Load("StageSelect");

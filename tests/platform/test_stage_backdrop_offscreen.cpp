@@ -1,0 +1,92 @@
+// The room's stage behind stage select and card purchase, drawn offscreen at a 21:9 and a 4:3
+// screen: it reaches both side edges, with no bands of the clear colour beside it.
+// With TB_RENDER_SHOTS set, each picture is also written there as a PNG.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "content/Scenes.h"
+#include "engine/Engine.h"
+#include "engine/Random.h"
+#include "engine/Scene.h"
+#include "platform/gl/Screenshot.h"
+#include "platform/sanitizer_options.h"
+#include "platform/sdl/SdlPlatform.h"
+#include "root/Rarevu.h"
+
+using namespace tb;
+
+namespace {
+
+struct BackdropCase {
+  int width;
+  int height;
+  const char* scene;
+};
+
+class StageBackdropOffscreen : public ::testing::TestWithParam<BackdropCase> {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::SdlPlatform::Options options;
+    options.width = GetParam().width;
+    options.height = GetParam().height;
+    options.hidden = true;
+    options.vsync = false;
+    std::string error;
+    auto platform = engine::SdlPlatform::Create(options, &error);
+    KeepGlDriversLoaded();
+    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
+    window = platform.get();
+    engine.SetPlatform(std::move(platform));
+    engine.SetHeadlessFrameTime(0.1f);
+    engine::Random::InitState(5);
+    content::RegisterScenes();
+    const auto dir = std::filesystem::path(::testing::TempDir()) / "stage-backdrop-offscreen";
+    std::filesystem::remove_all(dir);
+    Rarevu::Instance().SetDataDirectory(dir.string());
+    Rarevu::Instance().LoadGame();
+    Rarevu::Instance().GameData().SetOption("tutorial", 1);
+    Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
+  }
+
+  engine::Engine engine;
+  engine::SdlPlatform* window = nullptr;
+};
+
+TEST_P(StageBackdropOffscreen, TheStageReachesBothSideEdges) {
+  const BackdropCase c = GetParam();
+  engine::SceneManager::LoadScene(c.scene);
+  engine.Step(0);
+  engine.RunFrames(3);
+  engine::gl::Picture picture;
+  ASSERT_TRUE(window->CaptureFrame(engine, picture));
+  if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
+    window->SaveScreenshot(std::string(dir) + "/backdrop-" + c.scene + "-" +
+                           std::to_string(c.width) + "x" + std::to_string(c.height) + ".png");
+  }
+  // The front-end's night blue (0.05, 0.07, 0.20), the screen camera's clear colour: what a
+  // band beside a too narrow stage shows.
+  const auto isClear = [](uint32_t v) {
+    const int r = static_cast<int>(v >> 24), g = static_cast<int>((v >> 16) & 0xFF),
+              b = static_cast<int>((v >> 8) & 0xFF);
+    return std::abs(r - 13) <= 3 && std::abs(g - 18) <= 3 && std::abs(b - 51) <= 3;
+  };
+  for (int x : {2, c.width - 3}) {
+    for (float row : {0.45f, 0.6f, 0.7f}) {
+      const int y = static_cast<int>(row * static_cast<float>(c.height));
+      SCOPED_TRACE(::testing::Message() << x << "," << y);
+      EXPECT_FALSE(isClear(picture.At(x, y)));
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, StageBackdropOffscreen,
+                         ::testing::Values(BackdropCase{2560, 1080, "StageSelect"},
+                                           BackdropCase{2560, 1080, "BuyCards"},
+                                           BackdropCase{1024, 768, "StageSelect"},
+                                           BackdropCase{1024, 768, "BuyCards"}));
+
+}  // namespace
