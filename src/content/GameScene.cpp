@@ -131,6 +131,7 @@ void BuildGameScene() {
   // Last: what the intro deals and drops is newer than the rest of the scene, as it was when the
   // intro built it.
   RoundIntroState::PrebuildStage(*gc);
+  RoundIntroState::PrebuildMessages(*gc);
   view->PrebuildCards(RoundIntroState::CardCount);
   FillIntroPools(*gc, RoundIntroState::CardCount);
 }
