@@ -115,13 +115,18 @@ void RoundIntroState::PrebuildMessages(GameController& gc) {
 engine::Coroutine RoundIntroState::PopMessage(engine::Handle<engine::GameObject> message) {
   float scale = 1;
   float speed = kPopSpeed;
-  float step = NominalFrame();
+  float step = engine::Time::deltaTime();
+  // Its first frame is drawn one nominal frame in, whatever that frame took; from the second on
+  // it is where the frames' own times put it.
+  const float firstOffset = speed * (step - NominalFrame());
+  bool firstFrame = true;
   while (scale < 2.5f) {
     scale += speed * step;
     speed += 0.002f;
-    if (auto* m = message.Get()) {
-      m->transform().SetLocalScale(engine::Vec3(std::min(scale, kPopTo)));
-    }
+    const float drawn = firstFrame ? scale - firstOffset : scale;
+    firstFrame = false;
+    if (auto* m = message.Get())
+      m->transform().SetLocalScale(engine::Vec3(std::min(drawn, kPopTo)));
     co_await engine::NextFrame();
     step = engine::Time::deltaTime();
   }

@@ -282,15 +282,9 @@ TEST(FontLibraryBigSizes, APopBakedAheadBakesNothingFromItsFirstFrame) {
   }
   EXPECT_EQ(library.atlasCount(), 2u);
 
-  // A small size baked ahead holds its text's letters only; another text there gets the set.
+  // A small size is left to the frames: a whole set, baked when first drawn.
   const FontLibrary::Ahead small[] = {{true, 96, ready}};
   library.BakeAhead(small, baked);
-  ASSERT_EQ(baked.size(), 1u);
-  EXPECT_TRUE(baked[0].atlas->partial());
-  EXPECT_EQ(library.atlasCount(), 3u);
-  EXPECT_EQ(DrawFrame(library, "READY", 96), baked[0].atlas);
-  const FontAtlas* other = DrawFrame(library, "+5 XP", 96);
-  ASSERT_NE(other, nullptr);
-  EXPECT_EQ(other->pixelSize(), 96);
-  EXPECT_FALSE(other->partial());
+  EXPECT_TRUE(baked.empty());
+  EXPECT_EQ(library.atlasCount(), 2u);
 }

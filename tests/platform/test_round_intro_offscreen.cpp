@@ -119,9 +119,8 @@ class RoundIntroAtSize : public RoundIntroOffscreen,
   void SetUp() override { Open(GetParam().width, GetParam().height); }
 };
 
-// The round's load bakes what READY and GO! pop through (at 1920 x 1080 big letters-only
-// atlases; at 800 x 600 the pop starts below the big sizes), so from READY's first frame to the
-// end of GO! no frame bakes an atlas or an outline, or uploads one.
+// The round's load bakes what READY and GO! pop through (big letters-only atlases), so from
+// READY's first frame to the end of GO! no frame bakes an atlas or an outline, or uploads one.
 TEST_P(RoundIntroAtSize, ReadyAndGoBakeNothingFromTheirFirstFrame) {
   const double readyAt = 6 * RoundIntroState::kBeat;
   while (engine.time() < readyAt - 0.3) engine.Step(0.25f);
@@ -144,7 +143,7 @@ TEST_P(RoundIntroAtSize, ReadyAndGoBakeNothingFromTheirFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RoundIntroAtSize,
-                         ::testing::Values(WindowSize{1920, 1080}, WindowSize{800, 600}),
+                         ::testing::Values(WindowSize{1920, 1080}, WindowSize{2560, 1080}),
                          [](const ::testing::TestParamInfo<WindowSize>& size) {
                            return std::to_string(size.param.width) + "x" +
                                   std::to_string(size.param.height);

@@ -214,16 +214,9 @@ const FontAtlas* FontLibrary::Get(bool bold, int pixelSize, const RimWish* rims)
   const bool changing = pixelSize > kSnappedMinPixelSize && rims && !rims->text.empty() &&
                         Changing(bold, pixelSize, rims->text);
   if (const FontAtlas* atlas = Find(bold, pixelSize)) return atlas;
-  if (rims && !rims->text.empty()) {
+  if (changing) {
     letters_.clear();
     DecodeUtf8(rims->text, letters_);
-    // Its letters baked ahead at this size.
-    if (Entry* own = Holding(bold, pixelSize)) {
-      own->lastUsed = frame_;
-      return own->atlas.get();
-    }
-  }
-  if (changing) {
     if (Entry* larger = LargerHolding(bold, pixelSize)) {
       larger->lastUsed = frame_;
       return larger->atlas.get();
@@ -283,6 +276,8 @@ void FontLibrary::BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked
   for (size_t i = 0; i < texts.size(); ++i) {
     const bool bold = texts[i].bold;
     const int size = sizeOf(texts[i]);
+    // Small sizes are whole sets, shared by every text drawn at them.
+    if (size <= kFullSetMaxPixelSize) continue;
     auto same = [&](const Ahead& a) { return a.bold == bold && sizeOf(a) == size; };
     if (std::any_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(i), same)) continue;
     letters_.clear();

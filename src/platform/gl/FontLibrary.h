@@ -112,8 +112,8 @@ class FontLibrary {
   };
   // Bakes now what these texts will need: each size's letters (of all its texts in one bake; a
   // size baked whole already keeps its atlas) and each outline's rims, so the frames that draw
-  // them at those sizes, changing or not, bake nothing. Small sizes get letters-only atlases
-  // too, found by texts of those letters alone. `out`: the atlases and rims, to upload.
+  // them at those sizes, changing or not, bake nothing. Sizes of whole sets (up to
+  // kFullSetMaxPixelSize) are left to the frames. `out`: the atlases and rims, to upload.
   void BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked>& out);
   // Marks the start of a frame for the eviction policy; takes in a finished background bake.
   void BeginFrame();
