@@ -132,6 +132,7 @@ void BuildGameScene() {
   // Last: what the intro deals and drops is newer than the rest of the scene, as it was when the
   // intro built it.
   RoundIntroState::PrebuildStage(*gc);
+  RoundIntroState::PrebuildMessages(*gc);
   view->PrebuildCards(RoundIntroState::CardCount);
   FillIntroPools(*gc, RoundIntroState::CardCount);
   // The collection table is made on its first use, which would be the shadow card's frame.

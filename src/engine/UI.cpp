@@ -417,6 +417,17 @@ std::vector<Text*> UISystem::GetWorldTexts() const {
   return out;
 }
 
+void UISystem::BakeAhead(Text& text, std::vector<float> scales) {
+  // Without a renderer nobody takes them: what went with its scene goes here.
+  std::erase_if(ahead_, [](const TextAhead& a) { return a.text.Get() == nullptr; });
+  ahead_.push_back({Handle<Text>(&text), std::move(scales)});
+}
+
+void UISystem::TakeBakeAheads(std::vector<TextAhead>& out) {
+  out.clear();
+  out.swap(ahead_);
+}
+
 Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
   SortRootCanvases();
   Graphic* hit = nullptr;

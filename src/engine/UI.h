@@ -375,8 +375,20 @@ class UISystem {
   // The button pressed and not yet released, if any.
   Button* pressedButton() const { return pressed_.Get(); }
 
+  // A canvas text (hidden, say) that will soon be drawn at these multiples of its present size
+  // on screen, as a message that pops does. The renderer bakes what those sizes need (letters and
+  // outlines) on its next frame, the load's, so the frames that show it make nothing.
+  struct TextAhead {
+    Handle<Text> text;
+    std::vector<float> scales;
+  };
+  void BakeAhead(Text& text, std::vector<float> scales);
+  // The texts asked for since the last call, moved into `out` (replacing its contents).
+  void TakeBakeAheads(std::vector<TextAhead>& out);
+
  private:
   Handle<Button> pressed_;
+  std::vector<TextAhead> ahead_;
   bool pointerOverUI_ = false;
   // The active root canvases into roots_, in draw order.
   void SortRootCanvases() const;

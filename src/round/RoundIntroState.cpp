@@ -5,9 +5,11 @@
 #include "cards/GameCardsView.h"
 #include "catalogue/RoomsManager.h"
 #include "engine/AssetBundle.h"
+#include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/UI.h"
 #include "online/BundleService.h"
 #include "root/AssetManagement.h"
 #include "root/Rarevu.h"
@@ -91,14 +93,42 @@ void RoundIntroState::Resumed(Callback) {
 
 void RoundIntroState::Running() {}
 
+namespace {
+constexpr float kPopSpeed = 2.0f;  // of the scale per second, at first
+
+float NominalFrame() {
+  const engine::Engine* e = engine::Engine::TryCurrent();
+  return e ? e->headlessFrameTime() : 1.0f / 60.0f;
+}
+}  // namespace
+
+float RoundIntroState::FirstPopScale() { return 1.0f + kPopSpeed * NominalFrame(); }
+
+void RoundIntroState::PrebuildMessages(GameController& gc) {
+  for (const auto& message : gc.RoundIntroMessages) {
+    const engine::GameObject* m = message.Get();
+    auto* text = m ? m->GetComponentInChildren<engine::Text>(true) : nullptr;
+    if (text) engine::Engine::Current().ui().BakeAhead(*text, {FirstPopScale(), kPopTo});
+  }
+}
+
 engine::Coroutine RoundIntroState::PopMessage(engine::Handle<engine::GameObject> message) {
   float scale = 1;
-  float speed = 2;
+  float speed = kPopSpeed;
+  float step = engine::Time::deltaTime();
+  // Its first frame is drawn one nominal frame in, whatever that frame took; from the second on
+  // it is where the frames' own times put it.
+  const float firstOffset = speed * (step - NominalFrame());
+  bool firstFrame = true;
   while (scale < 2.5f) {
-    scale += speed * engine::Time::deltaTime();
+    scale += speed * step;
     speed += 0.002f;
-    if (auto* m = message.Get()) m->transform().SetLocalScale(engine::Vec3(std::min(scale, 2.0f)));
+    const float drawn = firstFrame ? scale - firstOffset : scale;
+    firstFrame = false;
+    if (auto* m = message.Get())
+      m->transform().SetLocalScale(engine::Vec3(std::min(drawn, kPopTo)));
     co_await engine::NextFrame();
+    step = engine::Time::deltaTime();
   }
 }
 

@@ -28,6 +28,12 @@ class RoundIntroState : public State {
   // Builds the current room's built-in stage while the scene loads, put away until the intro
   // places it (its first frame then builds none).
   static void PrebuildStage(GameController& controller);
+  // "READY" and "GO!" pop from their size to kPopTo times it. Their first frame is drawn one
+  // nominal frame into the pop, whatever the frame before took, so the sizes the pop starts and
+  // settles at are known while the scene loads: the renderer bakes their letters then.
+  static constexpr float kPopTo = 2.0f;
+  static float FirstPopScale();
+  static void PrebuildMessages(GameController& controller);
 
  protected:
   void Enter(Callback OnEntered) override;

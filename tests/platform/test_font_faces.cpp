@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontFace.h"
@@ -231,4 +232,59 @@ TEST(FontLibraryBigSizes, TextsSharingASizeKeepEachOthersLetters) {
   ASSERT_NE(small, nullptr);
   EXPECT_FALSE(small->partial());
   EXPECT_TRUE(small->Has(U'Z'));
+}
+
+// READY and GO! baked ahead of their pops: every frame of a pop, the first included, is drawn
+// from what was baked, and their outlines' rims are made already.
+TEST(FontLibraryBigSizes, APopBakedAheadBakesNothingFromItsFirstFrame) {
+  const std::string regular = font_faces_test::InstalledRegular();
+  if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
+  FontLibrary library{FontFaces::Load(regular, FontFace::FindFontFile("DejaVu Sans", true))};
+  library.BeginFrame();
+  const FontLibrary::RimWish ready{10.0f, 220.0f, "READY"}, go{10.0f, 220.0f, "GO!"};
+  const FontLibrary::Ahead ahead[] = {
+      {true, 228, ready}, {true, 256, ready}, {true, 228, go}, {true, 256, go}};
+  std::vector<FontLibrary::AheadBaked> baked;
+  library.BakeAhead(ahead, baked);
+  // One atlas a size, holding both texts' letters.
+  EXPECT_EQ(library.atlasCount(), 2u);
+  ASSERT_EQ(baked.size(), 4u);
+  for (size_t i = 0; i < baked.size(); ++i) {
+    ASSERT_NE(baked[i].atlas, nullptr);
+    EXPECT_EQ(baked[i].atlas->pixelSize(), ahead[i].pixelSize);
+    EXPECT_TRUE(baked[i].atlas->partial());
+    EXPECT_TRUE(font_faces_test::Holds(*baked[i].atlas, U"READYGO!"));
+    ASSERT_NE(baked[i].rims, nullptr);
+  }
+  // A 10 unit outline of a 220 text is 10.4 px at 228 and 11.6 px at 256.
+  EXPECT_EQ(baked[0].rims->radius(), 10);
+  EXPECT_EQ(baked[1].rims->radius(), 12);
+  for (const auto& b : baked) {
+    int y0 = 0, y1 = 0;
+    b.rims->TakeChangedRows(y0, y1);  // what the upload takes
+  }
+  // Every letter's rim is there: asking for them makes no new rows.
+  for (const auto& b : baked) {
+    for (const char32_t c : std::u32string_view(U"READYGO!")) b.rims->Glyph(b.atlas->Glyph(c));
+    int y0 = 0, y1 = 0;
+    EXPECT_FALSE(b.rims->TakeChangedRows(y0, y1));
+  }
+  using font_faces_test::DrawFrame;
+  // The pop's sizes: its first frame at its own, the growth from the largest, settled at 256.
+  const int pop[] = {228, 236, 244, 252, 256, 256};
+  for (const std::string_view text : {std::string_view("READY"), std::string_view("GO!")}) {
+    for (int i = 0; i < 30; ++i) library.BeginFrame();  // a new text each time
+    for (const int size : pop) {
+      const FontAtlas* atlas = DrawFrame(library, text, size);
+      ASSERT_NE(atlas, nullptr);
+      EXPECT_EQ(atlas->pixelSize(), size == 228 ? 228 : 256) << text << " " << size;
+    }
+  }
+  EXPECT_EQ(library.atlasCount(), 2u);
+
+  // A small size is left to the frames: a whole set, baked when first drawn.
+  const FontLibrary::Ahead small[] = {{true, 96, ready}};
+  library.BakeAhead(small, baked);
+  EXPECT_TRUE(baked.empty());
+  EXPECT_EQ(library.atlasCount(), 2u);
 }

@@ -29,11 +29,13 @@ namespace {
 
 class RoundIntroOffscreen : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Open(1280, 720); }
+
+  void Open(int width, int height) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     engine::SdlPlatform::Options options;
-    options.width = 1280;
-    options.height = 720;
+    options.width = width;
+    options.height = height;
     options.hidden = true;
     options.vsync = false;
     std::string error;
@@ -80,8 +82,8 @@ TEST_F(RoundIntroOffscreen, PopsBakeNoWholeSetAndGoBakesNothing) {
   int guard = 0;
   while (!AnyShown() && guard++ < 60) engine.Step(dt);
   ASSERT_TRUE(AnyShown());
-  // READY's first frames bake its letters at its first size and at the largest; the rest of the
-  // pop, however big it is drawn, bakes nothing.
+  // READY's first frames bake at most its letters at its first size and at the largest (the
+  // load bakes them ahead); the rest of the pop, however big it is drawn, bakes nothing.
   int frame = 0;
   size_t afterTwo = 0;
   while (AnyShown()) {
@@ -106,6 +108,46 @@ TEST_F(RoundIntroOffscreen, PopsBakeNoWholeSetAndGoBakesNothing) {
   while (AnyShown()) engine.Step(dt);
   EXPECT_EQ(fonts().atlasCount(), sizesAfterReady.size());
 }
+
+struct WindowSize {
+  int width, height;
+};
+
+class RoundIntroAtSize : public RoundIntroOffscreen,
+                         public ::testing::WithParamInterface<WindowSize> {
+ protected:
+  void SetUp() override { Open(GetParam().width, GetParam().height); }
+};
+
+// The round's load bakes what READY and GO! pop through (big letters-only atlases), so from
+// READY's first frame to the end of GO! no frame bakes an atlas or an outline, or uploads one.
+TEST_P(RoundIntroAtSize, ReadyAndGoBakeNothingFromTheirFirstFrame) {
+  const double readyAt = 6 * RoundIntroState::kBeat;
+  while (engine.time() < readyAt - 0.3) engine.Step(0.25f);
+  const auto sizes = fonts().BakedSizes();
+  const int64_t uploads = window->renderer().stats().textureUploads;
+  constexpr float dt = 1.0f / 30.0f;
+  int frames = 0;
+  for (const size_t pop : {0u, 1u}) {
+    engine::GameObject* message = controller->RoundIntroMessages[pop].Get();
+    ASSERT_NE(message, nullptr);
+    int guard = 0;
+    while (!message->activeSelf() && guard++ < 90) engine.Step(dt);
+    ASSERT_TRUE(message->activeSelf()) << pop;
+    for (; message->activeSelf(); engine.Step(dt), ++frames) {
+      EXPECT_EQ(fonts().BakedSizes(), sizes) << "message " << pop << ", frame " << frames;
+      EXPECT_EQ(window->renderer().stats().textureUploads, uploads) << "frame " << frames;
+    }
+  }
+  EXPECT_GT(frames, 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RoundIntroAtSize,
+                         ::testing::Values(WindowSize{1920, 1080}, WindowSize{2560, 1080}),
+                         [](const ::testing::TestParamInfo<WindowSize>& size) {
+                           return std::to_string(size.param.width) + "x" +
+                                  std::to_string(size.param.height);
+                         });
 
 // A growing message drawn from a larger atlas against the same frame drawn at its own size.
 TEST_F(RoundIntroOffscreen, AScaledPopLooksAsItsOwnSize) {

@@ -26,13 +26,14 @@ std::shared_ptr<FontFace> LoadFirst(const std::vector<std::string>& paths, std::
 }
 // The rims a text laid out on `atlas` will draw (its layout's k is the atlas's pixel size over
 // the font size).
-void MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float fontSize,
-                    const std::string& text) {
+GlyphRims& MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float fontSize,
+                          std::string_view text) {
   const float k = static_cast<float>(atlas.pixelSize()) / fontSize;
   GlyphRims& rims = atlas.Rims(FontAtlas::RimRadiusOf(outlineWidth * k));
   std::vector<char32_t> codepoints;
   DecodeUtf8(text, codepoints);
   for (const char32_t c : codepoints) rims.Glyph(atlas.Glyph(c));
+  return rims;
 }
 }  // namespace
 
@@ -259,6 +260,54 @@ FontLibrary::Entry* FontLibrary::LargerHolding(bool bold, int pixelSize) {
   return best;
 }
 
+FontLibrary::Entry* FontLibrary::Holding(bool bold, int pixelSize) {
+  for (Entry& e : entries_) {
+    if (e.bold == bold && e.size == pixelSize && e.atlas->HoldsAll(letters_)) return &e;
+  }
+  return nullptr;
+}
+
+void FontLibrary::BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked>& out) {
+  out.clear();
+  if (!regular_) return;
+  auto sizeOf = [](const Ahead& a) {
+    return std::clamp(a.pixelSize, kMinPixelSize, kMaxPixelSize);
+  };
+  for (size_t i = 0; i < texts.size(); ++i) {
+    const bool bold = texts[i].bold;
+    const int size = sizeOf(texts[i]);
+    // Small sizes are whole sets, shared by every text drawn at them.
+    if (size <= kFullSetMaxPixelSize) continue;
+    auto same = [&](const Ahead& a) { return a.bold == bold && sizeOf(a) == size; };
+    if (std::any_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(i), same)) continue;
+    letters_.clear();
+    std::vector<char32_t> decoded;  // DecodeUtf8 replaces what it is given
+    for (size_t j = i; j < texts.size(); ++j) {
+      if (!same(texts[j])) continue;
+      DecodeUtf8(texts[j].rims.text, decoded);
+      letters_.insert(letters_.end(), decoded.begin(), decoded.end());
+    }
+    std::sort(letters_.begin(), letters_.end());
+    letters_.erase(std::unique(letters_.begin(), letters_.end()), letters_.end());
+    if (Entry* held = Holding(bold, size)) {
+      held->lastUsed = frame_;
+    } else {
+      BakeLettersAt(bold, size);
+    }
+  }
+  for (const Ahead& a : texts) {
+    letters_.clear();
+    DecodeUtf8(a.rims.text, letters_);
+    const Entry* e = Holding(a.bold, sizeOf(a));
+    if (!e) continue;
+    AheadBaked baked{e->atlas.get(), nullptr};
+    if (a.rims.outlineWidth > 0.0f && a.rims.fontSize > 0.0f) {
+      baked.rims = &MakeWishedRims(*e->atlas, a.rims.outlineWidth, a.rims.fontSize, a.rims.text);
+    }
+    out.push_back(baked);
+  }
+}
+
 const FontAtlas* FontLibrary::BakeLettersAt(bool bold, int pixelSize) {
   // The letters already held at this size stay: texts drawn earlier this frame read them.
   auto old = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
@@ -290,11 +339,9 @@ const FontAtlas* FontLibrary::GetBig(bool bold, int pixelSize, std::string_view 
   letters_.clear();
   DecodeUtf8(text, letters_);
   const bool changing = Changing(bold, pixelSize, text);
-  for (Entry& e : entries_) {
-    if (e.bold == bold && e.size == pixelSize && e.atlas->HoldsAll(letters_)) {
-      e.lastUsed = frame_;
-      return e.atlas.get();
-    }
+  if (Entry* own = Holding(bold, pixelSize)) {
+    own->lastUsed = frame_;
+    return own->atlas.get();
   }
   if (!changing) return BakeLettersAt(bold, pixelSize);
   if (Entry* larger = LargerHolding(bold, pixelSize)) {

@@ -13,6 +13,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@ namespace engine::gl {
 
 class FontAtlas;
 class FontFace;
+class GlyphRims;
 
 // The two UI fonts read from disk: needs no GL, so it can be made on another thread while the
 // window opens.
@@ -98,6 +100,21 @@ class FontLibrary {
   // ones used since the last BeginFrame are never evicted). A background bake also makes the
   // rims of `rims`, so the frame that first draws the new size makes none.
   const FontAtlas* Get(bool bold, int pixelSize, const RimWish* rims = nullptr);
+  // A text that will soon be drawn at `pixelSize`.
+  struct Ahead {
+    bool bold = false;
+    int pixelSize = 0;
+    RimWish rims;
+  };
+  struct AheadBaked {
+    const FontAtlas* atlas = nullptr;
+    GlyphRims* rims = nullptr;  // none without an outline
+  };
+  // Bakes now what these texts will need: each size's letters (of all its texts in one bake; a
+  // size baked whole already keeps its atlas) and each outline's rims, so the frames that draw
+  // them at those sizes, changing or not, bake nothing. Sizes of whole sets (up to
+  // kFullSetMaxPixelSize) are left to the frames. `out`: the atlases and rims, to upload.
+  void BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked>& out);
   // Marks the start of a frame for the eviction policy; takes in a finished background bake.
   void BeginFrame();
   void SetBackgroundBakes(bool on);
@@ -135,6 +152,8 @@ class FontLibrary {
   // Records the ask; true when the same text was asked at another size last frame, not this.
   bool Changing(bool bold, int pixelSize, std::string_view text);
   Entry* LargerHolding(bool bold, int pixelSize);
+  // The atlas of exactly this size holding letters_, whole or not.
+  Entry* Holding(bool bold, int pixelSize);
   const FontAtlas* BakeLettersAt(bool bold, int pixelSize);
   const FontAtlas* Nearest(bool bold, int pixelSize);
   const FontAtlas* Keep(bool bold, int pixelSize, std::unique_ptr<FontAtlas> atlas);

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/QuadStream.h"
 #include "platform/gl/TextLayout.h"
+#include "platform/gl/TextQuads.h"
 #include "platform/gl/WorldPass.h"
 
 namespace engine::gl {
@@ -35,7 +37,39 @@ struct GlRenderer::State {
   RenderStats stats;
   RenderFrame frame;
   uint64_t frameCount = 0;
+  std::vector<UISystem::TextAhead> ahead;
 };
+
+namespace {
+// Bakes and uploads what the texts asked for ahead will draw at their sizes to come. On screen
+// a canvas text is drawn at its font size times the pixels per unit of its rect's place.
+void BakeTextsAhead(std::span<const UISystem::TextAhead> ahead, FontLibrary& fonts,
+                    GpuResourceCache& cache, RenderStats& stats) {
+  std::vector<FontLibrary::Ahead> asks;
+  for (const UISystem::TextAhead& a : ahead) {
+    const Text* text = a.text.Get();
+    if (!text || text->worldSpace || text->text.empty() || text->fontSize <= 0) continue;
+    const RectTransform* rt = text->rectTransform();
+    const Canvas* canvas = text->canvas();
+    if (!rt || !canvas) continue;
+    const float scaleFactor = canvas->rootCanvas().scaleFactor();
+    const Mat4 toScreen =
+        glm::scale(Mat4(1.0f), Vec3(scaleFactor, scaleFactor, 1.0f)) * rt->localToCanvasMatrix();
+    const float pixelScale = glm::length(Vec3(toScreen[1]));
+    const FontLibrary::RimWish rims{text->outlineColor.a > 0.0f ? text->outlineWidth : 0.0f,
+                                    text->fontSize, text->text};
+    for (const float scale : a.scales) {
+      asks.push_back({text->bold, AtlasPixelSize(text->fontSize * pixelScale * scale), rims});
+    }
+  }
+  std::vector<FontLibrary::AheadBaked> baked;
+  fonts.BakeAhead(asks, baked);
+  for (const FontLibrary::AheadBaked& b : baked) {
+    cache.AtlasTexture(*b.atlas, stats);
+    if (b.rims) cache.RimTexture(*b.rims, stats);
+  }
+}
+}  // namespace
 
 GlRenderer::GlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
 GlRenderer::~GlRenderer() = default;
@@ -62,6 +96,8 @@ void GlRenderer::Render(Engine& engine, int width, int height) {
   s.stats.glErrors = glErrors;
   ++s.frameCount;
   s.fonts.BeginFrame();
+  engine.ui().TakeBakeAheads(s.ahead);
+  if (!s.ahead.empty()) BakeTextsAhead(s.ahead, s.fonts, s.cache, s.stats);
   RenderFrame& f = s.frame;
   f.stats = &s.stats;
   f.currentTarget = nullptr;
