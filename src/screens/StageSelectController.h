@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Behaviour.h"
+#include "engine/GameObject.h"
 #include "engine/MathTypes.h"
 #include "engine/Object.h"
 #include "screens/CarouselScroll.h"
