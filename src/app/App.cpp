@@ -489,7 +489,17 @@ int Run(int argc, char** argv) {
 #ifdef TB_HAVE_DESKTOP
   if (window && !opt.screenshot.empty()) {
     // Screenshots run on the fixed frame time, so the same seed gives the same picture.
-    while (engine.time() + 1e-6 < opt.screenshotAt) engine.Step(engine.headlessFrameTime());
+    // SIGTERM/SIGINT reach the platform as a quit request, as a closed window does.
+    while (engine.time() + 1e-6 < opt.screenshotAt) {
+      engine.Step(engine.headlessFrameTime());
+      if (engine.platform()->QuitRequested()) {
+        std::fprintf(stderr,
+                     "tollivar-bingo: asked to quit before --screenshot-at; no "
+                     "screenshot written\n");
+        FinishRequestsInFlight(engine, 3.0);
+        return 1;
+      }
+    }
     return window->SaveScreenshot(opt.screenshot) ? 0 : 1;
   }
 #endif

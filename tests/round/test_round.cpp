@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cards/BallController.h"
@@ -657,6 +659,45 @@ TEST(GameCommandLine, WindowSizeSetsTheScreenshotSize) {
   for (const char* bad : {"--window 640", "--window 0x0", "--window 640x480x2", "--window axb"}) {
     EXPECT_EQ(RunStatus("", bad), 2) << bad;
   }
+}
+
+// A screenshot run stops on SIGTERM as a windowed game does: it exits soon, with no picture and
+// a failing code, instead of stepping on to a far --screenshot-at.
+TEST(GameCommandLine, ScreenshotRunQuitsOnSigterm) {
+  const std::string shot = ::testing::TempDir() + "/sigterm.png";
+  std::filesystem::remove(shot);
+  const std::string log = ::testing::TempDir() + "/sigterm.log";
+  // The shell execs the game, so the pid is the game's own.
+  const std::string cmd =
+      "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" " +
+      GameBinary() + " --scene Game --window 640x480 --screenshot " + shot +
+      " --screenshot-at 86000 >" + log + " 2>&1";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", ("exec " + cmd).c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Long enough for the window to open and the round to start stepping.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  pid_t done = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (done == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "the screenshot run ignored SIGTERM";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_FALSE(std::filesystem::exists(shot));
+  std::ifstream in(log);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("no screenshot written"), std::string::npos) << text;
 }
 
 }  // namespace
