@@ -75,6 +75,27 @@ constexpr std::string_view kStatNames[] = {"Level",
                                            "TotalInvites",
                                            "TotalCollectionGifts"};
 constexpr int kStatCount = static_cast<int>(std::size(kStatNames));
+// The stats' fields in the order of kStatNames (the order they are stored in).
+constexpr int32_t GameData::GameStats::*kStatFields[] = {
+    &GameData::GameStats::Level,
+    &GameData::GameStats::XP,
+    &GameData::GameStats::Coins,
+    &GameData::GameStats::TotalCoins,
+    &GameData::GameStats::CoinSquares,
+    &GameData::GameStats::Credits,
+    &GameData::GameStats::TotalCredits,
+    &GameData::GameStats::Score,
+    &GameData::GameStats::Chests,
+    &GameData::GameStats::Stars,
+    &GameData::GameStats::Bingos,
+    &GameData::GameStats::Blackouts,
+    &GameData::GameStats::MegaBlackouts,
+    &GameData::GameStats::UltraBlackouts,
+    &GameData::GameStats::TotalCards,
+    &GameData::GameStats::TotalInvites,
+    &GameData::GameStats::TotalCollectionGifts,
+};
+static_assert(std::size(kStatFields) == std::size(kStatNames));
 constexpr M kGameStatsMembers[] = {
     {kStatNames[0], B::Primitive, P::Int32, {}},
     {kStatNames[1], B::Primitive, P::Int32, {}},
@@ -498,26 +519,11 @@ class Mapper {
   }
 
   GameData::GameStats& s = out.Stats;
-  int32_t* const fields[kStatCount] = {&s.Level,
-                                       &s.XP,
-                                       &s.Coins,
-                                       &s.TotalCoins,
-                                       &s.CoinSquares,
-                                       &s.Credits,
-                                       &s.TotalCredits,
-                                       &s.Score,
-                                       &s.Chests,
-                                       &s.Stars,
-                                       &s.Bingos,
-                                       &s.Blackouts,
-                                       &s.MegaBlackouts,
-                                       &s.UltraBlackouts,
-                                       &s.TotalCards,
-                                       &s.TotalInvites,
-                                       &s.TotalCollectionGifts};
   constexpr std::string_view kStats = "GameData.Stats";
   for (int i = 0; i < kStatCount; ++i) {
-    if (!m.Int(*stats, kStats, kStatNames[i], *fields[i], static_cast<uint32_t>(i))) return false;
+    if (!m.Int(*stats, kStats, kStatNames[i], s.*kStatFields[i], static_cast<uint32_t>(i))) {
+      return false;
+    }
   }
   int32_t second_chance = 0;
   if (!m.Enum(*stats, kStats, "SecondChanceItem", ToInt(eCollectionItem::MaxCollectionItems),
@@ -807,26 +813,9 @@ bool ReadAsWrittenInto(std::span<const uint8_t> bytes, GameData& out) {
   if (has_options ? !r.Reference(options_id) : !r.Null()) return false;
 
   GameData::GameStats& s = out.Stats;
-  int32_t* const stats[kStatCount] = {&s.Level,
-                                      &s.XP,
-                                      &s.Coins,
-                                      &s.TotalCoins,
-                                      &s.CoinSquares,
-                                      &s.Credits,
-                                      &s.TotalCredits,
-                                      &s.Score,
-                                      &s.Chests,
-                                      &s.Stars,
-                                      &s.Bingos,
-                                      &s.Blackouts,
-                                      &s.MegaBlackouts,
-                                      &s.UltraBlackouts,
-                                      &s.TotalCards,
-                                      &s.TotalInvites,
-                                      &s.TotalCollectionGifts};
   if (!r.Class(stats_id, kGameStatsSpec, lib)) return false;
-  for (int32_t* v : stats) {
-    if (!r.Int32(*v)) return false;
+  for (auto field : kStatFields) {
+    if (!r.Int32(s.*field)) return false;
   }
   int32_t second_chance = 0;
   if (!r.Class(-r.NextId(), kCollectionItemSpec, lib) || !r.Int32(second_chance) ||
@@ -997,24 +986,7 @@ std::vector<uint8_t> NrbfGameData::Write(const GameData& given) {
 
   // Stats
   w.Class(stats_id, kGameStatsSpec, lib);
-  const int32_t stats[kStatCount] = {s.Level,
-                                     s.XP,
-                                     s.Coins,
-                                     s.TotalCoins,
-                                     s.CoinSquares,
-                                     s.Credits,
-                                     s.TotalCredits,
-                                     s.Score,
-                                     s.Chests,
-                                     s.Stars,
-                                     s.Bingos,
-                                     s.Blackouts,
-                                     s.MegaBlackouts,
-                                     s.UltraBlackouts,
-                                     s.TotalCards,
-                                     s.TotalInvites,
-                                     s.TotalCollectionGifts};
-  for (int32_t v : stats) w.Int32(v);
+  for (auto field : kStatFields) w.Int32(s.*field);
   w.Class(-w.NextId(), kCollectionItemSpec, lib);
   w.Int32(ToInt(s.SecondChanceItem));
   const int32_t list_ids[3] = {w.NextId(), w.NextId(), w.NextId()};
