@@ -5,15 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "content/Scenes.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "screens/BuyCardsController.h"
@@ -41,25 +38,12 @@ BuyCardsRgb BuyCardsPixel(const engine::gl::Picture& p, Vec2 canvas) {
 class BuyCardsOffscreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = kBuyCardsWidth;
-    options.height = kBuyCardsHeight;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    engine.SetHeadlessFrameTime(0.1f);
-    engine::Random::InitState(5);
-    content::RegisterScenes();
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "buycards-offscreen";
-    std::filesystem::remove_all(dir);
-    Rarevu::Instance().SetDataDirectory(dir.string());
-    Rarevu::Instance().LoadGame();
+    ASSERT_TRUE(tbtest::OpenOffscreen(engine, window,
+                                      {.width = kBuyCardsWidth,
+                                       .height = kBuyCardsHeight,
+                                       .seed = 5,
+                                       .frameTime = 0.1f,
+                                       .loadGame = true}));
     Rarevu::Instance().GameData().SetOption("tutorial", 1);
   }
 

@@ -14,18 +14,16 @@
 
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
-#include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Random.h"
 #include "engine/Render.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "round/GameController.h"
@@ -92,21 +90,8 @@ class CardTableOffscreen : public ::testing::TestWithParam<Shape> {
  protected:
   void SetUp() override {
     const Shape s = GetParam();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = s.width;
-    options.height = s.height;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    engine::Random::InitState(11);
-    content::RegisterScenes();
-    Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+    ASSERT_TRUE(
+        tbtest::OpenOffscreen(engine, window, {.width = s.width, .height = s.height, .seed = 11}));
     Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
     RoundIntroState::CardCount = s.cards;
     // This round shows a shadow card, whatever the run has had so far.

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/Render.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/DrawProgram.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 
 namespace draw_program_test {
@@ -83,15 +83,8 @@ TEST(DrawProgramLit, TakesLitTexturedDrawsButNotGlyphsOrUnlitOnes) {
 class DrawProgramOnDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = 32;
-    options.height = 32;
-    options.hidden = true;
-    options.vsync = false;
     std::string error;
-    platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
+    platform = tbtest::CreateOffscreenPlatform(32, 32, &error);
     ASSERT_NE(platform, nullptr) << error;
     ASSERT_TRUE(program.Init(platform->usesGles(), &error)) << error;
     // One triangle over the whole view; its uv and colour are the same at every corner.

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/ProgramCache.h"
 #include "platform/gl/ShaderProgram.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 
 using engine::gl::ProgramCache;
@@ -209,15 +209,8 @@ void main() { fragColor = uColor; }
 class ProgramCacheOnDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = 64;
-    options.height = 64;
-    options.hidden = true;
-    options.vsync = false;
     std::string error;
-    platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
+    platform = tbtest::CreateOffscreenPlatform(64, 64, &error);
     ASSERT_NE(platform, nullptr) << error;
     GLint formats = 0;
     glGetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);

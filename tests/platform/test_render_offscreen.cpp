@@ -17,6 +17,7 @@
 #include "engine/Render.h"
 #include "engine/Transform.h"
 #include "engine/UI.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sanitizer_options.h"
@@ -86,21 +87,9 @@ GameObject* MakeRenderer(const char* name, std::shared_ptr<Mesh> mesh,
 class RenderOffscreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Tests never open a visible window; CI has no display, only Mesa's software renderer.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    SdlPlatform::Options options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context could be created offscreen (Mesa's "
-                                    "llvmpipe through EGL is expected): "
-                                 << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
+    ASSERT_TRUE(tbtest::OpenOffscreen(
+        engine, window,
+        {.width = kWidth, .height = kHeight, .scenes = false, .dataFolder = false}));
   }
 
   gl::Picture Capture() {

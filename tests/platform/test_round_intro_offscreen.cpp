@@ -8,16 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "round/GameController.h"
@@ -32,21 +30,8 @@ class RoundIntroOffscreen : public ::testing::Test {
   void SetUp() override { Open(1280, 720); }
 
   void Open(int width, int height) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = width;
-    options.height = height;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    engine::Random::InitState(5);
-    content::RegisterScenes();
-    Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+    ASSERT_TRUE(
+        tbtest::OpenOffscreen(engine, window, {.width = width, .height = height, .seed = 5}));
     Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
     RoundIntroState::CardCount = 3;
     engine::SceneManager::LoadScene("Game");

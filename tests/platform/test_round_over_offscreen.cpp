@@ -4,21 +4,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "content/Scenes.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "round/AchievementDialog.h"
@@ -72,30 +69,11 @@ eCollectionItem Item(int room, int position) {
 class RoundOverOffscreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
     // Software rendering is slow: coarse frames reach the same moments in far fewer of them.
-    engine.SetHeadlessFrameTime(0.1f);
-    engine::Random::InitState(9);
-    content::RegisterScenes();
+    ASSERT_TRUE(tbtest::OpenOffscreen(
+        engine, window,
+        {.width = kWidth, .height = kHeight, .seed = 9, .frameTime = 0.1f, .loadGame = true}));
     engine::SceneManager::Register("MainMenu", [] {});
-    // A folder per test: ctest runs this fixture's tests at the same time.
-    const auto dir = std::filesystem::path(::testing::TempDir()) /
-                     ("roundover-offscreen-" +
-                      std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(dir);
-    Rarevu::Instance().SetDataDirectory(dir.string());
-    Rarevu::Instance().LoadGame();
   }
 
   RoundOverController& Load() {

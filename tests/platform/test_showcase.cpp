@@ -13,9 +13,9 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 
 using engine::Rect;
@@ -74,19 +74,8 @@ bool Dark(Rgb c) { return c.r < 70 && c.g < 70 && c.b < 110; }
 class ShowcaseOffscreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    tb::content::RegisterScenes();
+    ASSERT_TRUE(tbtest::OpenOffscreen(engine, window,
+                                      {.width = kWidth, .height = kHeight, .dataFolder = false}));
     ASSERT_TRUE(engine::SceneManager::IsRegistered("Showcase"));
     engine::SceneManager::LoadScene("Showcase");
     engine.Step(0);

@@ -4,15 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
-#include "content/Scenes.h"
 #include "engine/Engine.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 
@@ -29,25 +26,12 @@ struct BackdropCase {
 class StageBackdropOffscreen : public ::testing::TestWithParam<BackdropCase> {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = GetParam().width;
-    options.height = GetParam().height;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    engine.SetHeadlessFrameTime(0.1f);
-    engine::Random::InitState(5);
-    content::RegisterScenes();
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "stage-backdrop-offscreen";
-    std::filesystem::remove_all(dir);
-    Rarevu::Instance().SetDataDirectory(dir.string());
-    Rarevu::Instance().LoadGame();
+    ASSERT_TRUE(tbtest::OpenOffscreen(engine, window,
+                                      {.width = GetParam().width,
+                                       .height = GetParam().height,
+                                       .seed = 5,
+                                       .frameTime = 0.1f,
+                                       .loadGame = true}));
     Rarevu::Instance().GameData().SetOption("tutorial", 1);
     Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
   }
