@@ -125,13 +125,15 @@ endfunction()
 # These compile at -O1 there, still instrumented: AddressSanitizer and UBSan check them as before,
 # only their stepping in a debugger suffers. Each costs more to compile so (no precompiled
 # headers, no batch): a file is listed only where the tests gain more than that (engine/Render.cpp
-# did not). Paths are relative to the project; src/ files belong to the src folder's libraries,
-# the others to their own folder's target.
+# did not; Physics, Transform, Camera, UI and ViewFit, where bot-played rounds spend their time
+# in glm's operators, halve such a round's). Paths are relative to the project; src/ files
+# belong to the src folder's libraries, the others to their own folder's target.
 option(TB_OPTIMISE_HOT_FILES "Compile the heavy pixel and parsing files at -O1 in Debug builds" OFF)
 set(TB_HOT_FILES
   src/content/CardTemplates.cpp src/content/ImageFiles.cpp src/content/ProceduralArt.cpp
   src/content/PaintedArt.cpp src/content/RewardArt.cpp src/engine/Engine.cpp
-  src/engine/MathTypes.cpp
+  src/engine/MathTypes.cpp src/engine/Physics.cpp src/engine/Transform.cpp src/engine/Camera.cpp
+  src/engine/UI.cpp src/content/ViewFit.cpp
   src/catalogue/GameDataJson.cpp tools/tollivar-save/main.cpp)
 # Called once the whole project is read.
 function(tb_optimise_hot_files)

@@ -15,8 +15,7 @@ set(TB_TESTS_OUTSIDE_UNITY
   platform/test_showcase.cpp round/test_settlement.cpp)
 
 # Test files that do heavy work in their own code (decoding and measuring every sound clip,
-# flipping every bit of a save): these keep the preset's optimisation, at -O0 they ran 4-8 times
-# longer.
+# flipping every bit of a save): these compile at -O1, at -O0 they ran 4-8 times longer.
 set(TB_TESTS_OPTIMISED
   catalogue/test_nrbf.cpp platform/test_sound_clips.cpp soundrun/test_recorded_run.cpp)
 
@@ -44,11 +43,10 @@ function(tb_finish_tests)
           set_source_files_properties(${f} TARGET_DIRECTORY ${t}
                                       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
-        if(_rel IN_LIST TB_TESTS_OPTIMISED AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-          set_source_files_properties(${f} TARGET_DIRECTORY ${t}
-            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O2)
-        elseif(_rel IN_LIST TB_TESTS_OPTIMISED AND TB_OPTIMISE_HOT_FILES)
-          # The sanitizer build's -O1 of the heavy library files (cmake/BuildSpeed.cmake).
+        # -O1 in the optimised build too: the same run time as at -O2 for a third less compile
+        # time (test_nrbf.cpp 36 -> 23 s). In the sanitizer build as its heavy library files.
+        if(_rel IN_LIST TB_TESTS_OPTIMISED AND
+           (NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR TB_OPTIMISE_HOT_FILES))
           set_source_files_properties(${f} TARGET_DIRECTORY ${t}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON COMPILE_OPTIONS -O1)
         endif()
