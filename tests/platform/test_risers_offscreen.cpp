@@ -1,8 +1,8 @@
 // The rising "+N XP" and "+N COINS" texts of a real round drawn offscreen: a powerup daubs five
 // squares on each of ten cards, and over the risers' whole life no riser's text box covers a
 // number square of any card, no two risers' boxes meet, every riser is inside the screen, and what
-// the risers draw lies in their boxes, light strokes on a dark rim. With TB_RENDER_SHOTS set the
-// pictures are also written there as PNGs.
+// the risers draw lies in their boxes, light strokes on a dark rim, on a pale stage and a lavender
+// one. With TB_RENDER_SHOTS set the pictures are also written there as PNGs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,10 +41,12 @@ namespace {
 
 struct RiserShape {
   int width, height;
+  eRoom room;
 };
 
 std::string RiserShapeName(const ::testing::TestParamInfo<RiserShape>& p) {
-  return std::to_string(p.param.width) + "x" + std::to_string(p.param.height);
+  return std::to_string(p.param.width) + "x" + std::to_string(p.param.height) + "_" +
+         std::string(ToString(p.param.room));
 }
 
 struct ShownRiser {
@@ -107,7 +109,7 @@ class RisersOffscreen : public ::testing::TestWithParam<RiserShape> {
     engine::Random::InitState(23);
     content::RegisterScenes();
     Rarevu::Instance().SetDataDirectory(::testing::TempDir());
-    Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
+    Rarevu::Instance().CurrentRoom = s.room;
     RoundIntroState::CardCount = kCards;
     // As --powerup Daub5 --powerup-at 0.5 does.
     content::SetScheduledPowerup(ePowerup::Daub5, 0.5f, true);
@@ -172,7 +174,8 @@ class RisersOffscreen : public ::testing::TestWithParam<RiserShape> {
     if (const char* dir = std::getenv("TB_RENDER_SHOTS")) {
       const RiserShape s = GetParam();
       window->SaveScreenshot(std::string(dir) + "/risers_" + std::to_string(s.width) + "x" +
-                             std::to_string(s.height) + "_" + name + ".png");
+                             std::to_string(s.height) + "_" + std::string(ToString(s.room)) + "_" +
+                             name + ".png");
     }
     return picture;
   }
@@ -256,7 +259,10 @@ TEST_P(RisersOffscreen, RisersKeepOffTheNumbersApartAndOnScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, RisersOffscreen,
-                         ::testing::Values(RiserShape{800, 600}, RiserShape{1280, 720}),
+                         // The sky and sand, and the candy room's lavender.
+                         ::testing::Values(RiserShape{800, 600, eRoom::SunnyDay},
+                                           RiserShape{1280, 720, eRoom::SunnyDay},
+                                           RiserShape{1280, 720, eRoom::KittehKatz}),
                          RiserShapeName);
 
 }  // namespace
