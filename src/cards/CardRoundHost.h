@@ -16,6 +16,15 @@ namespace tb {
 
 class BingoNumberGenerator;
 
+// On a riser's template ("+25XP", "+4COINS"): told once a card has put the riser on itself and
+// set its text, so it takes its place before it is first drawn. A riser made this frame has its
+// first late update only after the frame is drawn.
+class CardRiserPlacement {
+ public:
+  virtual ~CardRiserPlacement() = default;
+  virtual void PutOnCard() = 0;
+};
+
 struct CardRoundAssets {
   using GO = engine::Handle<engine::GameObject>;
 

@@ -217,15 +217,23 @@ engine::Coroutine GameCard::SpawnPooledAnimSequence(PoolRef pool, float duration
 
 namespace {
 
-// A riser text from one of the controller's pools, handed back to that pool when it is done.
-void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& local, const char* name,
-                const std::string& text, bool setSpeed) {
+// Card units per second: the band above the numbers, where risers stand, is a line or two high.
+constexpr float kRiserSpeed = 12.0f;
+
+// A riser text from one of the controller's pools, handed back to that pool when it is done. It
+// starts on the top edge of the numbers, over the square's column: started on the square it hid
+// that number and the ones above it while it rose.
+void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& grid_pos, const char* name,
+                const std::string& text) {
   const CardHostHandle owner = card.RoundHostHandle();
   CardRoundHost* host = owner.Get();
   if (!host) return;
   engine::GameObject* riser = (host->Assets().*pool).Spawn(&card.transform());
   if (!riser) return;
-  Place(*riser, local, 100.0f, name);
+  const int column = static_cast<int>(grid_pos.x);
+  const Vec3 top = card.GridToLocal(Square(column, 0));
+  const Vec3 below = card.GridToLocal(Square(column, 1));
+  Place(*riser, Vec3(top.x, top.y + (top.y - below.y) * 0.5f, -45.0f), 100.0f, name);
   if (auto* label = riser->GetComponentInChildren<engine::Text>(true)) label->text = text;
   if (auto* rc = riser->GetComponent<RiserController>()) {
     rc->SetPool([owner, pool](engine::GameObject& o) {
@@ -235,21 +243,22 @@ void SpawnRiser(GameCard& card, GameCard::PoolRef pool, const Vec3& local, const
         o.SetActive(false);
       }
     });
-    if (setSpeed) rc->SetSpeed(100.0f);
+    // The coins' pool also serves the mini games, whose risers move in world units.
+    rc->SetSpeed(kRiserSpeed);
     rc->Reset();
   }
+  if (auto* placement = riser->GetComponent<CardRiserPlacement>()) placement->PutOnCard();
 }
 
 }  // namespace
 
 void GameCard::SpawnXP(const Vec3& grid_pos, int xp) {
-  SpawnRiser(*this, &CardRoundAssets::XPTextPool, GridToLocal(grid_pos) - Vec3(0, -30, 30), "xp",
-             "+" + std::to_string(xp) + "XP", false);
+  SpawnRiser(*this, &CardRoundAssets::XPTextPool, grid_pos, "xp", "+" + std::to_string(xp) + "XP");
 }
 
 void GameCard::SpawnCoins(const Vec3& grid_pos, int count) {
-  SpawnRiser(*this, &CardRoundAssets::CoinsTextPool, GridToLocal(grid_pos) - Vec3(0, 0, 30),
-             "riser", "+" + std::to_string(count) + "COINS", true);
+  SpawnRiser(*this, &CardRoundAssets::CoinsTextPool, grid_pos, "riser",
+             "+" + std::to_string(count) + "COINS");
 }
 
 }  // namespace tb

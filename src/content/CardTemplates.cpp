@@ -478,8 +478,10 @@ engine::Prefab InstantBlackoutStarPrefab() {
 }
 
 namespace {
-// Risers float in front of the table and stay inside the view, clear of the HUD's top band; a
-// dark rim keeps them readable over the pale skies. Folded ones shown together read as one.
+// Risers float in front of the table, on their card's band above its numbers (CardRiserLane) or,
+// off the cards, inside the view and clear of the HUD's top band. A thick dark rim and a drop
+// shadow keep them readable over the pale skies and the lavender stages alike. Folded ones shown
+// together read as one.
 engine::Prefab Riser(const std::string& name, Color colour, bool fold) {
   auto group = fold ? std::make_shared<FoldRisers::Group>() : nullptr;
   return engine::Prefab::FromCode(name, [colour, group](GameObject& root) {
@@ -489,15 +491,19 @@ engine::Prefab Riser(const std::string& name, Color colour, bool fold) {
     GameObject* label =
         art::WorldText("Label", &root.transform(), "+0", Vec3(0), Vec2(3.0f, 0.5f), 0.32f, colour);
     if (auto* text = label->GetComponent<engine::Text>()) {
-      text->outlineWidth = 7.0f;  // font units: 7 % of the line height
-      text->outlineColor = Color(0.03f, 0.03f, 0.1f, 0.9f);
+      text->outlineWidth = 14.0f;  // font units: 14 % of the line height
+      text->outlineColor = Color(0.02f, 0.02f, 0.08f, 1.0f);
+      text->shadowOffset = Vec2(5.0f, -7.0f);
+      text->shadowColor = Color(0.0f, 0.0f, 0.05f, 0.7f);
     }
+    // After the fold: a folded riser takes no room on its card.
+    root.AddComponent<CardRiserLane>();
   });
 }
 }  // namespace
 
 // A powerup daubing many squares pays experience on each at once: those risers fold.
-engine::Prefab XPRiserPrefab() { return Riser("xp_riser", Color(0.45f, 0.95f, 1.0f, 1.0f), true); }
+engine::Prefab XPRiserPrefab() { return Riser("xp_riser", Color(0.4f, 0.95f, 1.0f, 1.0f), true); }
 
 engine::Prefab CoinsRiserPrefab() { return Riser("coins_riser", kGold, false); }
 

@@ -1,6 +1,7 @@
 #include "content/ViewFit.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <glm/glm.hpp>
 
+#include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
 #include "content/Stages.h"
 #include "engine/Camera.h"
@@ -17,6 +19,7 @@
 #include "engine/Transform.h"
 #include "engine/UI.h"
 #include "screens/Stages.h"
+#include "util/QuadBatch.h"
 #include "util/RiserController.h"
 
 namespace tb::content {
@@ -116,7 +119,9 @@ void FoldRisers::OnEnable() {
   }
 }
 
-void FoldRisers::LateUpdate() {
+void FoldRisers::LateUpdate() { Decide(); }
+
+void FoldRisers::Decide() {
   // Once per showing: its text is set after the pool hands it out, before this runs.
   if (placed_ || !group) return;
   placed_ = true;
@@ -128,10 +133,12 @@ void FoldRisers::LateUpdate() {
     engine::Text* hostLabel = host->gameObject().GetComponentInChildren<engine::Text>(true);
     const auto mine = RiserAmount(label->text);
     const auto theirs = hostLabel ? RiserAmount(hostLabel->text) : std::nullopt;
+    // One that gave way on its card shows nothing to add to.
     if (rise && RiserController::kLifetime - rise->TimeLeft() < kWindow && mine && theirs &&
-        mine->second == theirs->second) {
+        mine->second == theirs->second && hostLabel->enabled()) {
       hostLabel->text = "+" + std::to_string(mine->first + theirs->first) + mine->second;
       label->SetEnabled(false);
+      if (auto* lane = host->GetComponent<CardRiserLane>()) lane->Refit();
       return;
     }
   }
@@ -140,6 +147,7 @@ void FoldRisers::LateUpdate() {
 
 void KeepOnScreen::LateUpdate() {
   if (!engine::Engine::Current().drawing()) return;  // only what is seen needs keeping in view
+  if (auto* lane = GetComponent<CardRiserLane>(); lane && lane->OnCard()) return;
   engine::Camera* cam = engine::Camera::Main();
   if (!cam) return;
   engine::Transform& t = transform();
@@ -151,6 +159,222 @@ void KeepOnScreen::LateUpdate() {
   const engine::Vec2 kept(std::clamp(v.x, lo.x, hi.x), std::clamp(v.y, lo.y, hi.y));
   if (kept.x == v.x && kept.y == v.y) return;
   t.SetPosition(cam->ViewportToWorldPoint(engine::Vec3(kept, v.z)));
+}
+
+namespace {
+
+GameCard* CardHolding(const engine::Transform& riser) {
+  engine::Transform* parent = riser.parent();
+  return parent ? parent->gameObject().GetComponent<GameCard>() : nullptr;
+}
+
+engine::Text* RiserLabel(const engine::GameObject& riser) {
+  return riser.GetComponentInChildren<engine::Text>(true);
+}
+
+float RiserAge(const engine::GameObject& riser) {
+  const auto* rise = riser.GetComponent<RiserController>();
+  return rise ? RiserController::kLifetime - rise->TimeLeft() : 0.0f;
+}
+
+// The depth (world z) of a card's numbers.
+float NumbersDepth(GameCard& card, const engine::Bounds& grid) {
+  if (QuadBatch* numbers = card.NumbersBatch.Get()) return numbers->transform().position().z;
+  return grid.center.z;
+}
+
+}  // namespace
+
+bool CardRiserLane::OnCard() const { return CardHolding(transform()) != nullptr; }
+
+float CardRiserLane::TextWidth(const std::string& text) {
+  // The bold face's advances (em): the risers' texts are a sign, digits and capitals.
+  float em = 0.0f;
+  for (const char c : text) {
+    if (c == '+') {
+      em += 0.84f;
+    } else if (c == 'I') {
+      em += 0.38f;
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      em += 0.70f;
+    } else {
+      em += 0.86f;
+    }
+  }
+  return (em + 0.3f) * kFontHeight;  // with the rim on both ends
+}
+
+bool CardRiserLane::Shown() const {
+  const engine::Text* label = RiserLabel(gameObject());
+  return label && label->enabled() && gameObject().activeInHierarchy();
+}
+
+void CardRiserLane::OnEnable() {
+  placed_ = false;
+  engine::Text* label = RiserLabel(gameObject());
+  if (!label) return;
+  label->SetEnabled(true);
+  if (plainUnits_ <= 0.0f) {
+    plainSize_ = label->worldSize;
+    plainUnits_ = label->worldUnitsPerFontUnit;
+  } else {
+    label->worldSize = plainSize_;
+    label->worldUnitsPerFontUnit = plainUnits_;
+  }
+}
+
+void CardRiserLane::SetBox(float x, float width) {
+  x_ = x;
+  width_ = width;
+  GameCard* card = CardHolding(transform());
+  engine::Text* label = RiserLabel(gameObject());
+  if (!card || !label || label->fontSize <= 0.0f) return;
+  // Card units per label unit.
+  const float cardScale = card->transform().lossyScale().y;
+  const float f = cardScale != 0.0f ? label->transform().lossyScale().y / cardScale : 1.0f;
+  if (f <= 0.0f) return;
+  label->worldSize = engine::Vec2(width, kLineHeight) / f;
+  label->worldUnitsPerFontUnit = kFontHeight / f / label->fontSize;
+  label->wrap = false;
+  label->shrinkToFit = true;
+  engine::Vec3 p = transform().localPosition();
+  p.x = x;
+  transform().SetLocalPosition(p);
+}
+
+CardRiserLane::Span CardRiserLane::Band() const {
+  GameCard* card = CardHolding(transform());
+  engine::Collider* own = card ? card->GetCollider() : nullptr;
+  engine::Camera* cam = engine::Camera::Main();
+  if (!own || !cam) return {-1e4f, 1e4f};
+  engine::Transform& frame = card->transform();
+  const engine::Vec3 mine = cam->WorldToViewportPoint(transform().position());
+  if (mine.z <= 0.0f) return {-1e4f, 1e4f};
+  // Card units of a world point as it is seen at the riser's depth: the numbers lie a little
+  // behind the risers, and off the view's axis that shifts them on screen.
+  auto seen = [&](const engine::Vec3& world) {
+    const engine::Vec3 v = cam->WorldToViewportPoint(world);
+    return frame.InverseTransformPoint(cam->ViewportToWorldPoint(engine::Vec3(v.x, v.y, mine.z))).y;
+  };
+  const engine::Bounds grid = own->bounds();
+  Span band{seen(engine::Vec3(grid.center.x, grid.max().y, NumbersDepth(*card, grid))), 1e4f};
+  band.hi = frame
+                .InverseTransformPoint(cam->ViewportToWorldPoint(
+                    engine::Vec3(mine.x, 1.0f - TableViewFit::kTopBand, mine.z)))
+                .y;
+  if (GameCardsView* view = card->GetGameCardsView()) {
+    for (int i = 0; i < view->GetCardCount(); ++i) {
+      GameCard* other = view->GetCard(i);
+      engine::Collider* box = other && other != card ? other->GetCollider() : nullptr;
+      if (!box) continue;
+      const engine::Bounds b = box->bounds();
+      // The numbers of a card above this one, in its columns.
+      if (b.max().x <= grid.min().x || b.min().x >= grid.max().x || b.min().y < grid.max().y) {
+        continue;
+      }
+      band.hi =
+          std::min(band.hi, seen(engine::Vec3(b.center.x, b.min().y, NumbersDepth(*other, b))));
+    }
+  }
+  return {band.lo + kGap, band.hi - kGap};
+}
+
+void CardRiserLane::Place() {
+  GameCard* card = CardHolding(transform());
+  engine::Text* label = RiserLabel(gameObject());
+  if (!card || !label || !Shown()) return;
+  const float want = std::min(TextWidth(label->text), 2.0f * kBandHalfWidth);
+  const float from = transform().localPosition().x;
+  // What the card's other risers hold of the line, in order.
+  std::array<Span, 16> taken{};
+  size_t n = 0;
+  for (engine::Transform* child : card->transform().children()) {
+    if (child == &transform() || n == taken.size()) continue;
+    auto* other = child->gameObject().GetComponent<CardRiserLane>();
+    if (!other || !other->placed_ || !other->Shown()) continue;
+    taken[n++] = {other->x_ - other->width_ * 0.5f - kGap, other->x_ + other->width_ * 0.5f + kGap};
+  }
+  std::sort(taken.begin(), taken.begin() + static_cast<std::ptrdiff_t>(n),
+            [](const Span& a, const Span& b) { return a.lo < b.lo; });
+  // The free stretch that fits it nearest its square's column; else the widest.
+  float bestX = 0.0f, bestMove = 1e9f;
+  Span widest{0.0f, 0.0f};
+  float lo = -kBandHalfWidth;
+  for (size_t i = 0; i <= n; ++i) {
+    const float hi = i < n ? taken[i].lo : kBandHalfWidth;
+    if (hi - lo >= want) {
+      const float x = std::clamp(from, lo + want * 0.5f, hi - want * 0.5f);
+      if (std::fabs(x - from) < bestMove) bestMove = std::fabs(x - from), bestX = x;
+    }
+    if (hi - lo > widest.hi - widest.lo) widest = {lo, hi};
+    if (i < n) lo = std::max(lo, taken[i].hi);
+  }
+  if (bestMove < 1e9f) {
+    SetBox(bestX, want);
+    return;
+  }
+  if (widest.hi - widest.lo >= want * kLeastFit) {
+    SetBox((widest.lo + widest.hi) * 0.5f, widest.hi - widest.lo);
+    return;
+  }
+  // No room: into one of its kind on this card, or the longest shown gives way.
+  const auto mine = RiserAmount(label->text);
+  CardRiserLane* oldest = nullptr;
+  for (engine::Transform* child : card->transform().children()) {
+    auto* other = child->gameObject().GetComponent<CardRiserLane>();
+    if (!other || other == this || !other->placed_ || !other->Shown()) continue;
+    engine::Text* theirLabel = RiserLabel(other->gameObject());
+    const auto theirs = RiserAmount(theirLabel->text);
+    if (mine && theirs && mine->second == theirs->second) {
+      theirLabel->text = "+" + std::to_string(mine->first + theirs->first) + mine->second;
+      label->SetEnabled(false);
+      other->Refit();
+      return;
+    }
+    if (!oldest || RiserAge(other->gameObject()) > RiserAge(oldest->gameObject())) oldest = other;
+  }
+  if (!oldest) {
+    SetBox(0.0f, std::min(want, 2.0f * kBandHalfWidth));
+    return;
+  }
+  RiserLabel(oldest->gameObject())->SetEnabled(false);
+  Place();
+}
+
+void CardRiserLane::PutOnCard() {
+  if (auto* fold = GetComponent<FoldRisers>()) fold->Decide();
+  if (!engine::Engine::Current().drawing() || !OnCard()) return;  // looks only
+  placed_ = true;
+  Place();
+  if (Shown()) KeepInBand();
+}
+
+void CardRiserLane::Refit() {
+  if (!placed_ || !OnCard() || !Shown()) return;
+  Place();
+}
+
+void CardRiserLane::LateUpdate() {
+  if (!engine::Engine::Current().drawing()) return;  // looks only
+  if (!OnCard()) return;
+  if (!placed_) {
+    placed_ = true;
+    Place();
+  }
+  if (Shown()) KeepInBand();
+}
+
+void CardRiserLane::KeepInBand() {
+  // It rises within the band and holds at its top. Where the band is lower than a line it keeps
+  // to its bottom: better over the HUD band's edge than over the numbers.
+  const Span band = Band();
+  const float half = kLineHeight * 0.5f;
+  const float lo = band.lo + half;
+  const float hi = std::max(band.hi - half, lo);
+  engine::Vec3 p = transform().localPosition();
+  p.x = x_;
+  p.y = std::clamp(p.y, lo, hi);
+  transform().SetLocalPosition(p);
 }
 
 }  // namespace tb::content

@@ -7,9 +7,10 @@
 // would grow past the top and bottom. The camera widens its vertical field of view, never below
 // the design's, until the dealt table's bounds, with a margin, are in sight.
 //
-// KeepOnScreen (on a world object, such as a rising "+50 XP"): after everything has moved it,
-// pulls the object back inside a margin of the main camera's view, so it is never cut at an edge
-// nor hidden under the clock and the corner buttons.
+// KeepOnScreen (on a world object, such as a mini game's rising "+50COINS"): after everything has
+// moved it, pulls the object back inside a margin of the main camera's view, so it is never cut
+// at an edge nor hidden under the clock and the corner buttons. A riser on a card is left to its
+// CardRiserLane.
 //
 // StagePreviewFit (on the camera of the stage preview behind stage select and card purchase): that
 // camera stands close to the room's stage with a wide view, so on a screen wider than about 3:2
@@ -20,9 +21,19 @@
 // FoldRisers (on the risers of one template, such as the "+2XP"s): a powerup that daubs many
 // squares at once stacked a riser per square over the numbers. Those shown within kWindow of
 // the first fold into it: it reads the total ("+20XP") and the others show nothing.
+//
+// CardRiserLane (on every riser): a riser on a card stands on the band between the card's
+// numbers and whatever lies above them (the next card's numbers, the HUD's band), rises within
+// it and holds at its top, so it never covers a number: risers that started on the daubed square
+// hid it and the numbers above for two seconds. The risers of one card share the band's one line
+// side by side: a new one takes the free place nearest its square's column, a little narrower if
+// need be; with no room left it folds into one of its kind ("+9COINS") or, with none, the oldest
+// gives way. The band ends at the card's frame, so neighbours never meet.
 
 #include <memory>
+#include <string>
 
+#include "cards/CardRoundHost.h"
 #include "engine/Behaviour.h"
 #include "engine/GameObject.h"
 #include "engine/MathTypes.h"
@@ -58,6 +69,8 @@ class TableViewFit : public engine::Behaviour {
  private:
   void Fit();
 };
+
+class CardRiserLane;
 
 class KeepOnScreen : public engine::Behaviour {
  public:
@@ -99,12 +112,58 @@ class FoldRisers : public engine::Behaviour {
   };
   std::shared_ptr<Group> group;
 
+  // Folds it or opens the group's next fold, once per showing; after its text is set.
+  void Decide();
+
  protected:
   void OnEnable() override;
   void LateUpdate() override;
 
  private:
   bool placed_ = false;
+};
+
+class CardRiserLane : public engine::Behaviour, public CardRiserPlacement {
+ public:
+  // Card units: the text's size, the space kept around it, the frame's half width.
+  static constexpr float kFontHeight = 26.0f;
+  static constexpr float kLineHeight = kFontHeight * 1.2f;
+  static constexpr float kGap = 3.0f;
+  static constexpr float kBandHalfWidth = 144.0f;
+  // A riser squeezed narrower than this part of its text's width folds instead.
+  static constexpr float kLeastFit = 0.75f;
+
+  // Whether it is a card's riser (its parent is a card).
+  bool OnCard() const;
+  // Its text's width (card units) at kFontHeight, outline included.
+  static float TextWidth(const std::string& text);
+  // Finds its place again, after its text grew (a riser folded into it).
+  void Refit();
+  // Its card has put it on itself: it folds (FoldRisers) or takes its place.
+  void PutOnCard() override;
+
+ protected:
+  void OnEnable() override;
+  void LateUpdate() override;
+
+ private:
+  struct Span {
+    float lo, hi;
+  };
+  bool Shown() const;
+  void Place();
+  // Its label's box on the card: centred at `x`, `width` wide, one line high.
+  void SetBox(float x, float width);
+  // The band's bottom and top (card units, at the riser's depth).
+  Span Band() const;
+  // Within the band: risen so far, at most to its top.
+  void KeepInBand();
+
+  bool placed_ = false;
+  float x_ = 0.0f, width_ = 0.0f;
+  // The label's box and scale as the template made them, for a riser off the cards.
+  engine::Vec2 plainSize_{0.0f};
+  float plainUnits_ = 0.0f;
 };
 
 }  // namespace tb::content

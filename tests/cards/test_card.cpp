@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "cards/CardAtlas.h"
 #include "catalogue/PowerupsManager.h"
@@ -447,6 +448,67 @@ TEST_F(CardTest, ExperienceRisersShownTogetherReadAsOneTotal) {
   Card(1).SpawnXP(G(2, 2), 2);
   engine.RunFrames(1);
   EXPECT_EQ(ShownRisers(*view, "xp"), (std::multiset<std::string>{"+10XP", "+4XP"}));
+}
+
+// The boxes (card units, along the band's line) of the risers shown on a card.
+struct RiserSpan {
+  std::string text;
+  float lo, hi, y;
+};
+std::vector<RiserSpan> ShownRiserSpans(tb::GameCard& card) {
+  std::vector<RiserSpan> spans;
+  for (engine::Transform* child : card.transform().children()) {
+    engine::GameObject& o = child->gameObject();
+    if ((o.name() != "xp" && o.name() != "riser") || !o.activeInHierarchy()) continue;
+    auto* t = o.GetComponentInChildren<engine::Text>(true);
+    if (!t || !t->isActiveAndEnabled()) continue;
+    const float half = t->worldSize.x * child->localScale().x * t->transform().localScale().x / 2;
+    const float x = child->localPosition().x;
+    spans.push_back({t->text, x - half, x + half, child->localPosition().y});
+  }
+  return spans;
+}
+
+// A card's risers share one line above its numbers, inside its frame and apart; with no room
+// left a coin riser folds into another, so the coins shown still add up.
+TEST_F(CardTest, RisersOnOneCardStandApartAboveTheNumbersAndFoldWhenFull) {
+  Deal(3);
+  gc->XPPrefab = tb::content::XPRiserPrefab();
+  gc->CoinsPrefab = tb::content::CoinsRiserPrefab();
+  gc->XPTextPool.SetPrefab(gc->XPPrefab);
+  gc->CoinsTextPool.SetPrefab(gc->CoinsPrefab);
+  Play();
+  engine.RunFrames(1);
+  GameCard& card = Card(1);
+  // The top edge of the numbers, in card units.
+  const float numbersTop =
+      card.GridToLocal(G(0, 0)).y + (card.GridToLocal(G(0, 0)).y - card.GridToLocal(G(0, 1)).y) / 2;
+  card.SpawnCoins(G(0, 3), 5);
+  card.SpawnXP(G(0, 3), 7);
+  card.SpawnCoins(G(4, 1), 5);
+  card.SpawnCoins(G(2, 4), 5);
+  for (int frame = 0; frame < 3; ++frame) {
+    const std::vector<RiserSpan> spans = ShownRiserSpans(card);
+    ASSERT_GE(spans.size(), 2u);
+    int coins = 0, xp = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      SCOPED_TRACE(spans[i].text);
+      // Inside the card's frame (280 wide, its rim 4 beyond), clear of the numbers below.
+      EXPECT_GE(spans[i].lo, -144.0f);
+      EXPECT_LE(spans[i].hi, 144.0f);
+      EXPECT_GT(spans[i].y, numbersTop);
+      EXPECT_GT(spans[i].hi - spans[i].lo, 60.0f);
+      for (size_t j = i + 1; j < spans.size(); ++j) {
+        EXPECT_TRUE(spans[i].hi <= spans[j].lo || spans[j].hi <= spans[i].lo)
+            << "meets " << spans[j].text;
+      }
+      const int amount = std::stoi(spans[i].text.substr(1));
+      (spans[i].text.find("COINS") != std::string::npos ? coins : xp) += amount;
+    }
+    EXPECT_EQ(coins, 15);
+    EXPECT_EQ(xp, 7);
+    engine.RunFrames(1);
+  }
 }
 
 TEST_F(CardTest, DecalsGoOnEmptySquaresThenReplaceCoinsThenAreSkipped) {
