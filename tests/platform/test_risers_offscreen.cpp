@@ -15,17 +15,15 @@
 #include "cards/GameCard.h"
 #include "cards/GameCardsView.h"
 #include "content/PowerupSchedule.h"
-#include "content/Scenes.h"
 #include "engine/Camera.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Physics.h"
-#include "engine/Random.h"
 #include "engine/Scene.h"
 #include "engine/UI.h"
+#include "platform/OffscreenWindow.h"
 #include "platform/gl/GlRenderer.h"
 #include "platform/gl/Screenshot.h"
-#include "platform/sanitizer_options.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "root/Rarevu.h"
 #include "round/GameController.h"
@@ -94,21 +92,8 @@ class RisersOffscreen : public ::testing::TestWithParam<RiserShape> {
 
   void SetUp() override {
     const RiserShape s = GetParam();
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::SdlPlatform::Options options;
-    options.width = s.width;
-    options.height = s.height;
-    options.hidden = true;
-    options.vsync = false;
-    std::string error;
-    auto platform = engine::SdlPlatform::Create(options, &error);
-    KeepGlDriversLoaded();
-    ASSERT_NE(platform, nullptr) << "No OpenGL context offscreen: " << error;
-    window = platform.get();
-    engine.SetPlatform(std::move(platform));
-    engine::Random::InitState(23);
-    content::RegisterScenes();
-    Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+    ASSERT_TRUE(
+        tbtest::OpenOffscreen(engine, window, {.width = s.width, .height = s.height, .seed = 23}));
     Rarevu::Instance().CurrentRoom = s.room;
     RoundIntroState::CardCount = kCards;
     // As --powerup Daub5 --powerup-at 0.5 does.
