@@ -56,7 +56,24 @@ class TableViewFit : public engine::Behaviour {
   void Update() override;
 
  private:
+  // Everything a fit reads and writes. A fit that changed nothing changes nothing again until
+  // one of these does, so a frame whose values equal those the last idle fit left skips it.
+  struct FitInputs {
+    const void* camera;
+    const void* view;
+    const void* holder;
+    const void* piece;
+    const void* pieceParent;
+    int count;
+    float aspect, fieldOfView, nearClip, orthographicSize;
+    int orthographic;
+    float eye[3], eyeTurn[4], origin[3], pieceLocal[3], piecePosition[3];
+    float pieceParentMatrix[16];
+  };
+  FitInputs ReadFitInputs() const;
   void Fit();
+  bool settled_ = false;
+  FitInputs settledAt_{};
 };
 
 class KeepOnScreen : public engine::Behaviour {
@@ -87,7 +104,24 @@ class StagePreviewFit : public engine::Behaviour {
   void Update() override;
 
  private:
+  // Everything a fit reads and writes. A fit that changed nothing changes nothing again until
+  // one of these does, so a frame whose values equal those the last idle fit left skips it.
+  struct FitInputs {
+    const void* camera;
+    const void* view;
+    const void* holder;
+    const void* piece;
+    const void* pieceParent;
+    int count;
+    float aspect, fieldOfView, nearClip, orthographicSize;
+    int orthographic;
+    float eye[3], eyeTurn[4], origin[3], pieceLocal[3], piecePosition[3];
+    float pieceParentMatrix[16];
+  };
+  FitInputs ReadFitInputs() const;
   void Fit();
+  bool settled_ = false;
+  FitInputs settledAt_{};
 };
 
 class FoldRisers : public engine::Behaviour {
