@@ -140,9 +140,11 @@ void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
   if (auto* c = CanvasOn(go); c && !c->enabled()) return;
-  for (const auto& comp : go.components()) {
-    auto* g = detail::MemoCast<Graphic>(comp.get());
-    if (DrawnOnCanvas(g)) out.push_back(g);
+  if (go.HasGraphic()) {
+    for (const auto& comp : go.components()) {
+      auto* g = detail::MemoCast<Graphic>(comp.get());
+      if (DrawnOnCanvas(g)) out.push_back(g);
+    }
   }
   for (const Transform* child : t.children()) CollectGraphics(*child, out);
 }
@@ -180,6 +182,7 @@ Graphic* TopmostHit(const Transform& t, const HitNode* parent, const HitQuery& q
   for (size_t i = children.size(); i-- > 0;) {
     if (Graphic* g = TopmostHit(*children[i], &node, q)) return g;
   }
+  if (!go.HasGraphic()) return nullptr;
   const auto& comps = go.components();
   for (size_t i = comps.size(); i-- > 0;) {
     auto* g = detail::MemoCast<Graphic>(comps[i].get());
@@ -343,9 +346,13 @@ bool Graphic::HitTest(const Vec2& screenPixel) const {
 void Graphic::OnAttached() {
   // Every graphic needs a rect; give it the default one when the builder did not add one.
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+  ++gameObject().graphics_;
   detail::EngineInternals::Register(Engine::Current(), this);
 }
-void Graphic::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
+void Graphic::OnDetaching() {
+  --gameObject().graphics_;
+  detail::EngineInternals::Unregister(Engine::Current(), this);
+}
 
 void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
 
