@@ -53,8 +53,8 @@ TableViewFit::FitInputs TableViewFit::ReadFitInputs() const {
   auto put = [](float* to, const auto& v, int n) {
     for (int i = 0; i < n; ++i) to[i] = v[i];
   };
-  auto* cam = gameObject().GetComponent<engine::Camera>();
-  auto* view = gameObject().GetComponent<GameCardsView>();
+  engine::Camera* cam = FitCamera();
+  GameCardsView* view = FitView();
   in.camera = cam;
   in.view = view;
   if (cam) {
@@ -88,9 +88,19 @@ TableViewFit::FitInputs TableViewFit::ReadFitInputs() const {
   return in;
 }
 
+engine::Camera* TableViewFit::FitCamera() const {
+  if (!camera_) camera_ = gameObject().GetComponent<engine::Camera>();
+  return camera_.Get();
+}
+
+GameCardsView* TableViewFit::FitView() const {
+  if (!view_) view_ = gameObject().GetComponent<GameCardsView>();
+  return view_.Get();
+}
+
 void TableViewFit::Fit() {
-  auto* cam = gameObject().GetComponent<engine::Camera>();
-  auto* view = gameObject().GetComponent<GameCardsView>();
+  engine::Camera* cam = FitCamera();
+  GameCardsView* view = FitView();
   if (!cam || !view) return;
   const int count = view->GetCardCount();
   const float aspect = cam->aspect();

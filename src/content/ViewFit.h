@@ -27,6 +27,13 @@
 #include "engine/GameObject.h"
 #include "engine/MathTypes.h"
 
+namespace engine {
+class Camera;
+}
+namespace tb {
+class GameCardsView;
+}
+
 namespace tb::content {
 
 class TableViewFit : public engine::Behaviour {
@@ -71,7 +78,13 @@ class TableViewFit : public engine::Behaviour {
     float pieceParentMatrix[16];
   };
   FitInputs ReadFitInputs() const;
+  // The object's first camera and card view, looked up again only once gone (each frame read
+  // them twice).
+  engine::Camera* FitCamera() const;
+  GameCardsView* FitView() const;
   void Fit();
+  mutable engine::Handle<engine::Camera> camera_;
+  mutable engine::Handle<GameCardsView> view_;
   bool settled_ = false;
   FitInputs settledAt_{};
 };
@@ -119,7 +132,13 @@ class StagePreviewFit : public engine::Behaviour {
     float pieceParentMatrix[16];
   };
   FitInputs ReadFitInputs() const;
+  // The object's first camera and card view, looked up again only once gone (each frame read
+  // them twice).
+  engine::Camera* FitCamera() const;
+  GameCardsView* FitView() const;
   void Fit();
+  mutable engine::Handle<engine::Camera> camera_;
+  mutable engine::Handle<GameCardsView> view_;
   bool settled_ = false;
   FitInputs settledAt_{};
 };
