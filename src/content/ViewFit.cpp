@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,11 +41,69 @@ float TableViewFit::FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::V
 }
 
 void TableViewFit::Awake() { Fit(); }
-void TableViewFit::Update() { Fit(); }
+
+void TableViewFit::Update() {
+  const FitInputs before = ReadFitInputs();
+  if (settled_ && std::memcmp(&before, &settledAt_, sizeof before) == 0) return;
+  Fit();
+  settledAt_ = ReadFitInputs();
+  settled_ = std::memcmp(&before, &settledAt_, sizeof before) == 0;
+}
+
+TableViewFit::FitInputs TableViewFit::ReadFitInputs() const {
+  FitInputs in;
+  std::memset(&in, 0, sizeof in);  // padding too: the values are compared as bytes
+  auto put = [](float* to, const auto& v, int n) {
+    for (int i = 0; i < n; ++i) to[i] = v[i];
+  };
+  engine::Camera* cam = FitCamera();
+  GameCardsView* view = FitView();
+  in.camera = cam;
+  in.view = view;
+  if (cam) {
+    in.aspect = cam->aspect();
+    in.fieldOfView = cam->fieldOfView();
+    in.nearClip = cam->nearClipPlane();
+    in.orthographicSize = cam->orthographicSize();
+    in.orthographic = cam->orthographic() ? 1 : 0;
+  }
+  if (view) {
+    in.count = view->GetCardCount();
+    if (engine::GameObject* holder = view->CardsHolder.Get()) {
+      in.holder = holder;
+      put(in.origin, holder->transform().position(), 3);
+    }
+  }
+  put(in.eye, transform().position(), 3);
+  const engine::Quat turn = transform().rotation();
+  put(in.eyeTurn, engine::Vec4(turn.x, turn.y, turn.z, turn.w), 4);
+  if (engine::GameObject* piece = BottomPiece.Get()) {
+    const engine::Transform& t = piece->transform();
+    in.piece = piece;
+    put(in.pieceLocal, t.localPosition(), 3);
+    put(in.piecePosition, t.position(), 3);
+    if (const engine::Transform* parent = t.parent()) {
+      in.pieceParent = parent;
+      const engine::Mat4& m = parent->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c) put(in.pieceParentMatrix + 4 * c, m[c], 4);
+    }
+  }
+  return in;
+}
+
+engine::Camera* TableViewFit::FitCamera() const {
+  if (!camera_) camera_ = gameObject().GetComponent<engine::Camera>();
+  return camera_.Get();
+}
+
+GameCardsView* TableViewFit::FitView() const {
+  if (!view_) view_ = gameObject().GetComponent<GameCardsView>();
+  return view_.Get();
+}
 
 void TableViewFit::Fit() {
-  auto* cam = gameObject().GetComponent<engine::Camera>();
-  auto* view = gameObject().GetComponent<GameCardsView>();
+  engine::Camera* cam = FitCamera();
+  GameCardsView* view = FitView();
   if (!cam || !view) return;
   const int count = view->GetCardCount();
   const float aspect = cam->aspect();

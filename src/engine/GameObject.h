@@ -11,6 +11,7 @@
 // across a `co_await`, or in a member. Keep a `Handle<T>` (or an `InterfaceHandle<I>`) instead:
 // it reads empty once the object is gone and never dangles.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -70,6 +71,10 @@ class GameObject final : public Object {
     Attach(std::move(owned));
     return raw;
   }
+  // Whether a Canvas / a Graphic is on this object: the UI's walks ask at each node, and most
+  // have none.
+  bool HasCanvas() const { return canvases_ != 0; }
+  bool HasGraphic() const { return graphics_ != 0; }
   // First component of type T (or derived from it), or nullptr.
   template <class T>
   T* GetComponent() const {
@@ -125,6 +130,8 @@ class GameObject final : public Object {
   friend class Scene;
   friend class Transform;
   friend class SceneManager;
+  friend class Canvas;
+  friend class Graphic;
   GameObject(std::string name, Scene* scene);
 
   template <class T>
@@ -147,6 +154,8 @@ class GameObject final : public Object {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroying_ = false;
+  uint16_t canvases_ = 0;  // Canvas components attached
+  uint16_t graphics_ = 0;  // Graphic components attached
   Scene* scene_ = nullptr;
   size_t sceneIndex_ = 0;           // position in scene_->objects_
   Transform* transform_ = nullptr;  // components_[0]

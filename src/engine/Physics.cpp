@@ -246,6 +246,14 @@ Collider::~Collider() = default;
 
 bool Collider::isActive() const { return enabled_ && gameObject().activeInHierarchy(); }
 
+Bounds Collider::bounds() const {
+  const Transform& t = transform();
+  if (boundsStamp_ != 0 && boundsStamp_ == t.worldStamp()) return bounds_;
+  bounds_ = ComputeBounds();
+  boundsStamp_ = t.worldStamp();  // after the world values were read
+  return bounds_;
+}
+
 Rigidbody* Collider::attachedRigidbody() const {
   return gameObject().GetComponentInParent<Rigidbody>();
 }
@@ -269,7 +277,7 @@ Vec3 BoxCollider::worldHalfExtents() const {
   return glm::abs(size_ * transform().lossyScale()) * 0.5f;
 }
 
-Bounds BoxCollider::bounds() const {
+Bounds BoxCollider::ComputeBounds() const {
   const glm::mat3 r = glm::mat3_cast(worldRotation());
   const Vec3 e = worldHalfExtents();
   Vec3 ext(0.0f);
@@ -313,7 +321,7 @@ float SphereCollider::worldRadius() const {
   return std::fabs(radius_) * std::max({s.x, s.y, s.z});
 }
 
-Bounds SphereCollider::bounds() const { return {worldCenter(), Vec3(worldRadius() * 2.0f)}; }
+Bounds SphereCollider::ComputeBounds() const { return {worldCenter(), Vec3(worldRadius() * 2.0f)}; }
 
 std::optional<RaycastHit> SphereCollider::Raycast(const Ray& ray, float maxDistance) const {
   const Vec3 c = worldCenter();

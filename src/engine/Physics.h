@@ -85,8 +85,8 @@ class Collider : public Component {
   // Enabled and on an active object.
   bool isActive() const;
 
-  // World-space box around the collider.
-  virtual Bounds bounds() const = 0;
+  // World-space box around the collider (kept while its transform and shape stay as they were).
+  Bounds bounds() const;
   // Nearest entry point of the ray within maxDistance (none if the ray starts inside).
   virtual std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance) const = 0;
   // Closest point of the volume to `p` (p itself when inside), world space.
@@ -98,10 +98,17 @@ class Collider : public Component {
   Collider() = default;
   void OnAttached() override;
   void OnDetaching() override;
+  virtual Bounds ComputeBounds() const = 0;
+  // The shape changed: the kept box is stale.
+  void ForgetBounds() { boundsStamp_ = 0; }
 
  private:
   bool enabled_ = true;
   bool isTrigger_ = false;
+  // The box and the transform's world stamp it was made at (0: none). Moving bodies sweep
+  // against every collider each step, and most of them never move.
+  mutable uint64_t boundsStamp_ = 0;
+  mutable Bounds bounds_;
 };
 
 class BoxCollider final : public Collider {
@@ -110,18 +117,26 @@ class BoxCollider final : public Collider {
   explicit BoxCollider(Vec3 size, Vec3 center = Vec3(0.0f)) : center_(center), size_(size) {}
 
   Vec3 center() const { return center_; }
-  void SetCenter(Vec3 c) { center_ = c; }
+  void SetCenter(Vec3 c) {
+    center_ = c;
+    ForgetBounds();
+  }
   Vec3 size() const { return size_; }
-  void SetSize(Vec3 s) { size_ = s; }
+  void SetSize(Vec3 s) {
+    size_ = s;
+    ForgetBounds();
+  }
 
   // The oriented box in world space: centre, rotation and half extents (scaled).
   Vec3 worldCenter() const;
   Quat worldRotation() const;
   Vec3 worldHalfExtents() const;
 
-  Bounds bounds() const override;
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance) const override;
   Vec3 ClosestPoint(const Vec3& p) const override;
+
+ protected:
+  Bounds ComputeBounds() const override;
 
  private:
   Vec3 center_{0.0f};
@@ -135,16 +150,24 @@ class SphereCollider final : public Collider {
       : center_(center), radius_(radius) {}
 
   Vec3 center() const { return center_; }
-  void SetCenter(Vec3 c) { center_ = c; }
+  void SetCenter(Vec3 c) {
+    center_ = c;
+    ForgetBounds();
+  }
   float radius() const { return radius_; }
-  void SetRadius(float r) { radius_ = r; }
+  void SetRadius(float r) {
+    radius_ = r;
+    ForgetBounds();
+  }
 
   Vec3 worldCenter() const;
   float worldRadius() const;
 
-  Bounds bounds() const override;
   std::optional<RaycastHit> Raycast(const Ray& ray, float maxDistance) const override;
   Vec3 ClosestPoint(const Vec3& p) const override;
+
+ protected:
+  Bounds ComputeBounds() const override;
 
  private:
   Vec3 center_{0.0f};

@@ -236,8 +236,13 @@ std::shared_ptr<Mesh> Mesh::CreateCylinder(float radius, float height, int segme
 Texture::Texture(int width, int height, Color fill) { Resize(width, height, fill); }
 
 std::shared_ptr<Texture> Texture::CreateRenderTexture(int width, int height) {
-  auto t = std::make_shared<Texture>(width, height, Color::Clear());
+  auto t = std::make_shared<Texture>();
+  t->width_ = std::max(width, 0);
+  t->height_ = std::max(height, 0);
   t->renderTexture_ = true;
+  // Drawn into on the GPU: its clear pixels on this side are made only if someone reads them
+  // (no maker's answer fits, so they come out clear). Not in the waiting list either.
+  t->make_ = [] { return MadePixels{}; };
   return t;
 }
 

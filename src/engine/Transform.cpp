@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
 #include <glm/gtc/matrix_transform.hpp>
+#include "engine/GameObject.h"
 
 namespace engine {
 
@@ -17,7 +17,10 @@ void Transform::SetLocalEulerAngles(const Vec3& degrees) {
 }
 
 void Transform::InvalidateTree() {
+  // A descendant holds world values only while this one does, so a walk stopping at nodes
+  // with nothing cached still reaches every stamp a reader kept.
   cached_ = 0;
+  ++worldStamp_;
   for (Transform* c : children_) c->Invalidate();
 }
 

@@ -81,6 +81,11 @@ class Transform final : public Component {
   bool IsChildOf(const Transform& ancestor) const;
   Transform* root();
 
+  // Changes whenever the world values may have changed (this or an ancestor moved, turned,
+  // scaled or was reparented) since a world value was last read, so a reader can keep what it
+  // derived from them. Read it after reading the world values.
+  uint64_t worldStamp() const { return worldStamp_; }
+
  private:
   friend class GameObject;
   friend class Engine;
@@ -107,6 +112,7 @@ class Transform final : public Component {
   // value has none below it either.
   enum : uint8_t { kWorldMatrix = 1, kWorldRotation = 2, kWorldInverse = 4 };
   mutable uint8_t cached_ = 0;
+  uint64_t worldStamp_ = 1;
   mutable Mat4 world_{1.0f};
   mutable Mat4 worldInverse_{1.0f};
   mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};

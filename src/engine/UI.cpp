@@ -25,10 +25,15 @@ Vec2 ScreenSize() {
   return {1280.0f, 720.0f};
 }
 
+// The object's canvas, without looking through its components when it has none.
+Canvas* CanvasOn(const GameObject& go) {
+  return go.HasCanvas() ? go.GetComponent<Canvas>() : nullptr;
+}
+
 // A canvas that is not below another canvas.
 bool IsRootCanvas(const Canvas& c) {
   for (const Transform* t = c.transform().parent(); t; t = t->parent()) {
-    if (t->gameObject().GetComponent<Canvas>()) return false;
+    if (CanvasOn(t->gameObject())) return false;
   }
   return true;
 }
@@ -36,7 +41,7 @@ bool IsRootCanvas(const Canvas& c) {
 Canvas* RootCanvasOf(const Transform& t) {
   Canvas* found = nullptr;
   for (const Transform* p = &t; p; p = p->parent()) {
-    if (auto* c = p->gameObject().GetComponent<Canvas>()) found = c;
+    if (auto* c = CanvasOn(p->gameObject())) found = c;
   }
   return found;
 }
@@ -44,7 +49,7 @@ Canvas* RootCanvasOf(const Transform& t) {
 // Local rect of an object relative to its pivot: the canvas's full rect for a root canvas, the
 // RectTransform's rect, or an empty rect at the pivot.
 Rect LocalRectOf(const Transform& t) {
-  if (auto* c = t.gameObject().GetComponent<Canvas>(); c && IsRootCanvas(*c)) {
+  if (auto* c = CanvasOn(t.gameObject()); c && IsRootCanvas(*c)) {
     const Vec2 s = c->size();
     return {-s.x * 0.5f, -s.y * 0.5f, s.x, s.y};
   }
@@ -58,7 +63,7 @@ const Transform* RootCanvasNode(const Transform& t, const Canvas*& canvas) {
   const Transform* node = nullptr;
   canvas = nullptr;
   for (const Transform* p = &t; p; p = p->parent()) {
-    if (auto* c = p->gameObject().GetComponent<Canvas>()) {
+    if (auto* c = CanvasOn(p->gameObject())) {
       node = p;
       canvas = c;
     }
@@ -134,10 +139,12 @@ bool DrawnOnCanvas(const Graphic* g) {
 void CollectGraphics(const Transform& t, std::vector<Graphic*>& out) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return;
-  if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return;
-  for (const auto& comp : go.components()) {
-    auto* g = detail::MemoCast<Graphic>(comp.get());
-    if (DrawnOnCanvas(g)) out.push_back(g);
+  if (auto* c = CanvasOn(go); c && !c->enabled()) return;
+  if (go.HasGraphic()) {
+    for (const auto& comp : go.components()) {
+      auto* g = detail::MemoCast<Graphic>(comp.get());
+      if (DrawnOnCanvas(g)) out.push_back(g);
+    }
   }
   for (const Transform* child : t.children()) CollectGraphics(*child, out);
 }
@@ -169,12 +176,13 @@ struct HitNode {
 Graphic* TopmostHit(const Transform& t, const HitNode* parent, const HitQuery& q) {
   const GameObject& go = t.gameObject();
   if (!go.activeInHierarchy()) return nullptr;
-  if (auto* c = go.GetComponent<Canvas>(); c && !c->enabled()) return nullptr;
+  if (auto* c = CanvasOn(go); c && !c->enabled()) return nullptr;
   const HitNode node{&t, parent};
   const auto& children = t.children();
   for (size_t i = children.size(); i-- > 0;) {
     if (Graphic* g = TopmostHit(*children[i], &node, q)) return g;
   }
+  if (!go.HasGraphic()) return nullptr;
   const auto& comps = go.components();
   for (size_t i = comps.size(); i-- > 0;) {
     auto* g = detail::MemoCast<Graphic>(comps[i].get());
@@ -219,10 +227,14 @@ const Canvas& Canvas::rootCanvas() const {
 }
 
 void Canvas::OnAttached() {
+  ++gameObject().canvases_;
   order_ = NextCanvasOrder();
   detail::EngineInternals::Register(Engine::Current(), this);
 }
-void Canvas::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
+void Canvas::OnDetaching() {
+  --gameObject().canvases_;
+  detail::EngineInternals::Unregister(Engine::Current(), this);
+}
 
 // ---- RectTransform -----------------------------------------------------------------------------
 
@@ -234,7 +246,7 @@ void RectTransform::SetAnchoredPosition(Vec2 p) {
 }
 
 Vec2 RectTransform::size() const {
-  if (auto* c = GetComponent<Canvas>(); c && IsRootCanvas(*c)) return c->size();
+  if (auto* c = CanvasOn(gameObject()); c && IsRootCanvas(*c)) return c->size();
   const Transform* parent = transform().parent();
   Vec2 parentSize(0.0f);
   if (parent) {
@@ -334,9 +346,13 @@ bool Graphic::HitTest(const Vec2& screenPixel) const {
 void Graphic::OnAttached() {
   // Every graphic needs a rect; give it the default one when the builder did not add one.
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
+  ++gameObject().graphics_;
   detail::EngineInternals::Register(Engine::Current(), this);
 }
-void Graphic::OnDetaching() { detail::EngineInternals::Unregister(Engine::Current(), this); }
+void Graphic::OnDetaching() {
+  --gameObject().graphics_;
+  detail::EngineInternals::Unregister(Engine::Current(), this);
+}
 
 void Image::SetFillAmount(float f) { fillAmount_ = std::clamp(f, 0.0f, 1.0f); }
 
@@ -445,7 +461,7 @@ Graphic* UISystem::RaycastTopmost(const Vec2& screenPixel) const {
 Button* UISystem::ButtonOf(const Graphic& graphic) {
   for (const Transform* t = &graphic.transform(); t; t = t->parent()) {
     if (auto* b = t->gameObject().GetComponent<Button>()) return b;
-    if (auto* c = t->gameObject().GetComponent<Canvas>(); c && IsRootCanvas(*c)) break;
+    if (auto* c = CanvasOn(t->gameObject()); c && IsRootCanvas(*c)) break;
   }
   return nullptr;
 }

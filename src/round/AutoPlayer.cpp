@@ -294,6 +294,8 @@ bool AutoPlayer::ActBonus(GameController& gc, BonusRoundState& bonus) {
     if (const int n = gathered(i); n > most) {
       most = n;
       best = i;
+      // No later coin can gather more, and a tie goes to the first.
+      if (most == BonusRoundState::kCoinsPerHit) break;
     }
   }
   if (best == bonusCoins_.size()) return false;

@@ -155,6 +155,64 @@ TEST_F(PhysicsTest, RotatedAndScaledBoxIsAnOrientedBox) {
   EXPECT_NEAR(b.size().z, 4.0f, 1e-4f);
 }
 
+// A collider's world box is kept between reads; every change that moves the volume must show in
+// the next read, whichever ancestor it was made on.
+TEST_F(PhysicsTest, AColliderBoxFollowsEveryChangeAfterBeingRead) {
+  GameObject* top = GameObject::Create("top");
+  GameObject* mid = GameObject::Create("mid");
+  mid->transform().SetParent(&top->transform());
+  GameObject* leaf = MakeBox("leaf", {0, 0, 0}, {2, 4, 6});
+  leaf->transform().SetParent(&mid->transform());
+  auto* box = leaf->GetComponent<BoxCollider>();
+  auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; };
+  ASSERT_TRUE(near(box->bounds().center, {0, 0, 0}));
+  ASSERT_TRUE(near(box->bounds().size(), {2, 4, 6}));
+
+  top->transform().SetPosition({10, 0, 0});  // the grandparent moves
+  EXPECT_TRUE(near(box->bounds().center, {10, 0, 0}));
+  mid->transform().SetLocalScale({2, 1, 1});  // the parent grows along x
+  EXPECT_TRUE(near(box->bounds().size(), {4, 4, 6}));
+  top->transform().SetLocalEulerAngles({0, 0, 90});  // x and y swap
+  EXPECT_TRUE(near(box->bounds().size(), {4, 4, 6}));
+  mid->transform().SetLocalScale({1, 1, 1});
+  EXPECT_TRUE(near(box->bounds().size(), {4, 2, 6}));
+  box->SetSize({2, 2, 2});
+  EXPECT_TRUE(near(box->bounds().size(), {2, 2, 2}));
+  box->SetCenter({1, 0, 0});  // turned 90 degrees about z: local x is world y
+  EXPECT_TRUE(near(box->bounds().center, {10, 1, 0}));
+  leaf->transform().SetParent(nullptr, false);  // the local values become world values
+  EXPECT_TRUE(near(box->bounds().center, {1, 0, 0}));
+
+  GameObject* ball = GameObject::Create("ball");
+  ball->transform().SetParent(&top->transform(), false);
+  auto* sphere = ball->AddComponent<SphereCollider>(0.5f);
+  EXPECT_TRUE(near(sphere->bounds().center, {10, 0, 0}));
+  sphere->SetRadius(2.0f);
+  EXPECT_TRUE(near(sphere->bounds().size(), {4, 4, 4}));
+  top->transform().SetLocalScale({3, 1, 1});  // the largest axis scales the radius
+  EXPECT_TRUE(near(sphere->bounds().size(), {12, 12, 12}));
+}
+
+// A wall whose parent moved after a step stops the next ball where it now stands.
+TEST_F(PhysicsTest, AWallMovedByItsParentBlocksWhereItNowStands) {
+  GameObject* holder = GameObject::Create("holder");
+  GameObject* wall = MakeBox("wall", {0, 0, 10}, {2, 2, 0.01f});
+  wall->transform().SetParent(&holder->transform());
+  GameObject* ball = GameObject::Create("ball");
+  ball->AddComponent<SphereCollider>(0.1f);
+  auto* body = ball->AddComponent<Rigidbody>();
+  auto* log = ball->AddComponent<CollisionLog>();
+  body->velocity = {0, 0, 1};
+  engine.RunFrames(2);  // the slow ball's sweeps read the wall's box where it first stood
+  ASSERT_TRUE(log->contacts.empty());
+  holder->transform().SetPosition({0, 0, -5});
+  body->velocity = {0, 0, 40};
+  engine.RunFrames(60);
+  ASSERT_EQ(log->contacts.size(), 1u);
+  EXPECT_NEAR(log->contacts[0].point.z, 4.995f, 1e-3f);
+  EXPECT_NEAR(ball->transform().position().z, 5.0f - 0.005f - 0.1f, 1e-3f);
+}
+
 TEST_F(PhysicsTest, SphereColliderRaycastAndRayStartingInside) {
   GameObject* s = GameObject::Create("sphere");
   s->transform().SetPosition({0, 0, 10});

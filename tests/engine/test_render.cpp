@@ -3,6 +3,7 @@
 
 #include <span>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -173,7 +174,17 @@ TEST_F(RenderTest, TexturePixelsAreBottomRowFirstAndChecked) {
   EXPECT_TRUE(t.SetPixels(1, 1, {1, 2, 3, 4}));
   EXPECT_EQ(t.size(), Vec2(1, 1));
   EXPECT_FALSE(t.isRenderTexture());
-  EXPECT_TRUE(Texture::CreateRenderTexture(64, 32)->isRenderTexture());
+  // A render target reads as a clear picture of its size, and takes pixels like any other.
+  auto target = Texture::CreateRenderTexture(64, 32);
+  EXPECT_TRUE(target->isRenderTexture());
+  EXPECT_EQ(target->size(), Vec2(64, 32));
+  EXPECT_EQ(target->GetPixel(63, 31), Color::Clear());
+  target->SetPixel(5, 7, Color(0, 1, 0, 1));
+  EXPECT_EQ(target->GetPixel(5, 7), Color(0, 1, 0, 1));
+  const std::vector<uint8_t>& px = target->pixels();
+  ASSERT_EQ(px.size(), 64u * 32u * 4u);
+  EXPECT_EQ(std::count(px.begin(), px.end(), uint8_t{0}), 64 * 32 * 4 - 2);  // green and alpha
+  EXPECT_EQ(Texture::CreateRenderTexture(-4, 8)->pixels().size(), 0u);
   Texture bad(-3, 5);
   EXPECT_EQ(bad.width(), 0);
   EXPECT_TRUE(bad.pixels().empty());

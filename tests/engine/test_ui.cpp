@@ -212,6 +212,37 @@ TEST_F(UITest, HitsSkipWhatIsNotDrawnAndFlattenedRectsButNotWhatLiesBelowThem) {
   EXPECT_EQ(engine.ui().RaycastTopmost({500, 500})->gameObject().name(), "flatChild");
 }
 
+// The UI's walks skip the component search on objects without a canvas or a graphic: the object
+// must know when one comes and goes, and a destroyed nested canvas no longer cuts its subtree off.
+TEST_F(UITest, AnObjectKnowsWhetherACanvasOrAGraphicIsOnIt) {
+  engine.SetHeadlessScreenSize({1920, 1080});
+  Canvas& canvas = MakeCanvas();
+  EXPECT_TRUE(canvas.gameObject().HasCanvas());
+  EXPECT_FALSE(canvas.gameObject().HasGraphic());
+  Image& floor = Box("floor", canvas.transform(), {500, 500}, {400, 400});
+  EXPECT_FALSE(floor.gameObject().HasCanvas());
+  EXPECT_TRUE(floor.gameObject().HasGraphic());
+  GameObject* nestedGo = GameObject::Create("nested", &canvas.transform());
+  nestedGo->AddComponent<RectTransform>();
+  EXPECT_FALSE(nestedGo->HasCanvas());
+  Canvas* nested = nestedGo->AddComponent<Canvas>();
+  EXPECT_TRUE(nestedGo->HasCanvas());
+  Image& over = Box("over", nestedGo->transform(), {0, 0}, {4000, 4000});
+  nested->SetEnabled(false);
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &floor);
+  GameObject::Destroy(nested);
+  engine.RunFrames(1);
+  EXPECT_FALSE(nestedGo->HasCanvas());
+  // A plain node now: its child is hit where the root canvas puts it.
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &over);
+  // Without its image the cover is a plain node, and the floor is hit again.
+  GameObject* coverGo = &over.gameObject();
+  GameObject::Destroy(&over);
+  engine.RunFrames(1);
+  EXPECT_FALSE(coverGo->HasGraphic());
+  EXPECT_EQ(engine.ui().RaycastTopmost({500, 500}), &floor);
+}
+
 TEST_F(UITest, ANestedCanvasIsARectOfItsParentAndHitsFollowIt) {
   engine.SetHeadlessScreenSize({1280, 720});  // scale 2/3, canvas 1920 x 1080
   // The root canvas sits under a plain, scaled object, which it ignores.

@@ -145,6 +145,44 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TableViewTest,
 
 namespace {
 
+struct Framing {
+  float fieldOfView;
+  float cannonY;
+};
+
+// The table's framing once settled at `first`, then two frames after the screen became `then`.
+Framing SettleThenResize(Vec2 first, Vec2 then) {
+  engine::Engine engine;
+  engine::Random::InitState(5);
+  engine.SetHeadlessScreenSize(first);
+  content::RegisterScenes();
+  Rarevu::Instance().SetDataDirectory(::testing::TempDir());
+  Rarevu::Instance().CurrentRoom = eRoom::SunnyDay;
+  RoundIntroState::CardCount = 10;
+  engine::SceneManager::LoadScene("Game");
+  engine.Step(0);
+  engine.RunFrames(60 * 4);
+  engine.SetHeadlessScreenSize(then);
+  engine.RunFrames(2);
+  engine::Camera* cam = engine::Camera::Main();
+  if (!cam) return {0, 0};
+  auto* fit = cam->gameObject().GetComponent<content::TableViewFit>();
+  engine::GameObject* cannon = fit ? fit->BottomPiece.Get() : nullptr;
+  return {cam->fieldOfView(), cannon ? cannon->transform().position().y : 0.0f};
+}
+
+// A settled table still follows a change of the screen's shape, as a table built at that shape
+// frames it.
+TEST(TableViewFitTest, ASettledTableFollowsTheScreensShape) {
+  const Framing narrow = SettleThenResize({1024, 768}, {1024, 768});
+  const Framing wide = SettleThenResize({2560, 1080}, {2560, 1080});
+  ASSERT_GT(std::fabs(narrow.fieldOfView - wide.fieldOfView), 0.5f);
+  ASSERT_GT(std::fabs(narrow.cannonY - wide.cannonY), 1e-3f);
+  const Framing narrowed = SettleThenResize({2560, 1080}, {1024, 768});
+  EXPECT_FLOAT_EQ(narrowed.fieldOfView, narrow.fieldOfView);
+  EXPECT_FLOAT_EQ(narrowed.cannonY, narrow.cannonY);
+}
+
 // The field of view that frames a box: from the tangent of the half-angle each direction needs.
 TEST(TableViewFitTest, WidensOnlyAsFarAsTheTableNeeds) {
   using content::TableViewFit;
