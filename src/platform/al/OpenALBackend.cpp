@@ -158,6 +158,11 @@ float OpenALBackend::PeakOf(const AudioClip& clip) const {
   return 1;
 }
 
+std::vector<OpenALBackend::MixGroup>::iterator OpenALBackend::FindGroup(unsigned int buffer) {
+  return std::find_if(groups_.begin(), groups_.end(),
+                      [buffer](const MixGroup& e) { return e.buffer == buffer; });
+}
+
 void OpenALBackend::Mix() {
   // What sounds now: a one-shot that has run out is stopped in OpenAL without a word to us.
   groups_.clear();
@@ -168,8 +173,7 @@ void OpenALBackend::Mix() {
     alGetSourcei(s.id, AL_SOURCE_STATE, &state);
     if (state == AL_STOPPED) continue;
     s.sounding = true;
-    auto g = std::find_if(groups_.begin(), groups_.end(),
-                          [&s](const MixGroup& e) { return e.buffer == s.buffer; });
+    auto g = FindGroup(s.buffer);
     if (g == groups_.end()) {
       groups_.push_back({s.buffer, 1, 0.0f});
     } else {
@@ -177,8 +181,7 @@ void OpenALBackend::Mix() {
     }
   }
   for (auto& [channel, s] : sources_) {
-    auto g = std::find_if(groups_.begin(), groups_.end(),
-                          [&s](const MixGroup& e) { return e.buffer == s.buffer; });
+    auto g = FindGroup(s.buffer);
     const bool grouped = s.sounding && g != groups_.end();
     const float gain =
         std::clamp(s.volume, 0.0f, 1.0f) / static_cast<float>(grouped ? g->count : 1);

@@ -82,6 +82,7 @@ class OpenALBackend final : public AudioBackend {
     float level;  // their peaks added, as played
   };
   std::vector<MixGroup> groups_;  // Mix's own, kept for its storage
+  std::vector<MixGroup>::iterator FindGroup(unsigned int buffer);
 };
 
 // The OpenAL backend as the engine's interface, or nullptr when there is no audio device.
