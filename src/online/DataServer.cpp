@@ -62,13 +62,19 @@ engine::Coroutine LoadSequence(std::string token,
     co_return;
   }
   if (r.status < 200 || r.status >= 300) {
-    Log::Info("Load json error status " + std::to_string(r.status));
+    Log::Warning("Load json error status " + std::to_string(r.status));
+    if (done) done(false, std::nullopt);
+    co_return;
+  }
+  // A player the server has kept nothing for yet (a first login) is no failure.
+  if (DataServer::IsNoRecordAnswer(r.body)) {
+    Log::Info("Load: no saved record on the server");
     if (done) done(false, std::nullopt);
     co_return;
   }
   auto record = DataServer::ParseLoadAnswer(r.body);
   if (!record) {
-    Log::Info("Load json error: the answer holds no readable record");
+    Log::Error("Load json error: the answer holds no readable record");
     if (done) done(false, std::nullopt);
     co_return;
   }
@@ -145,6 +151,14 @@ std::optional<DateTime> DataServer::ParseDateTimeText(std::string_view text) {
     return std::nullopt;
   }
   return DateTime::FromCivil(y, mo, d, h, mi, sec, 0, DateTimeKind::Local);
+}
+
+bool DataServer::IsNoRecordAnswer(std::string_view body) {
+  const auto json = nlohmann::json::parse(body, nullptr, false);
+  if (json.is_discarded() || !json.is_object()) return false;
+  const auto time = json.find("LastFreeCreditsTime");
+  const auto data = json.find("GameData");
+  return time != json.end() && data != json.end() && *time == "" && *data == "";
 }
 
 std::optional<GameData> DataServer::ParseLoadAnswer(std::string_view body) {

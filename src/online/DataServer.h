@@ -43,6 +43,9 @@ class DataServer {
   static std::string GeneralDateTimeText(const DateTime& time);
   // Reads that form and the "YYYY-MM-DDTHH:MM:SS[.fffffff]" form (kind Local).
   static std::optional<DateTime> ParseDateTimeText(std::string_view text);
+  // Whether a "/load" answer says the server holds no record for the player yet (both members
+  // empty), as it answers before the first upload.
+  static bool IsNoRecordAnswer(std::string_view body);
   // Reads a "/load" answer body into a record; nothing when any part of it is unusable.
   static std::optional<GameData> ParseLoadAnswer(std::string_view body);
 };

@@ -14,6 +14,15 @@ using tbtest::kToken;
 
 namespace {
 
+// The level of the first captured line holding `fragment` (Debug, below every level written,
+// when none does).
+engine::LogLevel LevelOf(const engine::ScopedLogCapture& log, std::string_view fragment) {
+  for (const auto& line : log.Lines()) {
+    if (line.text.find(fragment) != std::string::npos) return line.level;
+  }
+  return engine::LogLevel::Debug;
+}
+
 class DataServerTest : public tbtest::OnlineTest {
  protected:
   std::atomic<int> requests{0};
@@ -147,10 +156,12 @@ TEST_F(DataServerTest, LoadBadAnswersFail) {
     int status;
     std::string body;
     const char* log;
+    // An answer that cannot be read is an error; a refusal or a server failure is not ours.
+    engine::LogLevel level = engine::LogLevel::Error;
   };
   const Case cases[] = {
-      {"404", 404, "unknown token", "Token not valid"},
-      {"500", 500, RecordAnswer(g), "Load json error"},
+      {"404", 404, "unknown token", "Token not valid", engine::LogLevel::Info},
+      {"500", 500, RecordAnswer(g), "Load json error", engine::LogLevel::Warning},
       {"not JSON", 200, "<html>oops</html>", "Load json error"},
       {"array", 200, "[1,2]", "Load json error"},
       {"empty GameData", 200, R"({"LastFreeCreditsTime":"12/24/2026 3:40:00 AM","GameData":""})",
@@ -225,6 +236,57 @@ TEST_F(DataServerTest, LoadBadAnswersFail) {
     EXPECT_FALSE(r.success) << c.what;
     EXPECT_FALSE(r.record) << c.what;
     EXPECT_TRUE(log.Contains(c.log)) << c.what;
+    EXPECT_EQ(LevelOf(log, c.log), c.level) << c.what;
+    EXPECT_FALSE(log.Contains("no saved record")) << c.what;
+  }
+}
+
+// Before a player's first upload the server answers with both members empty: a first login,
+// not a failure, so nothing is logged as an error. The same answer with either member filled
+// in is damaged.
+TEST_F(DataServerTest, LoadOfAPlayerTheServerHasNoRecordForIsNoError) {
+  std::string body;
+  std::mutex m;
+  server.server().Get("/load", [&](const httplib::Request&, httplib::Response& s) {
+    std::lock_guard lock(m);
+    s.set_content(body, "application/json");
+  });
+  StartServer();
+  SetToken();
+  struct Case {
+    std::string body;
+    bool noRecord;
+  };
+  const Case cases[] = {
+      {R"({"LastFreeCreditsTime":"","GameData":""})", true},
+      {R"({"GameData":"","LastFreeCreditsTime":""})", true},
+      {R"({"LastFreeCreditsTime":"12/24/2026 3:40:00 AM","GameData":""})", false},
+      {R"({"LastFreeCreditsTime":"","GameData":"{}"})", false},
+      {R"({"LastFreeCreditsTime":"","GameData":null})", false},
+      {R"({"GameData":""})", false},
+      {R"({})", false},
+      {R"("")", false},
+  };
+  for (const Case& c : cases) {
+    {
+      std::lock_guard lock(m);
+      body = c.body;
+    }
+    engine::ScopedLogCapture log;
+    auto r = Load();
+    EXPECT_EQ(r.calls, 1) << c.body;
+    EXPECT_FALSE(r.success) << c.body;
+    EXPECT_FALSE(r.record) << c.body;
+    if (c.noRecord) {
+      EXPECT_EQ(LevelOf(log, "no saved record on the server"), engine::LogLevel::Info) << c.body;
+      EXPECT_FALSE(log.Contains("Load json error")) << c.body;
+    } else {
+      EXPECT_EQ(LevelOf(log, "Load json error"), engine::LogLevel::Error) << c.body;
+    }
+    if (c.noRecord) {
+      for (const auto& line : log.Lines())
+        EXPECT_NE(line.level, engine::LogLevel::Error) << line.text;
+    }
   }
 }
 

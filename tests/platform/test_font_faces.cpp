@@ -282,9 +282,24 @@ TEST(FontLibraryBigSizes, APopBakedAheadBakesNothingFromItsFirstFrame) {
   }
   EXPECT_EQ(library.atlasCount(), 2u);
 
-  // A small size is left to the frames: a whole set, baked when first drawn.
-  const FontLibrary::Ahead small[] = {{true, 96, ready}};
+  // A small size is a whole set, baked ahead too (READY at 800 x 600 starts at 96): its first
+  // frame finds it and bakes nothing; a size baked whole already is kept as it is.
+  const FontLibrary::Ahead small[] = {{true, 96, ready}, {true, 96, go}, {false, 96, go}};
   library.BakeAhead(small, baked);
-  EXPECT_TRUE(baked.empty());
-  EXPECT_EQ(library.atlasCount(), 2u);
+  EXPECT_EQ(library.atlasCount(), 4u);
+  ASSERT_EQ(baked.size(), 3u);
+  for (size_t i = 0; i < baked.size(); ++i) {
+    ASSERT_NE(baked[i].atlas, nullptr);
+    EXPECT_EQ(baked[i].atlas->pixelSize(), 96);
+    EXPECT_FALSE(baked[i].atlas->partial());
+    EXPECT_TRUE(baked[i].atlas->Has(U'Z'));
+    EXPECT_NE(baked[i].rims, nullptr);
+  }
+  EXPECT_EQ(baked[0].atlas, baked[1].atlas);
+  EXPECT_NE(baked[0].atlas, baked[2].atlas);
+  const auto sizes = library.BakedSizes();
+  for (int i = 0; i < 30; ++i) library.BeginFrame();
+  EXPECT_EQ(DrawFrame(library, "READY", 96), baked[0].atlas);
+  library.BakeAhead(small, baked);
+  EXPECT_EQ(library.BakedSizes(), sizes);
 }

@@ -104,7 +104,8 @@ class RoundIntroAtSize : public RoundIntroOffscreen,
   void SetUp() override { Open(GetParam().width, GetParam().height); }
 };
 
-// The round's load bakes what READY and GO! pop through (big letters-only atlases), so from
+// The round's load bakes what READY and GO! pop through (big letters-only atlases, and at small
+// windows the whole set at the size they start from), so from
 // READY's first frame to the end of GO! no frame bakes an atlas or an outline, or uploads one.
 TEST_P(RoundIntroAtSize, ReadyAndGoBakeNothingFromTheirFirstFrame) {
   const double readyAt = 6 * RoundIntroState::kBeat;
@@ -128,7 +129,8 @@ TEST_P(RoundIntroAtSize, ReadyAndGoBakeNothingFromTheirFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RoundIntroAtSize,
-                         ::testing::Values(WindowSize{1920, 1080}, WindowSize{2560, 1080}),
+                         ::testing::Values(WindowSize{1920, 1080}, WindowSize{2560, 1080},
+                                           WindowSize{1024, 768}, WindowSize{800, 600}),
                          [](const ::testing::TestParamInfo<WindowSize>& size) {
                            return std::to_string(size.param.width) + "x" +
                                   std::to_string(size.param.height);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
 
@@ -36,8 +37,10 @@ namespace {
 struct ClipBuffer {
   std::shared_ptr<OpenALContext> owner;
   ALuint id = 0;
+  float peak = 1;  // of full scale, in each output channel
 
-  ClipBuffer(std::shared_ptr<OpenALContext> o, ALuint i) : owner(std::move(o)), id(i) {
+  ClipBuffer(std::shared_ptr<OpenALContext> o, ALuint i, float p)
+      : owner(std::move(o)), id(i), peak(p) {
     owner->liveBuffers.insert(this);
   }
   ~ClipBuffer() {
@@ -139,8 +142,60 @@ unsigned int OpenALBackend::BufferFor(const AudioClip& clip) {
     Log::Info("Sound: OpenAL refused the samples of \"" + clip.name + "\"");
     return 0;
   }
-  clip.backendData = std::make_shared<ClipBuffer>(context_, id);
+  int peak = 0;
+  for (const int16_t v : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  // A mono clip is panned to the middle, at equal power: 1/sqrt(2) in each side.
+  const float spread = clip.channels == 1 ? 0.7071f : 1.0f;
+  clip.backendData =
+      std::make_shared<ClipBuffer>(context_, id, spread * static_cast<float>(peak) / 32768.0f);
   return id;
+}
+
+float OpenALBackend::PeakOf(const AudioClip& clip) const {
+  const void* cached = clip.backendData.get();
+  if (cached && context_->liveBuffers.count(cached))
+    return static_cast<const ClipBuffer*>(cached)->peak;
+  return 1;
+}
+
+std::vector<OpenALBackend::MixGroup>::iterator OpenALBackend::FindGroup(unsigned int buffer) {
+  return std::find_if(groups_.begin(), groups_.end(),
+                      [buffer](const MixGroup& e) { return e.buffer == buffer; });
+}
+
+void OpenALBackend::Mix() {
+  // What sounds now: a one-shot that has run out is stopped in OpenAL without a word to us.
+  groups_.clear();
+  for (auto& [channel, s] : sources_) {
+    s.sounding = false;
+    if (!s.started || s.paused || s.heldByPitch || s.buffer == 0) continue;
+    ALint state = AL_INITIAL;
+    alGetSourcei(s.id, AL_SOURCE_STATE, &state);
+    if (state == AL_STOPPED) continue;
+    s.sounding = true;
+    auto g = FindGroup(s.buffer);
+    if (g == groups_.end()) {
+      groups_.push_back({s.buffer, 1, 0.0f});
+    } else {
+      ++g->count;
+    }
+  }
+  for (auto& [channel, s] : sources_) {
+    auto g = FindGroup(s.buffer);
+    const bool grouped = s.sounding && g != groups_.end();
+    const float gain =
+        std::clamp(s.volume, 0.0f, 1.0f) / static_cast<float>(grouped ? g->count : 1);
+    alSourcef(s.id, AL_GAIN, gain);
+    if (grouped) g->level += gain * s.peak;
+  }
+  // Every sounding clip's peak added up: the most they could ever reach together.
+  float peak = 0;
+  for (const MixGroup& g : groups_) peak += g.level;
+  const float master = peak > kMixCeiling ? kMixCeiling / peak : 1.0f;
+  if (master != masterGain_) {
+    masterGain_ = master;
+    alListenerf(AL_GAIN, master);
+  }
 }
 
 void OpenALBackend::Apply(Source& s) {
@@ -165,7 +220,12 @@ void OpenALBackend::Start(int channel, const AudioClip& clip, bool loop, float p
   s->started = false;
   s->paused = false;
   const ALuint buffer = BufferFor(clip);
-  if (buffer == 0) return;  // silent clip
+  s->buffer = buffer;
+  if (buffer == 0) {  // silent clip
+    Mix();
+    return;
+  }
+  s->peak = PeakOf(clip);
   alSourcei(s->id, AL_BUFFER, static_cast<ALint>(buffer));
   alSourcei(s->id, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   alSourceRewind(s->id);  // back to AL_INITIAL
@@ -181,6 +241,7 @@ void OpenALBackend::Stop(int channel) {
   alSourceStop(it->second.id);
   it->second.started = false;
   it->second.paused = false;
+  Mix();
 }
 
 void OpenALBackend::Pause(int channel) {
@@ -189,6 +250,7 @@ void OpenALBackend::Pause(int channel) {
   MakeCurrent();
   it->second.paused = true;
   Apply(it->second);
+  Mix();
 }
 
 void OpenALBackend::Resume(int channel) {
@@ -197,6 +259,7 @@ void OpenALBackend::Resume(int channel) {
   MakeCurrent();
   it->second.paused = false;
   Apply(it->second);
+  Mix();
 }
 
 void OpenALBackend::SetPitch(int channel, float pitch) {
@@ -207,6 +270,7 @@ void OpenALBackend::SetPitch(int channel, float pitch) {
   it->second.heldByPitch = p <= 0.0f;
   if (p > 0.0f) alSourcef(it->second.id, AL_PITCH, p);
   Apply(it->second);
+  Mix();
 }
 
 bool OpenALBackend::IsSounding(int channel) const {
@@ -222,7 +286,8 @@ void OpenALBackend::SetVolume(int channel, float volume) {
   auto it = sources_.find(channel);
   if (it == sources_.end()) return;
   MakeCurrent();
-  alSourcef(it->second.id, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+  it->second.volume = volume;
+  Mix();
 }
 
 }  // namespace engine::al

@@ -170,6 +170,11 @@ const FontAtlas* FontLibrary::Keep(bool bold, int pixelSize, std::unique_ptr<Fon
       entries_.erase(oldest);
     }
   }
+  if (Log::Enabled(LogLevel::Debug)) {
+    Log::Debug("Font atlas baked: " + std::string(bold ? "bold " : "") + std::to_string(pixelSize) +
+               " px, " + (atlas->partial() ? "its texts' letters" : "whole set") + " (frame " +
+               std::to_string(frame_) + ")");
+  }
   Entry entry;
   entry.bold = bold;
   entry.size = pixelSize;
@@ -276,8 +281,12 @@ void FontLibrary::BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked
   for (size_t i = 0; i < texts.size(); ++i) {
     const bool bold = texts[i].bold;
     const int size = sizeOf(texts[i]);
-    // Small sizes are whole sets, shared by every text drawn at them.
-    if (size <= kFullSetMaxPixelSize) continue;
+    // Small sizes are whole sets, shared by every text drawn at them: baked whole now, or the
+    // first frame at the size bakes the set (tens of milliseconds).
+    if (size <= kFullSetMaxPixelSize) {
+      if (!Find(bold, size)) Keep(bold, size, (bold ? bold_ : regular_)->Bake(size));
+      continue;
+    }
     auto same = [&](const Ahead& a) { return a.bold == bold && sizeOf(a) == size; };
     if (std::any_of(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(i), same)) continue;
     letters_.clear();

@@ -113,7 +113,7 @@ class FontLibrary {
   // Bakes now what these texts will need: each size's letters (of all its texts in one bake; a
   // size baked whole already keeps its atlas) and each outline's rims, so the frames that draw
   // them at those sizes, changing or not, bake nothing. Sizes of whole sets (up to
-  // kFullSetMaxPixelSize) are left to the frames. `out`: the atlases and rims, to upload.
+  // kFullSetMaxPixelSize) are baked whole. `out`: the atlases and rims, to upload.
   void BakeAhead(std::span<const Ahead> texts, std::vector<AheadBaked>& out);
   // Marks the start of a frame for the eviction policy; takes in a finished background bake.
   void BeginFrame();
