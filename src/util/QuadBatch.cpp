@@ -59,9 +59,9 @@ void QuadBatch::HideQuad(int id) {
 void QuadBatch::UpdateMesh() {
   if (!_Mesh) return;  // nothing allocated yet
   _Mesh->Clear();
-  _Mesh->SetPositions(_Verts);
-  _Mesh->SetUVs(_UVs);
-  _Mesh->SetIndices(std::vector<uint32_t>(_Indices.begin(), _Indices.end()));
+  _Mesh->AssignPositions(_Verts);
+  _Mesh->AssignUVs(_UVs);
+  _Mesh->AssignIndices(_Indices);
   _Mesh->RecalculateNormals();
   if (_MaterialDirty) {
     if (engine::MeshRenderer* renderer = _Renderer.Get()) renderer->SetSharedMaterial(_Material);
