@@ -47,6 +47,20 @@ Engine::Engine() {
   dontDestroy_ = scenes_.back().get();
   scenes_.push_back(std::make_unique<Scene>(""));
   active_ = scenes_.back().get();
+  // Room for the sequences a busy frame has out (a deal, a bulk daub): made here, not in the
+  // frame that first needs it.
+  tasks_.reserve(kSpareTasks);
+  polled_.reserve(kSpareTasks);
+  newTasks_.reserve(kSpareTasks);
+  dueTasks_.reserve(kSpareTasks);
+  walk_.reserve(kSpareTasks);
+  for (auto& queue : sleepers_) queue.reserve(kSpareTasks);
+  spareTasks_.reserve(kSpareTasks);
+  for (size_t i = 0; i < kReadyTasks; ++i) {
+    auto task = std::make_unique<detail::Task>();
+    task->stack.reserve(4);
+    spareTasks_.push_back(std::move(task));
+  }
 }
 
 Engine::~Engine() {

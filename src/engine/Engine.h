@@ -314,6 +314,7 @@ class Engine {
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
   static constexpr size_t kSpareTasks = 256;
+  static constexpr size_t kReadyTasks = 64;                // spare tasks made with the engine
   std::vector<std::unique_ptr<detail::Task>> spareTasks_;  // ended, emptied, for reuse
   CoroutineId nextTaskId_ = 1;
   // Sequences waiting for a time sleep in a heap per clock (scaled, real), soonest first and
