@@ -27,6 +27,14 @@ void QuadBatch::Alloc(int numQuads) {
   _NextFreeQuad = std::min(_NextFreeQuad, QuadCapacity());
 }
 
+void QuadBatch::Reserve(int numQuads) {
+  const auto quads = static_cast<size_t>(std::max(numQuads, 0));
+  _Verts.reserve(quads * 4);
+  _UVs.reserve(quads * 4);
+  _Indices.reserve(quads * 6);
+  _Ids.reserve(quads);
+}
+
 void QuadBatch::Resize(int numQuads) {
   const auto quads = static_cast<size_t>(numQuads);
   _Verts.resize(quads * 4, engine::Vec3(0.0f));
