@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-#include <vector>
 
 #include "engine/Random.h"
 
@@ -53,10 +52,13 @@ int32_t BingoNumberGenerator::GetRandomFreeNumber(int column, const GameCard& ca
 GameCard::Numbers BingoNumberGenerator::GenerateCardNumbers() {
   GameCard::Numbers numbers{};
   for (int c = 0; c < GameCard::NUMBER_COUNT_X; ++c) {
-    std::vector<int> drawn;
-    while (drawn.size() < static_cast<size_t>(GameCard::NUMBER_COUNT_Y)) {
+    // The column's draws on the stack: a card is dealt in the deal's frame.
+    std::array<int, GameCard::NUMBER_COUNT_Y> drawn{};
+    size_t count = 0;
+    while (count < drawn.size()) {
       const int v = engine::Random::Range(1, 16);
-      if (std::find(drawn.begin(), drawn.end(), v) == drawn.end()) drawn.push_back(v);
+      const auto end = drawn.begin() + static_cast<std::ptrdiff_t>(count);
+      if (std::find(drawn.begin(), end, v) == end) drawn[count++] = v;
     }
     for (int k = 0; k < GameCard::NUMBER_COUNT_Y; ++k) {
       numbers[static_cast<size_t>(c + GameCard::NUMBER_COUNT_X * k)] =

@@ -186,9 +186,11 @@ void GameCardsView::PrebuildCards(int count) {
   for (int i = 0; i < count; ++i) {
     GameObject* obj = CardPrefab.Instantiate(shelf);
     if (!obj) continue;
-    // The numbers' mesh and its room, which the deal would make.
+    // The numbers' mesh and its room, which the deal would make, and room for a decal a
+    // square (the decals' mesh and renderer still come with the first decal).
     if (auto* card = obj->GetComponent<GameCard>()) {
       if (QuadBatch* numbers = card->NumbersBatch.Get()) numbers->Alloc(GameCard::NUMBER_COUNT);
+      if (QuadBatch* decals = card->DecalsBatch.Get()) decals->Reserve(GameCard::NUMBER_COUNT);
     }
     _PrebuiltCards.emplace_back(obj);
   }

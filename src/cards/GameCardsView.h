@@ -214,6 +214,9 @@ class GameCardsView : public engine::Behaviour {
   static constexpr int kStampedeBuffalo = 20;
   static constexpr float kStampedeSpeed = 10.0f;
   static constexpr float kStampedeFinishX = 10.0f;
+  // A buffalo this far is out of every view: it goes then, so the herd is not destroyed in
+  // one frame at the end (the end destroys those still left).
+  static constexpr float kStampedeGoneX = 2.0f * kStampedeFinishX;
   static constexpr float kFireModeTime = 15.5f;
   static constexpr float kTsunamiTime = 2.0f;
   static constexpr float kIceTime = 12.5f;

@@ -418,6 +418,7 @@ engine::Coroutine GameCardsView::StampedeSequence(Callback done_callback) {
         PlaySound(kick ? Sfx::SFX_BUFFALLO_KICK : Sfx::SFX_BUFFALLO_BUCK);
       }
       if (p.x >= kStampedeFinishX) ++through;
+      if (p.x >= kStampedeGoneX) GameObject::Destroy(b);  // counted as through from now on
     }
     allThrough =
         static_cast<int>(buffalo.size()) == kStampedeBuffalo && through == kStampedeBuffalo;

@@ -558,6 +558,7 @@ void FillIntroPools(GameController& gc, int cards) {
   const int coins = std::max(0, static_cast<int>(room.CoinSquareDropFrequency.second));
   const int chests = std::max(0, static_cast<int>(room.ChestSquareDropFrequency.second));
   FillReadyPool(gc.DaubAnimsPool, cards);
+  FillReadyPool(gc.DaubMarksPool, cards);  // the free square's mark
   FillReadyPool(gc.CoinSpillAnimsPool, cards * coins);
   FillReadyPool(gc.ChestDropAnimsPool, cards * chests);
   FillReadyPool(gc.StarDropAnimsPool, GameCardsView::StarCardCount(cards));

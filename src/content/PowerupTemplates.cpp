@@ -644,6 +644,19 @@ void FillPowerupTemplates(GameController& gc) {
   gc.ShellsPool.SetPrefab(gc.ShellPrefab);
   gc.IceCardAnimsPool.SetPrefab(gc.IceCardAnimPrefab);
   gc.CoinbowAnimsPool.SetPrefab(gc.CoinbowAnimPrefab);
+  // An effect's first build makes its shapes, shared for the run (the first buffalo ~480
+  // allocations, the daub bombs ~240 each): a drawn run makes them while its first "Game"
+  // scene loads, with copies that go again at once, not in the frame the powerup is used.
+  static bool shapesMade = false;
+  if (!shapesMade && engine::Engine::Current().drawing()) {
+    shapesMade = true;
+    for (const engine::Prefab* effect :
+         {&gc.BlobDaubAnimPrefab, &gc.DaubBomb1Prefab, &gc.DaubBomb2Prefab,
+          &gc.DaubBombExplosionPrefab, &gc.FireConnectAnimPrefab, &gc.BuffaloAnimPrefab,
+          &gc.InstantBingoAnimPrefab, &gc.InstantBlackoutBingoAnimPrefab}) {
+      GameObject::Destroy(effect->Instantiate());
+    }
+  }
 }
 
 void PreparePowerupEffect(GameObject& effect) {

@@ -16,6 +16,7 @@
 // Update, before LateUpdate). A sequence never resumes in the frame it suspended in.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -40,6 +41,10 @@ class [[nodiscard]] Coroutine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() noexcept {}
     void unhandled_exception() noexcept;
+    // Frames come from a free list per size on this thread: effects start sequences by the
+    // dozen in a frame, and the heap's cost would be paid in that frame.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -47,6 +47,20 @@ Engine::Engine() {
   dontDestroy_ = scenes_.back().get();
   scenes_.push_back(std::make_unique<Scene>(""));
   active_ = scenes_.back().get();
+  // Room for the sequences a busy frame has out (a deal, a bulk daub): made here, not in the
+  // frame that first needs it.
+  tasks_.reserve(kSpareTasks);
+  polled_.reserve(kSpareTasks);
+  newTasks_.reserve(kSpareTasks);
+  dueTasks_.reserve(kSpareTasks);
+  walk_.reserve(kSpareTasks);
+  for (auto& queue : sleepers_) queue.reserve(kSpareTasks);
+  spareTasks_.reserve(kSpareTasks);
+  for (size_t i = 0; i < kReadyTasks; ++i) {
+    auto task = std::make_unique<detail::Task>();
+    task->stack.reserve(4);
+    spareTasks_.push_back(std::move(task));
+  }
 }
 
 Engine::~Engine() {
@@ -412,7 +426,13 @@ CoroutineId Engine::StartCoroutine(Behaviour* owner, Coroutine coroutine) {
     h.destroy();
     return 0;
   }
-  auto task = std::make_unique<detail::Task>();
+  std::unique_ptr<detail::Task> task;
+  if (spareTasks_.empty()) {
+    task = std::make_unique<detail::Task>();
+  } else {
+    task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+  }
   task->id = nextTaskId_++;
   task->owner = owner;
   task->stack.push_back(h);
@@ -458,6 +478,15 @@ void Engine::DestroyTask(detail::Task& task) {
     h.destroy();
   }
   task.until = nullptr;
+}
+
+void Engine::RecycleTask(std::unique_ptr<detail::Task> task) {
+  if (spareTasks_.size() >= kSpareTasks) return;
+  std::vector<Coroutine::Handle> stack = std::move(task->stack);
+  stack.clear();
+  *task = detail::Task{};
+  task->stack = std::move(stack);
+  spareTasks_.push_back(std::move(task));
 }
 
 namespace {
@@ -537,10 +566,17 @@ void Engine::RunCoroutines() {
       std::erase_if(queue, [&](const Sleeper& s) { return gone(s.task); });
       std::make_heap(queue.begin(), queue.end(), SleeperLater{});
     }
-    std::erase_if(tasks_, [this](const auto& t) {
+    // Ended tasks are kept for the next sequences (with their stacks' room), in order.
+    size_t kept = 0;
+    for (auto& t : tasks_) {
       if (t->finished && t->running) tasksFinished_ = true;  // goes once it has suspended
-      return t->finished && !t->running;
-    });
+      if (t->finished && !t->running) {
+        RecycleTask(std::move(t));
+      } else {
+        tasks_[kept++] = std::move(t);
+      }
+    }
+    tasks_.resize(kept);
   }
 }
 

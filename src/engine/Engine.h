@@ -239,6 +239,8 @@ class Engine {
   void NotifyDestroy(Behaviour& b);
   void DeleteSubtree(GameObject& go, bool detachFromParent);
   void DestroyTask(detail::Task& task);
+  // Keeps an ended task (emptied) for a later StartCoroutine.
+  void RecycleTask(std::unique_ptr<detail::Task> task);
   // Puts a suspended sequence where the coroutine phase finds it: the sleepers' queue when it
   // waits for a time, else `polled`.
   void FileTask(detail::Task& task, std::vector<detail::Task*>& polled);
@@ -311,6 +313,9 @@ class Engine {
   std::vector<Handle<Component>> componentDestroyQueue_;
 
   std::vector<std::unique_ptr<detail::Task>> tasks_;
+  static constexpr size_t kSpareTasks = 256;
+  static constexpr size_t kReadyTasks = 64;                // spare tasks made with the engine
+  std::vector<std::unique_ptr<detail::Task>> spareTasks_;  // ended, emptied, for reuse
   CoroutineId nextTaskId_ = 1;
   // Sequences waiting for a time sleep in a heap per clock (scaled, real), soonest first and
   // oldest first among equals; the coroutine phase looks only at those due and at `polled_`

@@ -49,8 +49,24 @@ void Mesh::Clear() {
   Touch();
 }
 
+void Mesh::AssignPositions(std::span<const Vec3> p) {
+  positions_.assign(p.begin(), p.end());
+  Touch();
+}
+void Mesh::AssignUVs(std::span<const Vec2> uv) {
+  uvs_.assign(uv.begin(), uv.end());
+  Touch();
+}
+void Mesh::AssignIndices(std::span<const int> i) {
+  indices_.resize(i.size());
+  std::transform(i.begin(), i.end(), indices_.begin(),
+                 [](int v) { return static_cast<uint32_t>(v); });
+  Touch();
+}
+
 void Mesh::RecalculateNormals() {
-  std::vector<Vec3> n(positions_.size(), Vec3(0.0f));
+  std::vector<Vec3>& n = normals_;  // in the array's own room
+  n.assign(positions_.size(), Vec3(0.0f));
   const size_t count = positions_.size();
   for (size_t t = 0; t + 2 < indices_.size(); t += 3) {
     const uint32_t a = indices_[t], b = indices_[t + 1], c = indices_[t + 2];
@@ -65,7 +81,6 @@ void Mesh::RecalculateNormals() {
     const float len = glm::length(v);
     v = len > 0.0f ? v / len : Vec3(0.0f, 0.0f, -1.0f);
   }
-  normals_ = std::move(n);
   Touch();
 }
 

@@ -64,6 +64,11 @@ class Mesh {
   // Indices at or past vertexCount() are dropped by the renderer (with a warning), never read.
   void SetIndices(std::vector<uint32_t> i);
   void Clear();
+  // Copies into the arrays' own room, which a mesh rewritten as it plays (a batch) keeps from
+  // one rewrite to the next.
+  void AssignPositions(std::span<const Vec3> p);
+  void AssignUVs(std::span<const Vec2> uv);
+  void AssignIndices(std::span<const int> i);  // each at least 0
   // Smooth normals from the triangles.
   void RecalculateNormals();
 

@@ -27,6 +27,14 @@ void QuadBatch::Alloc(int numQuads) {
   _NextFreeQuad = std::min(_NextFreeQuad, QuadCapacity());
 }
 
+void QuadBatch::Reserve(int numQuads) {
+  const auto quads = static_cast<size_t>(std::max(numQuads, 0));
+  _Verts.reserve(quads * 4);
+  _UVs.reserve(quads * 4);
+  _Indices.reserve(quads * 6);
+  _Ids.reserve(quads);
+}
+
 void QuadBatch::Resize(int numQuads) {
   const auto quads = static_cast<size_t>(numQuads);
   _Verts.resize(quads * 4, engine::Vec3(0.0f));
@@ -59,9 +67,9 @@ void QuadBatch::HideQuad(int id) {
 void QuadBatch::UpdateMesh() {
   if (!_Mesh) return;  // nothing allocated yet
   _Mesh->Clear();
-  _Mesh->SetPositions(_Verts);
-  _Mesh->SetUVs(_UVs);
-  _Mesh->SetIndices(std::vector<uint32_t>(_Indices.begin(), _Indices.end()));
+  _Mesh->AssignPositions(_Verts);
+  _Mesh->AssignUVs(_UVs);
+  _Mesh->AssignIndices(_Indices);
   _Mesh->RecalculateNormals();
   if (_MaterialDirty) {
     if (engine::MeshRenderer* renderer = _Renderer.Get()) renderer->SetSharedMaterial(_Material);

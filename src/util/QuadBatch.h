@@ -36,6 +36,9 @@ class QuadBatch : public engine::Behaviour {
   // Creates the mesh and this object's renderer on first use, then sizes the batch for
   // `numQuads` quads, keeping the quads already in it (those past a smaller size are dropped).
   void Alloc(int numQuads);
+  // Room for `numQuads` quads without adding any (no mesh, no renderer yet): a batch that fills
+  // in a busy frame grows into it.
+  void Reserve(int numQuads);
   // Starts filling from the first slot again; the old quads stay until overwritten.
   void Reset() { _NextFreeQuad = 0; }
   // Fills the next slot (growing the batch by one quad when it is full) and returns the index of

@@ -484,7 +484,26 @@ TEST_F(TableScene, TheStampedeDaubsOnlyTheBottomRow) {
     return true;
   });
   EXPECT_GE(herd, 3);
-  Seconds(7.0f);  // 20 buffalo 0.2 s apart, 2 s each across, then 0.5 s
+  // The leaders leave once they are twice the finish line's distance out, while the rest still
+  // run: no buffalo is ever found beyond that (plus one frame's run), and the herd thins.
+  const float gone = 2.0f * GameCardsView::kStampedeFinishX + GameCardsView::kStampedeSpeed / 60;
+  float farthest = -100.0f;
+  int fewest = 100;
+  for (int frame = 0; frame < 7 * 60; ++frame) {
+    engine.RunFrames(1);
+    if (done) break;
+    herd = 0;
+    GameObject::ForEachLoaded([&](GameObject& o) {
+      if (o.name() != "buff" || o.IsDestroying()) return true;
+      ++herd;
+      farthest = std::max(farthest, o.transform().position().x);
+      return true;
+    });
+    if (frame > 4 * 60) fewest = std::min(fewest, herd);  // all 20 are out by then
+  }
+  EXPECT_LE(farthest, gone);
+  EXPECT_GT(farthest, GameCardsView::kStampedeFinishX);
+  EXPECT_LT(fewest, GameCardsView::kStampedeBuffalo);
   EXPECT_EQ(done, 1);
   int added = 0;
   for (int i = 0; i < 10; ++i) {

@@ -3,6 +3,7 @@
 // give exactly what working it out afresh gives.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -404,6 +405,88 @@ TEST_F(FrameOrderCostTest, ActiveStateFollowsTheWholeChainAbove) {
   c->transform().SetParent(&b->transform());
   EXPECT_EQ(calls, (Calls{"c+", "d+"}));
   EXPECT_EQ(states(), "1111");
+}
+
+// ---- Sequences: ended frames and records are reused by later sequences.
+
+struct SequenceHost : Behaviour {};
+
+// Fills its own locals (N ints, so frames of a few sizes), waits, and checks nothing else
+// wrote them while it slept: a reused frame shared by two live sequences would show here.
+template <int N>
+Coroutine KeepsItsLocals(int tag, int frames, int* intact, int* ended) {
+  std::array<int, N> mine{};
+  for (int i = 0; i < N; ++i) mine[static_cast<size_t>(i)] = tag * 1000 + i;
+  for (int f = 0; f < frames; ++f) co_await NextFrame();
+  bool same = true;
+  for (int i = 0; i < N; ++i) same = same && mine[static_cast<size_t>(i)] == tag * 1000 + i;
+  *intact += same ? 1 : 0;
+  ++*ended;
+}
+
+Coroutine NestsOne(int tag, int frames, int* intact, int* ended) {
+  std::array<int, 20> outer{};
+  outer.fill(tag);
+  co_await KeepsItsLocals<40>(tag + 500, frames, intact, ended);
+  *intact += outer[0] == tag && outer[19] == tag ? 1 : 0;
+  ++*ended;
+}
+
+TEST_F(FrameCostTest, SequencesStartedOverEndedOnesKeepTheirOwnLocals) {
+  auto* host = GameObject::Create("h")->AddComponent<SequenceHost>();
+  int intact = 0, ended = 0, started = 0;
+  // Waves that overlap: each frame starts sequences of three sizes and a nested pair, lasting
+  // 1 to 7 frames, while earlier ones end.
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int k = 0; k < 3; ++k) {
+      const int tag = frame * 10 + k;
+      const int lasts = 1 + (frame * 3 + k) % 7;
+      if (k == 0) host->StartCoroutine(KeepsItsLocals<4>(tag, lasts, &intact, &ended));
+      if (k == 1) host->StartCoroutine(KeepsItsLocals<100>(tag, lasts, &intact, &ended));
+      if (k == 2) host->StartCoroutine(KeepsItsLocals<700>(tag, lasts, &intact, &ended));
+      ++started;
+    }
+    host->StartCoroutine(NestsOne(frame * 10 + 5, 1 + frame % 4, &intact, &ended));
+    started += 2;  // the outer and its nested one each count once
+    engine.RunFrames(1);
+  }
+  engine.RunFrames(10);
+  EXPECT_EQ(ended, started);
+  EXPECT_EQ(intact, started);
+  EXPECT_EQ(engine.RunningCoroutineCount(), 0);
+}
+
+TEST_F(FrameCostTest, AnEndedSequenceStaysEndedWhenANewOneTakesItsPlace) {
+  auto* host = GameObject::Create("h")->AddComponent<SequenceHost>();
+  int intact = 0, ended = 0;
+  const CoroutineId first = host->StartCoroutine(KeepsItsLocals<4>(1, 1, &intact, &ended));
+  engine.RunFrames(2);
+  ASSERT_EQ(ended, 1);
+  EXPECT_FALSE(engine.IsCoroutineRunning(first));
+  // The next sequence gets the ended one's record: a new id, and the old id names nothing.
+  const CoroutineId second = host->StartCoroutine(KeepsItsLocals<4>(2, 3, &intact, &ended));
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(engine.IsCoroutineRunning(first));
+  EXPECT_TRUE(engine.IsCoroutineRunning(second));
+  host->StopCoroutine(first);  // stops nothing
+  EXPECT_TRUE(engine.IsCoroutineRunning(second));
+  int64_t waited = -1;
+  auto waiter = [](CoroutineId id, int64_t* at) -> Coroutine {
+    co_await WaitForCoroutine(id);
+    *at = Time::frameCount();
+  };
+  host->StartCoroutine(waiter(first, &waited));
+  EXPECT_EQ(waited, engine.frameCount());  // the old one has ended: no wait at all
+  // A stopped sequence's record is reused too, and its successor runs to its own end.
+  host->StopCoroutine(second);
+  engine.RunFrames(1);
+  EXPECT_EQ(ended, 1);
+  const CoroutineId third = host->StartCoroutine(KeepsItsLocals<4>(3, 2, &intact, &ended));
+  EXPECT_FALSE(engine.IsCoroutineRunning(second));
+  engine.RunFrames(3);
+  EXPECT_FALSE(engine.IsCoroutineRunning(third));
+  EXPECT_EQ(ended, 2);
+  EXPECT_EQ(intact, 2);
 }
 
 }  // namespace

@@ -113,6 +113,44 @@ TEST_F(RenderTest, MeshVersionBumpsOnEveryUpdate) {
   EXPECT_EQ(mesh.vertexCount(), 0);
 }
 
+TEST_F(RenderTest, ARewrittenMeshHoldsOnlyItsNewArrays) {
+  Mesh mesh;
+  auto bumped = [&, last = mesh.version()]() mutable {
+    const bool b = mesh.version() != last;
+    last = mesh.version();
+    return b;
+  };
+  // First two quads wound the other way (normals toward -z) and six vertices.
+  const std::vector<Vec3> big = {{0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {5, 5, 0}, {6, 5, 0}};
+  mesh.AssignPositions(big);
+  mesh.AssignUVs(std::vector<Vec2>(6, Vec2(0.5f)));
+  mesh.AssignIndices(std::vector<int>{0, 1, 2, 2, 1, 3, 4, 4, 5});
+  mesh.RecalculateNormals();
+  EXPECT_TRUE(bumped());
+  ASSERT_EQ(mesh.normals().size(), 6u);
+  EXPECT_NEAR(mesh.normals()[0].z, -1.0f, 1e-6);
+  // Then one quad facing +z, and a fifth vertex no triangle uses: fewer entries, none left over.
+  const std::vector<Vec3> quad = {{-1, -1, 0}, {1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {9, 9, 9}};
+  const std::vector<Vec2> uvs = {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {0.25f, 0.75f}};
+  mesh.AssignPositions(quad);
+  EXPECT_TRUE(bumped());
+  mesh.AssignUVs(uvs);
+  EXPECT_TRUE(bumped());
+  mesh.AssignIndices(std::vector<int>{0, 1, 2, 2, 1, 3});
+  EXPECT_TRUE(bumped());
+  mesh.RecalculateNormals();
+  EXPECT_TRUE(bumped());
+  EXPECT_EQ(mesh.positions(), quad);
+  EXPECT_EQ(mesh.uvs(), uvs);
+  EXPECT_EQ(mesh.indices(), (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
+  ASSERT_EQ(mesh.normals().size(), 5u);
+  for (int v = 0; v < 4; ++v) {
+    EXPECT_NEAR(mesh.normals()[static_cast<size_t>(v)].x, 0.0f, 1e-6) << v;
+    EXPECT_NEAR(mesh.normals()[static_cast<size_t>(v)].z, 1.0f, 1e-6) << v;
+  }
+  EXPECT_EQ(mesh.normals()[4], Vec3(0, 0, -1));  // unused: the default, nothing left over
+}
+
 TEST_F(RenderTest, ProceduralShapesFaceOutwardWithMatchingNormals) {
   const std::shared_ptr<Mesh> shapes[] = {Mesh::CreateQuad({2, 3}), Mesh::CreateBox({1, 2, 3}),
                                           Mesh::CreateSphere(1.5f, 12, 8),

@@ -70,6 +70,7 @@ TEST_F(IntroAhead, TheLoadBuildsTheStageCardsAndDropEffectsTheIntroUses) {
 
   // Sunny Day drops 1-2 coin squares and 0-1 chest squares a card; stars land on 4 of 10 cards.
   EXPECT_EQ(gc->DaubAnimsPool.GetObjects().size(), static_cast<size_t>(kCards));
+  EXPECT_EQ(gc->DaubMarksPool.GetObjects().size(), static_cast<size_t>(kCards));  // free squares
   EXPECT_EQ(gc->CoinSpillAnimsPool.GetObjects().size(), static_cast<size_t>(2 * kCards));
   EXPECT_EQ(gc->ChestDropAnimsPool.GetObjects().size(), static_cast<size_t>(kCards));
   EXPECT_EQ(gc->StarDropAnimsPool.GetObjects().size(), 4u);
@@ -80,6 +81,7 @@ TEST_F(IntroAhead, TheLoadBuildsTheStageCardsAndDropEffectsTheIntroUses) {
   ASSERT_NE(stage, nullptr);
   EXPECT_FALSE(stage->activeInHierarchy());
 
+  const auto marks = Objects(gc->DaubMarksPool);
   const auto daubs = Objects(gc->DaubAnimsPool), coins = Objects(gc->CoinSpillAnimsPool),
              chests = Objects(gc->ChestDropAnimsPool), stars = Objects(gc->StarDropAnimsPool);
   for (int i = 0; i < 60 * 30 && !gc->GetGamePlayState(); ++i) engine.RunFrames(1);
@@ -109,6 +111,7 @@ TEST_F(IntroAhead, TheLoadBuildsTheStageCardsAndDropEffectsTheIntroUses) {
     EXPECT_TRUE(c->IsDaubed(2, 2)) << "the free square";
   }
   EXPECT_EQ(Objects(gc->DaubAnimsPool), daubs);
+  EXPECT_EQ(Objects(gc->DaubMarksPool), marks);
   EXPECT_EQ(Objects(gc->CoinSpillAnimsPool), coins);
   EXPECT_EQ(Objects(gc->ChestDropAnimsPool), chests);
   EXPECT_EQ(Objects(gc->StarDropAnimsPool), stars);

@@ -34,6 +34,26 @@ class QuadBatchTest : public ::testing::Test {
   }
 };
 
+TEST_F(QuadBatchTest, ReservedRoomAddsNoQuadMeshOrRenderer) {
+  batch_->Reserve(25);
+  EXPECT_EQ(batch_->Mesh(), nullptr);
+  EXPECT_EQ(object_->GetComponent<engine::MeshRenderer>(), nullptr);
+  EXPECT_EQ(batch_->QuadCapacity(), 0);
+  EXPECT_TRUE(batch_->Verts().empty());
+  EXPECT_TRUE(batch_->Indices().empty());
+  // Then filled as usual: one quad at a time, the second after the first.
+  batch_->Alloc(1);
+  batch_->Reset();
+  EXPECT_EQ(batch_->AddQuad(QuadAt(0), UVsAt(0), 7), 0);
+  EXPECT_EQ(batch_->AddQuad(QuadAt(3), UVsAt(0.5f), 8), 4);
+  EXPECT_EQ(batch_->QuadCapacity(), 2);
+  EXPECT_EQ(SlotIndices(1), (std::vector<int>{4, 5, 6, 6, 5, 7}));
+  batch_->UpdateMesh();
+  ASSERT_NE(batch_->Mesh(), nullptr);
+  EXPECT_EQ(batch_->Mesh()->positions().size(), 8u);
+  EXPECT_EQ(batch_->Mesh()->positions()[4], Vec3(2, -1, 0));
+}
+
 TEST_F(QuadBatchTest, AllocCreatesOneMeshAndRendererWithTheMaterial) {
   auto material = engine::Material::Create("UnlitTransparent");
   batch_->SetMaterial(material);
