@@ -96,7 +96,10 @@ FontFaces& FontFaces::operator=(FontFaces&&) noexcept = default;
 void FontFaces::BakeSizes(const std::vector<TextSize>& sizes) {
   for (const TextSize& s : sizes) {
     if (!regular || baked.size() >= FontLibrary::kMaxAtlases) return;
-    if (s.pixelSize < FontLibrary::kMinPixelSize || s.pixelSize > FontLibrary::kMaxPixelSize) {
+    // Big sizes hold a few texts' letters, baked in a millisecond or two when those texts come;
+    // the whole set there is a 4096-pixel atlas and tens of milliseconds.
+    if (s.pixelSize < FontLibrary::kMinPixelSize ||
+        s.pixelSize > FontLibrary::kFullSetMaxPixelSize) {
       continue;
     }
     const bool known =

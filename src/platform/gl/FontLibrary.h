@@ -54,7 +54,8 @@ struct FontFaces {
   std::vector<std::pair<TextSize, std::unique_ptr<FontAtlas>>> baked;
   // Finds (through fontconfig, unless paths are given) and reads the fonts.
   static FontFaces Load(const std::string& regularPath = {}, const std::string& boldPath = {});
-  // Bakes these sizes now (no GL needed), so the first frames find them made.
+  // Bakes these sizes now (no GL needed), so the first frames find them made. Only whole sets
+  // (up to FontLibrary::kFullSetMaxPixelSize): a bigger size is baked with its texts' letters.
   void BakeSizes(const std::vector<TextSize>& sizes);
 };
 
