@@ -19,6 +19,8 @@
 // and without it, read back).
 // BM_GlyphRimsFirstUse makes the outline images of "READY" from a 256 px bold atlas at the rim
 // the big messages use there (10 px), as the first frame that draws that text does.
+// BM_MipChainOfASheet makes the mipmap levels of a square RGBA picture (the side is the
+// argument), as the first upload of a number sheet or card picture does.
 // All use wall time (llvmpipe rasterises on its own threads) and count the heap allocations
 // made on the way ("allocs" per frame), which a steady frame should not need.
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -45,6 +48,7 @@
 #include "platform/gl/FontAtlas.h"
 #include "platform/gl/FontLibrary.h"
 #include "platform/gl/GlRenderer.h"
+#include "platform/gl/MipChain.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "round/GameController.h"
@@ -395,5 +399,19 @@ void BM_GlyphRimsFirstUse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GlyphRimsFirstUse)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_MipChainOfASheet(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  std::vector<uint8_t> px(static_cast<size_t>(side) * static_cast<size_t>(side) * 4);
+  for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i * 7 + i / 4096);
+  engine::gl::MipChain chain;
+  for (auto _ : state) {
+    engine::gl::BuildMipChain(px.data(), side, side, chain);
+    benchmark::DoNotOptimize(chain.pixels.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(px.size()));
+}
+BENCHMARK(BM_MipChainOfASheet)->Arg(1024)->Arg(2048)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -408,11 +408,6 @@ int Run(int argc, char** argv) {
     }
     window = platform.get();
     engine.SetPlatform(std::move(platform));
-    // Opening the audio device takes milliseconds the first frames need; the sound joins when
-    // it is open (a clip already playing starts over on it).
-    if (opt.screenshot.empty())
-      soundOpening =
-          std::async(std::launch::async, [] { return engine::al::CreateOpenALBackend(); });
   }
 #else
   if (!opt.headless) {
@@ -518,9 +513,21 @@ int Run(int argc, char** argv) {
   FramePacer pacer(realTime && !paced ? engine.targetFrameRate() : 0);
   // The first frame past the boot screen is the one a player can act on.
   bool ready = false;
+#ifdef TB_HAVE_DESKTOP
+  constexpr int kSoundOpenFrame = 30;
+  bool soundAsked = false;
+#endif
   for (int i = 0; frames < 0 || i < frames; ++i) {
     if (opt.rounds > 0 && roundsPlayed >= opt.rounds) break;
 #ifdef TB_HAVE_DESKTOP
+    // Opening the audio device takes milliseconds of CPU the first frames need: it starts once
+    // a player can act (or a slow boot screen has had its frames), and the sound joins when it
+    // is open (a clip already playing starts over on it).
+    if (window && opt.screenshot.empty() && !soundAsked && (ready || i >= kSoundOpenFrame)) {
+      soundAsked = true;
+      soundOpening =
+          std::async(std::launch::async, [] { return engine::al::CreateOpenALBackend(); });
+    }
     if (soundOpening.valid() &&
         soundOpening.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
       if (auto sound = soundOpening.get()) engine.audio().SetBackend(std::move(sound));

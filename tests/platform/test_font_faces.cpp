@@ -109,8 +109,13 @@ TEST(FontFaces, SizesBakedAheadAreTheLibrarysOwn) {
   const std::string regular = font_faces_test::InstalledRegular();
   if (regular.empty()) GTEST_SKIP() << "fontconfig knows no DejaVu Sans here";
   FontFaces faces = FontFaces::Load(regular, regular);
-  // A repeat and an impossible size are skipped.
-  faces.BakeSizes({{false, 27}, {true, 40}, {false, 27}, {false, 1000}});
+  // A repeat, an impossible size and the sizes that hold only their texts' letters are skipped.
+  faces.BakeSizes({{false, 27},
+                   {true, 40},
+                   {false, 27},
+                   {false, 1000},
+                   {true, engine::gl::FontLibrary::kFullSetMaxPixelSize + 1},
+                   {true, engine::gl::FontLibrary::kMaxPixelSize}});
   ASSERT_EQ(faces.baked.size(), 2u);
   const engine::gl::FontAtlas* ahead27 = faces.baked[0].second.get();
   engine::gl::FontLibrary library{std::move(faces)};

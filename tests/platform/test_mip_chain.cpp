@@ -110,3 +110,38 @@ TEST(MipChain, ChannelsAreAveragedApartAndStorageIsReused) {
   EXPECT_TRUE(chain.levels.empty());
   EXPECT_TRUE(chain.pixels.empty());
 }
+
+TEST(MipChain, EveryChannelOfEveryPixelOfEvenSidesIsTheRoundedMeanOfItsBlock) {
+  // Widths that fill whole two-pixel steps and ones that leave a single pixel at a row's end;
+  // values spread over the whole byte range, sums up to 4 x 255 included.
+  for (const int w : {2, 4, 6, 8, 10, 14, 32, 34}) {
+    for (const int h : {2, 4, 6}) {
+      std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
+      uint32_t state = static_cast<uint32_t>(w * 131 + h);
+      for (size_t i = 0; i < px.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        px[i] = (i % 7 == 0) ? 255 : static_cast<uint8_t>(state >> 24);
+      }
+      MipChain chain;
+      BuildMipChain(px.data(), w, h, chain);
+      ASSERT_FALSE(chain.levels.empty());
+      const auto& l = chain.levels[0];
+      ASSERT_EQ(l.width, w / 2);
+      ASSERT_EQ(l.height, h / 2);
+      auto at = [&](int x, int y, int c) {
+        return static_cast<unsigned>(px[(static_cast<size_t>(y) * w + x) * 4 + c]);
+      };
+      for (int y = 0; y < h / 2; ++y) {
+        for (int x = 0; x < w / 2; ++x) {
+          for (int c = 0; c < 4; ++c) {
+            const unsigned sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) +
+                                 at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+            const int want = static_cast<int>((sum + 2) / 4);
+            const int got = chain.pixels[l.offset + (static_cast<size_t>(y) * l.width + x) * 4 + c];
+            ASSERT_EQ(got, want) << w << "x" << h << " pixel " << x << "," << y << " channel " << c;
+          }
+        }
+      }
+    }
+  }
+}

@@ -17,12 +17,13 @@ constexpr const char* kFamily = "DejaVu Sans";
 constexpr const char* kRegularFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kBoldFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-std::shared_ptr<FontFace> LoadFirst(const std::vector<std::string>& paths, std::string* error) {
-  for (const std::string& path : paths) {
-    if (path.empty()) continue;
-    if (auto face = FontFace::Load(path, error)) return face;
-  }
-  return nullptr;
+// The given file, else DejaVu's own file where Debian and Ubuntu install it, else fontconfig's
+// answer: asking fontconfig first read its whole configuration at every start (~13 ms of CPU).
+std::shared_ptr<FontFace> LoadUiFont(const std::string& given, bool bold, std::string* error) {
+  if (!given.empty()) return FontFace::Load(given, error);
+  if (auto face = FontFace::Load(bold ? kBoldFallback : kRegularFallback, error)) return face;
+  const std::string found = FontFace::FindFontFile(kFamily, bold);
+  return found.empty() ? nullptr : FontFace::Load(found, error);
 }
 // The rims a text laid out on `atlas` will draw (its layout's k is the atlas's pixel size over
 // the font size).
@@ -38,14 +39,10 @@ GlyphRims& MakeWishedRims(const FontAtlas& atlas, float outlineWidth, float font
 }  // namespace
 
 FontFaces FontFaces::Load(const std::string& regularPath, const std::string& boldPath) {
-  std::vector<std::string> regular{regularPath};
-  if (regularPath.empty()) regular = {FontFace::FindFontFile(kFamily, false), kRegularFallback};
-  std::vector<std::string> bold{boldPath};
-  if (boldPath.empty()) bold = {FontFace::FindFontFile(kFamily, true), kBoldFallback};
   FontFaces faces;
-  faces.regular = LoadFirst(regular, &faces.error);
+  faces.regular = LoadUiFont(regularPath, false, &faces.error);
   std::string boldError;
-  faces.bold = LoadFirst(bold, &boldError);
+  faces.bold = LoadUiFont(boldPath, true, &boldError);
   if (faces.regular) faces.error.clear();
   if (!faces.bold) faces.bold = faces.regular;
   return faces;
@@ -96,7 +93,10 @@ FontFaces& FontFaces::operator=(FontFaces&&) noexcept = default;
 void FontFaces::BakeSizes(const std::vector<TextSize>& sizes) {
   for (const TextSize& s : sizes) {
     if (!regular || baked.size() >= FontLibrary::kMaxAtlases) return;
-    if (s.pixelSize < FontLibrary::kMinPixelSize || s.pixelSize > FontLibrary::kMaxPixelSize) {
+    // Big sizes hold a few texts' letters, baked in a millisecond or two when those texts come;
+    // the whole set there is a 4096-pixel atlas and tens of milliseconds.
+    if (s.pixelSize < FontLibrary::kMinPixelSize ||
+        s.pixelSize > FontLibrary::kFullSetMaxPixelSize) {
       continue;
     }
     const bool known =

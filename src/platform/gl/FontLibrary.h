@@ -1,7 +1,7 @@
 #pragma once
-// FontLibrary: the UI fonts (DejaVu Sans and DejaVu Sans Bold, found through fontconfig) and
-// their atlases, baked on demand per pixel size and kept by (font, size). Least recently used
-// atlases are dropped past a budget so a zooming text cannot fill memory.
+// FontLibrary: the UI fonts (DejaVu Sans and DejaVu Sans Bold, at their usual path or found through
+// fontconfig) and their atlases, baked on demand per pixel size and kept by (font, size). Least
+// recently used atlases are dropped past a budget so a zooming text cannot fill memory.
 //
 // Baking a big size takes tens of milliseconds. With background bakes on, a size that is not
 // baked yet is drawn from the nearest atlas of the same font (scaled) while a worker thread bakes
@@ -52,9 +52,11 @@ struct FontFaces {
   std::string error;               // why there is no regular font
   // Atlases baked ahead (BakeSizes), taken over by the library.
   std::vector<std::pair<TextSize, std::unique_ptr<FontAtlas>>> baked;
-  // Finds (through fontconfig, unless paths are given) and reads the fonts.
+  // Finds (at DejaVu's usual path, else through fontconfig, unless paths are given) and reads
+  // the fonts.
   static FontFaces Load(const std::string& regularPath = {}, const std::string& boldPath = {});
-  // Bakes these sizes now (no GL needed), so the first frames find them made.
+  // Bakes these sizes now (no GL needed), so the first frames find them made. Only whole sets
+  // (up to FontLibrary::kFullSetMaxPixelSize): a bigger size is baked with its texts' letters.
   void BakeSizes(const std::vector<TextSize>& sizes);
 };
 
