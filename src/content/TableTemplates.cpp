@@ -279,7 +279,11 @@ void BuildShadowCard(GameController& gc) {
   auto mat = art::Transparent(Color::White(), picture);
   mat->SetColor("_Color2", Color(0, 0, 0, 0));
   mat->SetFloat("_Alpha", 1.0f);
-  image->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateQuad(Vec2(1.0f)), mat);
+  auto* renderer =
+      image->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateQuad(Vec2(1.0f)), mat);
+  // First of the blended draws: the numbers, daubs and decals of its card stay on top of the
+  // picture, also while it falls onto the card from in front of them.
+  renderer->SetSortingOrder(-1);
   auto* box = image->AddComponent<engine::BoxCollider>(Vec3(1.0f, 1.0f, 0.1f));
   box->SetEnabled(false);  // only the bonus round's shadow card is shot at
   image->SetActive(false);
