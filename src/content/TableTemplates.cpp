@@ -392,6 +392,10 @@ void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView&
     fit->BottomPiece = cannon;
   BuildShadowCard(gc);
   BuildTableHud(gc, uiCanvas, sheets);
+  // The letters' flights turn right of the clock (x 24..324 under the letters' row, its warning
+  // frame 15 more) and left of the counters' plate (from x 680 at the narrowest canvas), then
+  // under the clock's bottom (-262, the frame -277), so no letter in flight covers either.
+  view.BonusLetterTurn = Vec2(500.0f, -340.0f);
   BuildCalledBall(gc, uiCanvas);
   BuildBanners(gc, uiCanvas);
 }

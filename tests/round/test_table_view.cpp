@@ -206,6 +206,61 @@ TEST_P(TableViewTest, TheHudKeepsClearOfEveryCard) {
   }
 }
 
+// A bonus letter flying from its HUD slot to its square at the round's start, and back when it is
+// collected, never covers the clock, its time or the counters, at any frame of either flight.
+TEST_P(TableViewTest, BonusLettersInFlightKeepOffTheClockAndCounters) {
+  engine::Camera* cam = engine::Camera::Main();
+  ASSERT_NE(cam, nullptr);
+  auto* view = cam->gameObject().GetComponent<GameCardsView>();
+  auto* gc = cam->gameObject().GetComponent<GameController>();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(gc, nullptr);
+  ASSERT_EQ(gc->HUDBonusLetters.size(), 5u);
+  std::vector<std::pair<std::string, engine::Rect>> kept;
+  for (const char* wanted : {"Clock", "CountersPlate"}) {
+    for (auto* rt : gc->UICanvas->GetComponentsInChildren<engine::RectTransform>(true)) {
+      if (rt->gameObject().name() != wanted) continue;
+      kept.emplace_back(wanted, rt->GetScreenRect());
+      break;
+    }
+  }
+  ASSERT_EQ(kept.size(), 2u);
+  ASSERT_NE(gc->GameTimeLeftText.Get(), nullptr);
+  kept.emplace_back("the clock's time", gc->GameTimeLeftText->rectTransform()->GetScreenRect());
+  int checked = 0, far = 0;
+  auto check = [&](const char* flight) {
+    for (const auto& letter : gc->HUDBonusLetters) {
+      if (!letter->activeInHierarchy()) continue;
+      const engine::Rect l = letter->GetComponent<engine::RectTransform>()->GetScreenRect();
+      ++checked;
+      // Away from its slot (the slots lie above the clock).
+      far += l.y + l.height < kept[0].second.y + kept[0].second.height ? 1 : 0;
+      for (const auto& [name, r] : kept) {
+        const bool overlap = l.x < r.x + r.width && r.x < l.x + l.width && l.y < r.y + r.height &&
+                             r.y < l.y + l.height;
+        EXPECT_FALSE(overlap) << flight << ": " << letter->name() << " (" << l.x << ", " << l.y
+                              << ", " << l.width << " x " << l.height << ") over " << name << " at "
+                              << engine.time() << " s";
+      }
+    }
+  };
+  view->SpawnBonusLetters();
+  for (int i = 0; i < 75; ++i) {
+    engine.RunFrames(1);
+    check("to the cards");
+  }
+  for (int k = 0; k < 5; ++k) {
+    gc->HUDBonusLetters[static_cast<size_t>(k)]->SetActive(true);
+    view->ReverseBonusLetter(k);
+  }
+  for (int i = 0; i < 40; ++i) {
+    engine.RunFrames(1);
+    check("home");
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(far, 20) << "the letters flew";
+}
+
 std::vector<Shape> AllShapes() {
   std::vector<Shape> shapes;
   // 4:3, 16:10, 16:9 and 21:9, with every count of cards a round deals.
