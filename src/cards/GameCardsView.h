@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,11 @@ class GameCardsView : public engine::Behaviour {
   std::array<engine::Vec2, 5> BonusDPos{};
   float BonusLetterScale = 1.0f;
   float BonusLetterDScale = 0.0f;
+  // Where the bonus letters' flights between their HUD slots and the cards turn, in the letters'
+  // own units (from the HUD's top-left corner): along the letters' row to x, down to y, then on
+  // to the square, so a letter in flight passes beside and under the clock rather than over it.
+  // None: straight flights.
+  std::optional<engine::Vec2> BonusLetterTurn;
   // The collection item model shown on the shadow card.
   GO ShadowCardObject;
   // Each is set when that award is made (once per scene).
@@ -264,6 +270,8 @@ class GameCardsView : public engine::Behaviour {
   engine::Coroutine CoinbowAnimSequence(engine::Vec3 position);
   engine::Coroutine IceSequence(Callback done_callback);
   static void SetLetterPose(engine::GameObject& letter, engine::Vec2 position, float scale);
+  // Letter k's place at `d` (0 its slot, 1 its square) of its flight.
+  engine::Vec2 LetterFlightPoint(size_t k, float d) const;
   // The shadow card image's colours ("_Color2" left alone when colour2 < 0) and depth.
   static void SetShadowLook(engine::GameObject* image, float colour, float colour2, float alpha,
                             float z);

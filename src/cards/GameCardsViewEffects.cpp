@@ -4,8 +4,11 @@
 #include "cards/GameCardsView.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
+
+#include <glm/glm.hpp>
 
 #include "cards/BingoNumberGenerator.h"
 #include "cards/CardAtlas.h"
@@ -96,8 +99,7 @@ engine::Coroutine GameCardsView::SpawnBonusLettersSequence() {
     for (const PlacedLetter& p : placed) {
       const auto k = static_cast<size_t>(p.Which);
       if (GameObject* letter = HUDLetter(p.Which)) {
-        SetLetterPose(*letter, BonusLetterPos[k] + BonusDPos[k] * d,
-                      BonusLetterScale + BonusLetterDScale * d);
+        SetLetterPose(*letter, LetterFlightPoint(k, d), BonusLetterScale + BonusLetterDScale * d);
       }
     }
     d += engine::Time::deltaTime();
@@ -115,6 +117,24 @@ engine::Coroutine GameCardsView::SpawnBonusLettersSequence() {
   co_await engine::NextFrame();
 }
 
+Vec2 GameCardsView::LetterFlightPoint(size_t k, float d) const {
+  const Vec2 from = BonusLetterPos[k];
+  const Vec2 to = from + BonusDPos[k];
+  if (!BonusLetterTurn) return from + BonusDPos[k] * d;
+  // The same share of the way at every moment as the straight flight, along the turns.
+  const std::array<Vec2, 4> at = {from, Vec2(BonusLetterTurn->x, from.y), *BonusLetterTurn, to};
+  std::array<float, 3> leg{};
+  float total = 0.0f;
+  for (size_t i = 0; i < leg.size(); ++i) total += leg[i] = glm::length(at[i + 1] - at[i]);
+  if (!(total > 0.0f)) return to;
+  float left = std::clamp(d, 0.0f, 1.0f) * total;
+  for (size_t i = 0; i < leg.size(); ++i) {
+    if (left <= leg[i] && leg[i] > 0.0f) return at[i] + (at[i + 1] - at[i]) * (left / leg[i]);
+    left -= leg[i];
+  }
+  return to;
+}
+
 engine::CoroutineId GameCardsView::ReverseBonusLetter(int which) {
   if (which < 0 || which >= 5) return 0;
   return StartCoroutine(ReverseBonusLetterSequence(which));
@@ -127,8 +147,7 @@ engine::Coroutine GameCardsView::ReverseBonusLetterSequence(int which) {
   while (true) {
     d = std::max(0.0f, d - 2.0f * engine::Time::deltaTime());
     if (GameObject* letter = HUDLetter(which)) {
-      SetLetterPose(*letter, BonusLetterPos[k] + BonusDPos[k] * d,
-                    BonusLetterScale + BonusLetterDScale * d);
+      SetLetterPose(*letter, LetterFlightPoint(k, d), BonusLetterScale + BonusLetterDScale * d);
     }
     co_await engine::NextFrame();
     if (d <= 0.0f) break;

@@ -42,6 +42,11 @@ namespace {
 
 const std::array<Color, 5>& kColumnColours = palette::kColumns;
 const Color& kGold = palette::kGold;
+const Color kShadowPlate{0.10f, 0.04f, 0.22f, 1.0f};
+const Color kShadowFrame{0.62f, 0.30f, 1.0f, 1.0f};
+// Wide enough to hide the header's outer balls (centres 108 out, radius 10.5) under its ends;
+// no taller than the header band, so it never reaches the top row's numbers.
+constexpr float kShadowPlateWidth = 252.0f;
 
 // ---- The number sheets
 
@@ -214,11 +219,17 @@ void BuildCard(GameObject& root, const std::shared_ptr<CardLook>& look) {
   art::MeshChild("Backing", &blackoutText->transform(), art::RoundedRect(Vec2(250, 40), 20.0f),
                  backing, Vec3(0, 0, 2));
 
-  // A card with the shadow card's picture names the prize on its header band.
+  // A card with the shadow card's picture names the prize on its header band. Its plate is
+  // opaque and spans the whole header, so no B-I-N-G-O ball shows at its ends or through it.
   GameObject* caption = art::WorldText("ShadowCardCaption", t, "BLACKOUT TO WIN",
                                        Vec3(0, kHeaderY, -30), Vec2(250, 24), 17.0f, kGold);
-  art::MeshChild("Backing", &caption->transform(), art::RoundedRect(Vec2(236, 22), 11.0f),
-                 art::Transparent(Color(0.10f, 0.04f, 0.22f, 0.95f)), Vec3(0, 0, 2));
+  art::MeshChild("Backing", &caption->transform(),
+                 art::RoundedRect(Vec2(kShadowPlateWidth, 23), 11.5f),
+                 art::Transparent(kShadowPlate), Vec3(0, 0, 2));
+  // And wears a violet frame around its body while it carries the picture, behind the edge a
+  // ready bingo lights, so the dark shape on its squares reads as that card's prize.
+  art::MeshChild("ShadowCardFrame", &caption->transform(), look->edge, art::Unlit(kShadowFrame),
+                 Vec3(0, -kHeaderY, kBodyZ - 0.4f + 30.0f));
   caption->SetActive(false);
   card->ShadowCardCaption = caption;
 

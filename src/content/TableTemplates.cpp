@@ -279,7 +279,11 @@ void BuildShadowCard(GameController& gc) {
   auto mat = art::Transparent(Color::White(), picture);
   mat->SetColor("_Color2", Color(0, 0, 0, 0));
   mat->SetFloat("_Alpha", 1.0f);
-  image->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateQuad(Vec2(1.0f)), mat);
+  auto* renderer =
+      image->AddComponent<engine::MeshRenderer>(engine::Mesh::CreateQuad(Vec2(1.0f)), mat);
+  // First of the blended draws: the numbers, daubs and decals of its card stay on top of the
+  // picture, also while it falls onto the card from in front of them.
+  renderer->SetSortingOrder(-1);
   auto* box = image->AddComponent<engine::BoxCollider>(Vec3(1.0f, 1.0f, 0.1f));
   box->SetEnabled(false);  // only the bonus round's shadow card is shot at
   image->SetActive(false);
@@ -388,6 +392,10 @@ void BuildCardTable(GameObject& cameraObject, GameController& gc, GameCardsView&
     fit->BottomPiece = cannon;
   BuildShadowCard(gc);
   BuildTableHud(gc, uiCanvas, sheets);
+  // The letters' flights turn right of the clock (x 24..324 under the letters' row, its warning
+  // frame 15 more) and left of the counters' plate (from x 680 at the narrowest canvas), then
+  // under the clock's bottom (-262, the frame -277), so no letter in flight covers either.
+  view.BonusLetterTurn = Vec2(500.0f, -340.0f);
   BuildCalledBall(gc, uiCanvas);
   BuildBanners(gc, uiCanvas);
 }

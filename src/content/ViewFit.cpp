@@ -25,19 +25,22 @@
 
 namespace tb::content {
 
-float TableViewFit::FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max,
-                                   float aspect) {
-  const float depth = -eye.z;
-  if (!(aspect > 0.0f) || !(depth > 0.0f)) return kDesignFieldOfView;
-  const float dx = std::max(std::fabs(min.x - eye.x), std::fabs(max.x - eye.x));
-  // tan of the half-angle each direction needs: the margin left free at the sides and the
-  // bottom, the HUD's band at the top.
-  const float sides = dx / aspect / (1.0f - kMargin);
-  const float below = (eye.y - min.y) / (1.0f - 2.0f * kBottomBand);
-  const float above = (max.y - eye.y) / (1.0f - 2.0f * kTopBand);
-  const float need = std::max({sides, below, above}) / depth;
-  const float fov = glm::degrees(2.0f * std::atan(need));
-  return std::clamp(fov, kDesignFieldOfView, 120.0f);
+TableViewFit::Framing TableViewFit::FrameFor(float depth, engine::Vec2 min, engine::Vec2 max,
+                                             float aspect) {
+  Framing f;
+  if (!(aspect > 0.0f) || !(depth > 0.0f) || !(max.x >= min.x) || !(max.y >= min.y)) return f;
+  // Half the view's height at the table's plane each direction needs: the width inside the side
+  // margins, the height between the cannon's band and the HUD's.
+  const float halfWidth = std::max(std::fabs(min.x), std::fabs(max.x));
+  const float sides = halfWidth / aspect / (1.0f - kMargin);
+  const float tall = (max.y - min.y) / (2.0f - 2.0f * kTopBand - 2.0f * kBottomBand);
+  const float narrowest = depth * std::tan(glm::radians(kNarrowestFieldOfView) * 0.5f);
+  const float half = std::max({sides, tall, narrowest});
+  f.fieldOfView = std::min(glm::degrees(2.0f * std::atan(half / depth)), 120.0f);
+  // The bottom row stands on the cannon's band; what is left of the height stays above the
+  // table, under the HUD.
+  f.height = min.y + (1.0f - 2.0f * kBottomBand) * half;
+  return f;
 }
 
 void TableViewFit::Awake() { Fit(); }
@@ -119,9 +122,13 @@ void TableViewFit::Fit() {
     lo = glm::min(lo, engine::Vec2(p.x, p.y) - half);
     hi = glm::max(hi, engine::Vec2(p.x, p.y) + half);
   }
-  const float fov =
-      count > 0 ? FieldOfViewFor(transform().position(), lo, hi, aspect) : kDesignFieldOfView;
-  if (cam->fieldOfView() != fov) cam->SetFieldOfView(fov);
+  if (count > 0) {
+    const engine::Vec3 eye = transform().position();
+    const engine::Vec2 across(eye.x, 0.0f);
+    const Framing f = FrameFor(-eye.z, lo - across, hi - across, aspect);
+    if (cam->fieldOfView() != f.fieldOfView) cam->SetFieldOfView(f.fieldOfView);
+    if (eye.y != f.height) transform().SetPosition(engine::Vec3(eye.x, f.height, eye.z));
+  }
   if (engine::GameObject* piece = BottomPiece.Get()) {
     engine::Transform& t = piece->transform();
     const float depth = t.position().z - transform().position().z;

@@ -2,10 +2,12 @@
 // Keeping the table and what floats over it on every screen shape.
 //
 // TableViewFit (on the table's camera, next to its GameCardsView): the table's layout follows the
-// screen's shape only in part (two rows of cards stop growing past a scale cap), so on a narrow
-// screen (4:3) its outer columns would leave the view, and on a wide one (21:9) a single row
-// would grow past the top and bottom. The camera widens its vertical field of view, never below
-// the design's, until the dealt table's bounds, with a margin, are in sight.
+// screen's shape only in part (two rows of cards stop growing past a scale cap), so a fixed view
+// cut the outer columns off at 4:3 and left a few cards small in a wide empty stage at 16:9 and
+// 21:9. The camera frames the dealt table's bounds: its vertical field of view is the narrowest
+// that holds them inside the side margins and between the cannon's band at the bottom and the
+// HUD's band at the top, and it stands at the height that puts the table's bottom on the cannon's
+// band.
 //
 // KeepOnScreen (on a world object, such as a mini game's rising "+50COINS"): after everything has
 // moved it, pulls the object back inside a margin of the main camera's view, so it is never cut
@@ -59,11 +61,19 @@ class TableViewFit : public engine::Behaviour {
   static constexpr float kMargin = 0.04f;
   // Part of the view's height at the top kept for the HUD (clock, counters, called ball).
   static constexpr float kTopBand = 0.24f;
-  // Part of the view's height at the bottom kept for the cannon, which stands in its middle.
-  static constexpr float kBottomBand = 0.11f;
-  // The vertical field of view (degrees) that shows the box `min`..`max` (z 0 plane, world
-  // units) from a camera at `eye` looking along +z with `aspect`.
-  static float FieldOfViewFor(engine::Vec3 eye, engine::Vec2 min, engine::Vec2 max, float aspect);
+  // Part of the view's height at the bottom kept for the cannon, which stands in its middle, and
+  // clear of the skip button and the powerup meter in the corners (up to 12 % high).
+  static constexpr float kBottomBand = 0.13f;
+  // Never narrower than this, whatever the table (a guard against an empty or odd layout).
+  static constexpr float kNarrowestFieldOfView = 5.0f;
+  // How a camera `depth` in front of the z 0 plane, looking along +z with `aspect`, frames the
+  // box `min`..`max` (world units, centred on x 0): the vertical field of view (degrees) and the
+  // camera's height.
+  struct Framing {
+    float fieldOfView = kDesignFieldOfView;
+    float height = 0.0f;
+  };
+  static Framing FrameFor(float depth, engine::Vec2 min, engine::Vec2 max, float aspect);
 
   // Kept in the middle of the bottom band at its depth (the cannon), so it never stands over the
   // bottom row's numbers.

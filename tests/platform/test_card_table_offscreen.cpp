@@ -143,6 +143,58 @@ class CardTableOffscreen : public ::testing::TestWithParam<Shape> {
     if (engine::GameObject* image = controller->ShadowCardImage.Get()) image->SetActive(show);
   }
 
+  // The number of `card`'s square (x, y) reads in `decorated` as it does on the bare square of
+  // `plain`: nine in ten of its stroke pixels are still ink and the rim next to the strokes is
+  // far lighter; with `tileToo`, so is the tile around them (a decal may be dark, so only its
+  // rim counts).
+  void ExpectNumberReads(const engine::gl::Picture& plain, const engine::gl::Picture& decorated,
+                         GameCard& card, int x, int y, bool tileToo) {
+    const Shape s = GetParam();
+    const Rect cell = CellBox(card, x, y);
+    int strokes = 0, kept = 0, ring = 0, tile = 0;
+    long inkLuma = 0, ringLuma = 0, tileLuma = 0;
+    // The tile: the middle of the cell (clear of the gaps between tiles), away from the digits.
+    const Rect middle{cell.x + cell.width * 0.15f, cell.y + cell.height * 0.15f, cell.width * 0.7f,
+                      cell.height * 0.7f};
+    for (int py = static_cast<int>(cell.y); py < static_cast<int>(cell.y + cell.height); ++py) {
+      for (int px = static_cast<int>(cell.x); px < static_cast<int>(cell.x + cell.width); ++px) {
+        if (px < 3 || py < 3 || px + 3 >= s.width || py + 3 >= s.height) continue;
+        if (Ink(PixelAt(plain, px, py))) {
+          ++strokes;
+          kept += Ink(PixelAt(decorated, px, py)) ? 1 : 0;
+          inkLuma += Luma(PixelAt(decorated, px, py));
+          continue;
+        }
+        int nearest = 99;  // Chebyshev distance to the nearest stroke within 3
+        for (int dy = -3; dy <= 3; ++dy)
+          for (int dx = -3; dx <= 3; ++dx)
+            if (Ink(PixelAt(plain, px + dx, py + dy)))
+              nearest = std::min(nearest, std::max(std::abs(dx), std::abs(dy)));
+        if (nearest == 1) {
+          // Next to a stroke: the digits' rim, which must stay light.
+          ++ring;
+          ringLuma += Luma(PixelAt(decorated, px, py));
+        } else if (nearest > 2 &&
+                   Inside({static_cast<float>(px), static_cast<float>(py), 1, 1}, middle)) {
+          ++tile;
+          tileLuma += Luma(PixelAt(decorated, px, py));
+        }
+      }
+    }
+    ASSERT_GT(strokes, 0);
+    EXPECT_GE(kept * 10, strokes * 9) << kept << " of " << strokes << " stroke pixels left";
+    // The rim stands out from the strokes, whatever lies behind (a dark chest, the silhouette):
+    // on average far lighter.
+    ASSERT_GT(ring, 0);
+    EXPECT_GE(ringLuma / ring, inkLuma / strokes + 70)
+        << "rim " << ringLuma / ring << ", strokes " << inkLuma / strokes;
+    if (tileToo) {
+      ASSERT_GT(tile, 0);
+      EXPECT_GE(tileLuma / tile, inkLuma / strokes + 50)
+          << "tile " << tileLuma / tile << ", strokes " << inkLuma / strokes;
+    }
+  }
+
   engine::Engine engine;
   engine::SdlPlatform* window = nullptr;
   engine::Camera* cam = nullptr;
@@ -231,40 +283,98 @@ TEST_P(CardTableOffscreen, DecalsAndTheShadowCardLeaveEveryNumberReadable) {
         decalSquares += decal ? 1 : 0;
         SCOPED_TRACE("card " + std::to_string(i) + " square " + std::to_string(x) + ", " +
                      std::to_string(y) + (decal ? " with a decal" : " on the shadow card"));
-        const Rect cell = CellBox(*card, x, y);
-        int strokes = 0, kept = 0, ring = 0;
-        long inkLuma = 0, ringLuma = 0;
-        for (int py = static_cast<int>(cell.y); py < static_cast<int>(cell.y + cell.height); ++py) {
-          for (int px = static_cast<int>(cell.x); px < static_cast<int>(cell.x + cell.width);
-               ++px) {
-            if (px < 1 || py < 1 || px + 1 >= s.width || py + 1 >= s.height) continue;
-            if (Ink(PixelAt(plain, px, py))) {
-              ++strokes;
-              kept += Ink(PixelAt(decorated, px, py)) ? 1 : 0;
-              inkLuma += Luma(PixelAt(decorated, px, py));
-              continue;
-            }
-            // Next to a stroke: the digits' rim, which must stay light.
-            bool nextToInk = false;
-            for (int dy = -1; dy <= 1 && !nextToInk; ++dy)
-              for (int dx = -1; dx <= 1 && !nextToInk; ++dx)
-                nextToInk = Ink(PixelAt(plain, px + dx, py + dy));
-            if (!nextToInk) continue;
-            ++ring;
-            ringLuma += Luma(PixelAt(decorated, px, py));
-          }
-        }
-        ASSERT_GT(strokes, 0);
-        EXPECT_GE(kept * 10, strokes * 9) << kept << " of " << strokes << " stroke pixels left";
-        // The rim stands out from the strokes, whatever lies behind (a dark chest, the grey
-        // silhouette): on average far lighter.
-        ASSERT_GT(ring, 0);
-        EXPECT_GE(ringLuma / ring, inkLuma / strokes + 70)
-            << "rim " << ringLuma / ring << ", strokes " << inkLuma / strokes;
+        ExpectNumberReads(plain, decorated, *card, x, y, !decal);
       }
     }
   }
   EXPECT_GT(decalSquares, s.cards) << "the intro put too few decals on the cards to judge";
+}
+
+// The shadow card's picture falls onto its card from in front of it, in the item's own colours,
+// and then darkens: at every moment every number of that card keeps its strokes and a light rim,
+// and once landed its tile around them stays far from the strokes' dark.
+TEST_P(CardTableOffscreen, TheShadowCardNeverHidesANumberOfItsCard) {
+  GameCardsView::ShadowCardRG[static_cast<size_t>(GameCardsView::ShadowCardRGIndex)] = 1;
+  view->SpawnShadowCard(false);
+  const int shadowCard = Rarevu::Instance().RoundData().ShadowCardIndex;
+  ASSERT_GE(shadowCard, 0);
+  GameCard* card = view->GetCard(shadowCard);
+  ASSERT_NE(card, nullptr);
+  engine::GameObject* image = controller->ShadowCardImage.Get();
+  ASSERT_NE(image, nullptr);
+  engine.Step(0.1f);  // the picture is taken; the fall starts
+  // Early in the fall (bright, far in front), halfway, and landed as the dark silhouette.
+  for (float until : {0.15f, 0.5f, 1.2f}) {
+    while (engine.time() < 13.0 + 0.1 + until) engine.Step(0.05f);
+    SCOPED_TRACE("fall at " + std::to_string(until) + " s, picture z " +
+                 std::to_string(image->transform().localPosition().z));
+    ASSERT_TRUE(image->activeInHierarchy());
+    const engine::gl::Picture decorated = Capture("falling");
+    image->SetActive(false);
+    const engine::gl::Picture plain = Capture("falling_plain");
+    image->SetActive(true);
+    // The picture is there to see: it changes the card.
+    const Rect frame = Projected(*cam, card->CardEdge->bounds());
+    int changed = 0;
+    for (int py = static_cast<int>(frame.y); py < static_cast<int>(frame.y + frame.height); ++py)
+      for (int px = static_cast<int>(frame.x); px < static_cast<int>(frame.x + frame.width); ++px)
+        changed += decorated.At(px, py) != plain.At(px, py) ? 1 : 0;
+    EXPECT_GT(changed, static_cast<int>(frame.width * frame.height) / 50);
+    for (int y = 0; y < 5; ++y) {
+      for (int x = 0; x < 5; ++x) {
+        if (x == 2 && y == 2) continue;
+        SCOPED_TRACE("square " + std::to_string(x) + ", " + std::to_string(y));
+        ExpectNumberReads(plain, decorated, *card, x, y,
+                          until > 1.0f && card->At(x, y).Decal == GameCard::eDecal::None);
+      }
+    }
+  }
+}
+
+// The shadow card's "BLACKOUT TO WIN" plate hides the whole B-I-N-G-O header under it: taking the
+// header's balls and letters away changes no pixel of the picture.
+TEST_P(CardTableOffscreen, TheShadowCardCaptionCoversItsHeaderWhole) {
+  const int shadowCard = Rarevu::Instance().RoundData().ShadowCardIndex;
+  ASSERT_GE(shadowCard, 0);
+  GameCard* card = view->GetCard(shadowCard);
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->ShadowCardCaption.Get() && card->ShadowCardCaption->activeInHierarchy());
+  std::vector<engine::GameObject*> header;
+  for (auto* r : card->NormalCard->GetComponentsInChildren<engine::MeshRenderer>(false))
+    if (r->gameObject().name().rfind("Header", 0) == 0) header.push_back(&r->gameObject());
+  for (auto* t : card->NormalCard->GetComponentsInChildren<engine::Text>(false))
+    if (t->gameObject().name().rfind("HeaderText", 0) == 0) header.push_back(&t->gameObject());
+  ASSERT_EQ(header.size(), 10u) << "five balls and five letters";
+  const engine::gl::Picture with = Capture("caption");
+  for (auto* h : header) h->SetActive(false);
+  const engine::gl::Picture without = Capture("caption_bare");
+  for (auto* h : header) h->SetActive(true);
+  const Rect frame = Projected(*cam, card->CardEdge->bounds());
+  int shown = 0;
+  Vec2 lo(1e9f), hi(-1e9f);
+  for (int y = 0; y < with.height; ++y) {
+    for (int x = 0; x < with.width; ++x) {
+      if (with.At(x, y) == without.At(x, y)) continue;
+      ++shown;
+      lo = glm::min(lo, Vec2(static_cast<float>(x), static_cast<float>(y)));
+      hi = glm::max(hi, Vec2(static_cast<float>(x + 1), static_cast<float>(y + 1)));
+    }
+  }
+  EXPECT_EQ(shown, 0) << "header pixels show around or through the caption in "
+                      << Describe({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}) << ", card "
+                      << Describe(frame);
+  // The other cards keep their header: the same test finds it there.
+  GameCard* other = view->GetCard(shadowCard == 0 ? 1 : 0);
+  int otherShown = 0;
+  std::vector<engine::GameObject*> otherHeader;
+  for (auto* r : other->NormalCard->GetComponentsInChildren<engine::MeshRenderer>(false))
+    if (r->gameObject().name().rfind("Header", 0) == 0) otherHeader.push_back(&r->gameObject());
+  for (auto* h : otherHeader) h->SetActive(false);
+  const engine::gl::Picture otherBare = Capture("caption_other_bare");
+  for (auto* h : otherHeader) h->SetActive(true);
+  for (int y = 0; y < with.height; ++y)
+    for (int x = 0; x < with.width; ++x) otherShown += with.At(x, y) != otherBare.At(x, y) ? 1 : 0;
+  EXPECT_GT(otherShown, 50);
 }
 
 // Every HUD text, with three- to six-digit counters, is drawn whole on one line inside the
