@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <numbers>
@@ -401,9 +402,20 @@ void Texture::Resize(int width, int height, Color fill) {
   width_ = std::max(width, 0);
   height_ = std::max(height, 0);
   const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
-  pixels_.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-  for (size_t i = 0; i < pixels_.size(); i += 4)
-    std::copy(px, px + 4, pixels_.begin() + static_cast<std::ptrdiff_t>(i));
+  const size_t bytes = static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4;
+  // Whole runs rather than one pixel at a time: a 512x512 clear was 262,144 small copies, which
+  // the sanitizer build felt in every round.
+  if (px[0] == px[1] && px[1] == px[2] && px[2] == px[3]) {
+    pixels_.assign(bytes, px[0]);
+  } else {
+    pixels_.resize(bytes);
+    if (bytes > 0) std::memcpy(pixels_.data(), px, 4);
+    for (size_t done = 4; done < bytes;) {
+      const size_t run = std::min(done, bytes - done);
+      std::memcpy(pixels_.data() + done, pixels_.data(), run);
+      done += run;
+    }
+  }
   ++version_;
 }
 

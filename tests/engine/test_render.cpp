@@ -4,6 +4,7 @@
 #include <span>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -195,6 +196,31 @@ TEST_F(RenderTest, RendererBoundsFollowTheTransform) {
   EXPECT_NEAR(b.size().x, 1.0f, 1e-4f);
   EXPECT_NEAR(b.size().z, 2.0f, 1e-4f);
   EXPECT_EQ(r->material().shader(), "Unlit");  // no shared material: an empty one
+}
+
+// A fill reaches every pixel whatever the size, with channels alike or not, and a resize keeps
+// nothing of the old picture.
+TEST_F(RenderTest, TextureFillReachesEveryPixel) {
+  struct Case {
+    int width, height;
+    Color before, fill;
+    std::array<uint8_t, 4> bytes;
+  };
+  const Color magenta(1, 0, 1, 1);
+  for (const Case c : {Case{1, 1, Color::White(), magenta, {255, 0, 255, 255}},
+                       Case{5, 3, Color::White(), magenta, {255, 0, 255, 255}},
+                       Case{64, 33, Color::Clear(), magenta, {255, 0, 255, 255}},
+                       Case{7, 9, Color::Black(), Color::White(), {255, 255, 255, 255}},
+                       Case{6, 2, Color::White(), Color::Clear(), {0, 0, 0, 0}},
+                       Case{0, 4, Color::White(), magenta, {}}}) {
+    Texture t(c.width + 2, c.height + 3, c.before);
+    t.Resize(c.width, c.height, c.fill);
+    const std::vector<uint8_t>& px = t.pixels();
+    ASSERT_EQ(px.size(), static_cast<size_t>(c.width * c.height * 4));
+    for (size_t i = 0; i < px.size(); ++i) {
+      ASSERT_EQ(px[i], c.bytes[i % 4]) << c.width << "x" << c.height << " byte " << i;
+    }
+  }
 }
 
 TEST_F(RenderTest, TexturePixelsAreBottomRowFirstAndChecked) {
