@@ -175,13 +175,14 @@ void BuildBuyCardsScene() {
   GameObject* canvas = MakeScreenCanvas("BuyCardsCanvas", 0, false);
   engine::Transform* c = &canvas->transform();
   KeyboardNavigator* nav = MakeNavigator(*canvas, *c);
-  // Opaque: the lit stage behind it made the texts on a see-through box hard to read.
-  engine::Image* box = MakeRoundedPanel("Box", c, {0, -60}, {1500, 800}, palette::kPanelSolid);
+  // Opaque: the lit stage behind it made the texts on a see-through box hard to read. At 16:9
+  // it stands between the header bar and the BACK button: a taller or lower box covered BACK.
+  engine::Image* box = MakeRoundedPanel("Box", c, {0, 12}, {1500, 740}, palette::kPanelSolid);
   engine::Transform* b = &box->transform();
   const int room = ToInt(Rarevu::Instance().CurrentRoom);
   // The room's badge: its button's colour on the stage select, with the room's number; a bare
   // disc in that colour read as a stray shape.
-  engine::Image* icon = MakePanel("StageIcon", b, {-600, 310}, {150, 130}, Color::White());
+  engine::Image* icon = MakePanel("StageIcon", b, {-600, 285}, {150, 130}, Color::White());
   icon->SetRaycastTarget(false);
   buy->StageIcon = icon;
   for (int i = 0; i < RoomsManager::GetMaxRooms(); ++i) {
@@ -192,8 +193,8 @@ void BuildBuyCardsScene() {
   MakeLabel("RoomCaption", &icon->transform(), "ROOM", {0, 30}, {130, 40}, 30, palette::kCream);
   MakeLabel("RoomNumber", &icon->transform(), std::to_string(room + 1), {0, -18}, {130, 70}, 64,
             palette::kCream);
-  buy->StageNameText = MakeLabel("StageName", b, "", {40, 310}, {1000, 110}, 80, palette::kGold);
-  MakeLabel("Prompt", b, "HOW MANY CARDS?", {0, 205}, {1000, 70}, 48, palette::kCream);
+  buy->StageNameText = MakeLabel("StageName", b, "", {40, 285}, {1000, 110}, 80, palette::kGold);
+  MakeLabel("Prompt", b, "HOW MANY CARDS?", {0, 185}, {1000, 70}, 48, palette::kCream);
 
   // ---- Ten card slots: three always, seven more as the level allows
   for (int i = 0; i < 10; ++i) {
@@ -202,7 +203,7 @@ void BuildBuyCardsScene() {
     // well with its number, faint; a bare dark tile looked like a picture that failed to load.
     const Color cream = palette::kCream;
     engine::Image* slot =
-        MakeRoundedPanel("Slot" + std::to_string(i), b, {x, 70}, {125, 160},
+        MakeRoundedPanel("Slot" + std::to_string(i), b, {x, 55}, {125, 160},
                          Color{cream.r, cream.g, cream.b, 0.35f}, Anchor::Center(), 18);
     engine::Image* well = MakeRoundedPanel("Well", &slot->transform(), {0, 0}, {113, 148},
                                            Color{0.04f, 0.05f, 0.14f, 1}, Anchor::Center(), 13);
@@ -217,8 +218,9 @@ void BuildBuyCardsScene() {
     if (i < 3) continue;
     const auto k = static_cast<size_t>(i - 3);
     buy->Cards[k] = &card->gameObject();
+    // Opaque: the slot's faint number showed through behind "LEVEL N".
     engine::Image* lock = MakeRoundedPanel("Lock", &slot->transform(), {0, 0}, {125, 160},
-                                           Color{0.03f, 0.03f, 0.08f, 0.85f}, Anchor::Center(), 18);
+                                           Color{0.03f, 0.03f, 0.08f, 1.0f}, Anchor::Center(), 18);
     MakeLabel("Level", &lock->transform(), "LEVEL", {0, 30}, {115, 40}, 26, palette::kCream);
     buy->CardsText[k] =
         MakeLabel("Unlock", &lock->transform(), "4", {0, -20}, {115, 60}, 50, palette::kGold);
@@ -226,25 +228,25 @@ void BuildBuyCardsScene() {
   }
 
   engine::Button* down = MakeBigButton(
-      "DownButton", b, "-", {-300, -110}, {150, 150}, palette::kMagenta,
+      "DownButton", b, "-", {-300, -115}, {150, 150}, palette::kMagenta,
       [buy] { buy->DownButtonPressed(); }, nav, Anchor::Center(), 110);
   buy->CardCountText =
-      MakeLabel("CardCountText", b, "3", {0, -95}, {300, 150}, 130, palette::kCream);
-  MakeLabel("CardsLabel", b, "CARDS", {0, -175}, {300, 50}, 36, palette::kCream);
+      MakeLabel("CardCountText", b, "3", {0, -100}, {300, 150}, 130, palette::kCream);
+  MakeLabel("CardsLabel", b, "CARDS", {0, -180}, {300, 50}, 36, palette::kCream);
   engine::Button* up = MakeBigButton(
-      "UpButton", b, "+", {300, -110}, {150, 150}, palette::kMagenta,
+      "UpButton", b, "+", {300, -115}, {150, 150}, palette::kMagenta,
       [buy] { buy->UpButtonPressed(); }, nav, Anchor::Center(), 110);
   buy->CardCostText =
-      MakeLabel("CardCostText", b, "card cost 1", {-560, -110}, {300, 60}, 40, palette::kCream);
-  MakeLabel("TotalLabel", b, "TOTAL", {560, -80}, {300, 50}, 36, palette::kCream);
+      MakeLabel("CardCostText", b, "card cost 1", {-560, -115}, {300, 60}, 40, palette::kCream);
+  MakeLabel("TotalLabel", b, "TOTAL", {560, -85}, {300, 50}, 36, palette::kCream);
   buy->TotalCostText =
-      MakeLabel("TotalCostText", b, "3", {560, -140}, {300, 80}, 72, palette::kGold);
+      MakeLabel("TotalCostText", b, "3", {560, -145}, {300, 80}, 72, palette::kGold);
   engine::Button* start = MakeBigButton(
-      "StartButton", b, "START", {0, -300}, {520, 150}, palette::kGreen,
+      "StartButton", b, "START", {0, -290}, {520, 130}, palette::kGreen,
       [buy] { buy->StartGamePressed(); }, nav, Anchor::Center(), 90);
   buy->StartButton = start;
   nav->DefaultFocus = static_cast<int>(nav->Buttons.size()) - 1;
-  GameObject* broke = MakeRect("NotEnoughCredits", b, {500, -300}, {420, 150});
+  GameObject* broke = MakeRect("NotEnoughCredits", b, {500, -285}, {420, 150});
   MakeLabel("Text", &broke->transform(), "NOT ENOUGH CREDITS", {0, 55}, {420, 40}, 30,
             palette::kRed);
   MakeBigButton(

@@ -923,8 +923,7 @@ struct Server::Impl {
       const LocalPrice price = PriceFor(p, locale);
       products.push_back(Json{{"id", p.id},
                               {"type", "consumable"},
-                              {"title", std::to_string(p.reward) + " " +
-                                            (p.grants == "credits" ? "Credits" : "Elite Powerups")},
+                              {"title", std::to_string(p.reward) + " " + std::string(p.grants)},
                               {"price", price.text},
                               {"price_micros", price.micros},
                               {"currency", price.currency}});

@@ -266,7 +266,7 @@ class SandboxStoreTest : public tbtest::OnlineTest {
   std::mutex m;
   int productsStatus = 200;
   std::string productsBody = R"({"products":[
-    {"id":"com.vuvuvuraradarer.tvq.coins1","type":"consumable","price":"0,98 €"},
+    {"id":"com.vuvuvuraradarer.tvq.coins1","type":"consumable","price":"0,98 €","title":"30 credits"},
     {"id":"com.vuvuvuraradarer.tvq.elite1","type":"consumable","price":"0,99 €"},
     {"id":"com.unknown","price":"$5"}]})";
   int purchaseStatus = 200;
@@ -343,6 +343,25 @@ TEST_F(SandboxStoreTest, PurchaseIsVerifiedThenConsumed) {
   std::lock_guard l(m);
   EXPECT_EQ(consumed, (std::vector<std::string>{"p1"}));
   EXPECT_EQ(seenAuth, std::string("Bearer ") + kToken);
+}
+
+// The sheet names what is bought as the store titles it; a pack the store gave no readable
+// title keeps its id, the only name there is.
+TEST_F(SandboxStoreTest, ThePurchaseSheetNamesThePack) {
+  productsBody = R"({"products":[
+    {"id":"com.vuvuvuraradarer.tvq.coins1","price":"$0.98","title":"30 credits"},
+    {"id":"com.vuvuvuraradarer.tvq.elite1","price":"$0.99","title":"bad\ntitle"}]})";
+  Init();
+  ASSERT_TRUE(purchasing->BuyProduct(0));
+  ASSERT_NE(Sheet(), nullptr);
+  EXPECT_EQ(Sheet()->body(), "Buy 30 credits for $0.98?\n(sandbox: no money is taken)");
+  Sheet()->Cancel();
+  engine.RunFrames(2);
+  ASSERT_TRUE(purchasing->BuyProduct(6));
+  ASSERT_NE(Sheet(), nullptr);
+  EXPECT_EQ(Sheet()->body(),
+            "Buy com.vuvuvuraradarer.tvq.elite1 for $0.99?\n(sandbox: no money is taken)");
+  Sheet()->Cancel();
 }
 
 TEST_F(SandboxStoreTest, EveryStoreReasonReachesTheSubscribers) {

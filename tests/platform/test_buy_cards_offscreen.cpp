@@ -8,7 +8,9 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/UI.h"
 #include "platform/OffscreenWindow.h"
 #include "platform/gl/Screenshot.h"
 #include "platform/sdl/SdlPlatform.h"
@@ -66,9 +68,9 @@ class BuyCardsOffscreen : public ::testing::Test {
 };
 
 // Empty spots of the box (canvas units from the screen's centre): left of the START button and
-// under the card cost, clear of every label and button.
+// under the card cost and the total, clear of every label and button.
 TEST_F(BuyCardsOffscreen, TheBoxIsOpaqueOverEveryStage) {
-  const Vec2 spots[] = {{-600, -300}, {-560, -400}, {620, -420}};
+  const Vec2 spots[] = {{-600, -228}, {-560, -318}, {620, -318}};
   // Rooms of unlike stages: a pale sky, a night, a snow field.
   const engine::gl::Picture a = Show(eRoom::SunnyDay);
   for (eRoom other : {eRoom::HighNoonShowdown, eRoom::AvalanceClub}) {
@@ -96,10 +98,10 @@ TEST_F(BuyCardsOffscreen, AnOpenUnchosenSlotShowsItsRimAndNumber) {
   Rarevu::Instance().GameData().Stats.Level = 29;
   BuyCardsController::_CardsCount = 3;
   const engine::gl::Picture p = Show(eRoom::SunnyDay);
-  // Slot 4's centre: the box's centre is 60 units below the screen's, the slot 70 above that,
+  // Slot 4's centre: the box's centre is 12 units above the screen's, the slot 55 above that,
   // 145 units apart from -652.5.
   const float cx = -652.5f + 145.0f * 3;
-  const float cy = 10;
+  const float cy = 67;
   auto lum = [&](Vec2 at) {
     const BuyCardsRgb c = BuyCardsPixel(p, at);
     return (c.r + c.g + c.b) / 3;
@@ -120,6 +122,40 @@ TEST_F(BuyCardsOffscreen, AnOpenUnchosenSlotShowsItsRimAndNumber) {
   EXPECT_GT(number - well, 25) << "the slot's number";
   // Faint: well below a chosen card's bright number.
   EXPECT_LT(number, 200);
+}
+
+// A locked slot shows its lock and nothing of what it covers: the slot's faint number showed
+// through behind "LEVEL N". Whatever the covered number reads, the locked slot's pixels are the
+// same.
+TEST_F(BuyCardsOffscreen, ALockedSlotHidesTheNumberUnderIt) {
+  Rarevu::Instance().GameData().Stats.Level = 1;
+  BuyCardsController::_CardsCount = 3;
+  const engine::gl::Picture shown = Show(eRoom::SunnyDay);
+  engine::GameObject* box = engine::GameObject::Find("BuyCardsCanvas");
+  ASSERT_NE(box, nullptr);
+  engine::Transform* empty = box->transform().Find("Box/Slot3/Well/Empty");
+  ASSERT_NE(empty, nullptr);
+  auto* text = empty->gameObject().GetComponent<engine::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "4");
+  text->text = "";
+  engine.RunFrames(2);
+  engine::gl::Picture bare;
+  ASSERT_TRUE(window->CaptureFrame(engine, bare));
+  const float cx = -652.5f + 145.0f * 3;
+  const float cy = 67;
+  int differing = 0;
+  int checked = 0;
+  for (float y = cy - 70; y <= cy + 70; y += 2.0f) {
+    for (float x = cx - 55; x <= cx + 55; x += 2.0f) {
+      const BuyCardsRgb a = BuyCardsPixel(shown, {x, y});
+      const BuyCardsRgb b = BuyCardsPixel(bare, {x, y});
+      ++checked;
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(differing, 0) << "the covered number shows through the lock";
 }
 
 }  // namespace

@@ -547,3 +547,48 @@ TEST_F(ScreensTest, InventoryTitleRowButtonsStayOnScreenAtEveryShape) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsUnder(engine::Transform* t, engine::Transform* ancestor) {
+  for (; t; t = t->parent()) {
+    if (t == ancestor) return true;
+  }
+  return false;
+}
+
+// The card purchase box leaves every button outside it uncovered at every screen shape: at
+// 1920x1080 it covered the right part of BACK.
+TEST_F(ScreensTest, CardPurchaseBoxCoversNoButtonAtAnyShape) {
+  const engine::Vec2 sizes[] = {{1920, 1080}, {1024, 768}, {2560, 1080}};
+  for (engine::Vec2 size : sizes) {
+    SCOPED_TRACE(::testing::Message() << size.x << "x" << size.y);
+    engine.SetHeadlessScreenSize(size);
+    Load("BuyCards");
+    engine::GameObject* canvas = engine::GameObject::Find("BuyCardsCanvas");
+    ASSERT_NE(canvas, nullptr);
+    engine::GameObject* box = Child(*canvas, "Box");
+    ASSERT_NE(box, nullptr);
+    const engine::Rect boxRect = box->GetComponent<engine::RectTransform>()->GetScreenRect();
+    int outside = 0;
+    bool back = false;
+    for (engine::Button* b : engine::FindObjectsOfType<engine::Button>(false)) {
+      engine::GameObject& o = b->gameObject();
+      if (!IsUnder(&o.transform(), &canvas->transform()) ||
+          IsUnder(&o.transform(), &box->transform())) {
+        continue;
+      }
+      // The options panel is closed; its buttons are not on the screen.
+      if (!o.activeInHierarchy()) continue;
+      const engine::Rect r = o.GetComponent<engine::RectTransform>()->GetScreenRect();
+      EXPECT_FALSE(Overlap(r, boxRect)) << o.name() << " is under the box";
+      ++outside;
+      back = back || o.name() == "BackButton";
+    }
+    EXPECT_TRUE(back);
+    // BACK and the header bar's buttons (the options, the pluses, collect).
+    EXPECT_GE(outside, 3);
+  }
+}
+
+}  // namespace

@@ -33,6 +33,10 @@ TEST_P(StoreWebTest, ProductsCarryTheGamesIdsAndPrices) {
     EXPECT_EQ(us[i]["currency"], "USD");
   }
   EXPECT_EQ(us[0]["price_micros"], 980000);
+  // The pack's title is what a player reads on the purchase sheet.
+  EXPECT_EQ(us[0]["title"], "30 credits");
+  EXPECT_EQ(us[5]["title"], "3500 credits");
+  EXPECT_EQ(us[11]["title"], "200 elite powerups");
   const json de = json::parse(c.Get("/store/products?locale=de-DE")->body)["products"];
   EXPECT_EQ(de[0]["currency"], "EUR");
   EXPECT_NE(std::string(de[0]["price"]).find("\xE2\x82\xAC"), std::string::npos);

@@ -70,7 +70,8 @@ void SocialOverlay::Build() {
   auto* dim = Rect("Dim", c, Vec2(0.0f), Vec2(4000.0f, 4000.0f))->AddComponent<Image>();
   dim->SetColor(Color(0.0f, 0.0f, 0.0f, 0.6f));
   GameObject* panel = Rect("Panel", c, Vec2(0.0f), Vec2(1100.0f, 860.0f));
-  panel->AddComponent<Image>()->SetColor(Color(0.12f, 0.16f, 0.3f, 0.97f));
+  // Opaque: a dialog behind a see-through panel showed through its text.
+  panel->AddComponent<Image>()->SetColor(Color(0.12f, 0.16f, 0.3f, 1.0f));
   Transform* p = &panel->transform();
   Label("Title", p, spec_.title, Vec2(0.0f, 370.0f), Vec2(1000.0f, 80.0f), 52.0f,
         Color(1.0f, 0.85f, 0.3f, 1.0f));

@@ -98,6 +98,7 @@ void SandboxStoreSdk::Initialize(Listener& listener, const std::vector<std::stri
       return fail(F::NoProductsAvailable);
     }
     s.products_.clear();
+    s.titles_.clear();
     for (const auto& p : j["products"]) {
       const std::string id = Str(p, "id");
       const std::string price = Str(p, "price");
@@ -107,6 +108,7 @@ void SandboxStoreSdk::Initialize(Listener& listener, const std::vector<std::stri
       product.availableToPurchase = true;
       product.localizedPriceString = price;
       s.products_[id] = product;
+      if (const std::string title = Str(p, "title"); Displayable(title)) s.titles_[id] = title;
     }
     if (s.products_.empty()) return fail(F::NoProductsAvailable);
     if (s.listener_) s.listener_->OnInitialized(s, s);
@@ -170,8 +172,10 @@ void SandboxStoreSdk::InitiatePurchase(const std::string& id) {
   }
   social::SocialOverlay::Spec spec;
   spec.title = "Confirm purchase";
-  spec.body =
-      "Buy " + id + " for " + product->localizedPriceString + "?\n(sandbox: no money is taken)";
+  // The player reads what the pack holds; the id only stands in when the store named nothing.
+  const auto title = titles_.find(id);
+  spec.body = "Buy " + (title != titles_.end() ? title->second : id) + " for " +
+              product->localizedPriceString + "?\n(sandbox: no money is taken)";
   spec.confirmLabel = "Buy";
   Weak alive = alive_;
   social::SocialOverlay::Open(

@@ -57,6 +57,7 @@ class SandboxStoreSdk final : public StoreSdk,
   Config config_;
   Listener* listener_ = nullptr;
   std::map<std::string, Product> products_;
+  std::map<std::string, std::string> titles_;  // what each pack holds, as the store names it
   std::string simulate_;
   std::shared_ptr<SandboxStoreSdk*> alive_;
 };
