@@ -483,12 +483,10 @@ int Run(int argc, char** argv) {
 
 #ifdef TB_HAVE_DESKTOP
   if (window && !opt.screenshot.empty()) {
-    // Screenshots run on the fixed frame time, so the same seed gives the same picture. Only the
-    // shot itself is drawn: a software renderer at 2560x1080 takes a third of a second a frame,
-    // and drawing every frame up to a late time outlasted the caller's patience.
+    // Screenshots run on the fixed frame time, so the same seed gives the same picture.
     // SIGTERM/SIGINT reach the platform as a quit request, as a closed window does.
     while (engine.time() + 1e-6 < opt.screenshotAt) {
-      engine.Step(engine.headlessFrameTime(), false);
+      engine.Step(engine.headlessFrameTime());
       if (engine.platform()->QuitRequested()) {
         std::fprintf(stderr,
                      "tollivar-bingo: asked to quit before --screenshot-at; no "
