@@ -13,6 +13,7 @@
 #include "engine/Behaviour.h"
 #include "engine/MathTypes.h"
 #include "engine/Object.h"
+#include "engine/Render.h"
 
 namespace engine {
 class Material;
