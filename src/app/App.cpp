@@ -355,6 +355,10 @@ int Run(int argc, char** argv) {
       ok = false;
     }
   }
+  if (ok && opt.headless && !opt.screenshot.empty()) {
+    problem = "--screenshot needs a renderer; drop --headless";
+    ok = false;
+  }
   if (ok && cli.count("--data-dir")) {
     std::string why;
     if (opt.dataDir.empty()) {
@@ -405,10 +409,6 @@ int Run(int argc, char** argv) {
   }
 
   engine::startup::Mark("data directory locked");
-  if (opt.headless && !opt.screenshot.empty()) {
-    std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");
-    return 2;
-  }
 
   engine::Engine engine;
 #ifdef TB_HAVE_DESKTOP

@@ -162,6 +162,18 @@ TEST_F(CommandLine, ASecondGameOnOneDataDirectorySaysSoAndExits) {
   EXPECT_TRUE(after.locked());
 }
 
+// A refused start leaves even what a killed save left behind: it has not touched the directory.
+TEST_F(CommandLine, ARefusedStartLeavesTheDataDirectoryAlone) {
+  const fs::path data = dir_ / "data";
+  std::ofstream(data / "gamedata.bin.tmp") << "partial";
+  for (const std::string args : {"--screenshot x.png --frames 2", "--cards 2 --frames 2"}) {
+    SCOPED_TRACE(args);
+    const GameRun r = Game(args + " --data-dir '" + data.string() + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(fs::exists(data / "gamedata.bin.tmp"));
+  }
+}
+
 TEST_F(CommandLine, AStartingGameClearsWhatKilledSavesLeftBehind) {
   const fs::path data = dir_ / "data";
   std::ofstream(data / ".gamedata.bin.tmp-k1lled") << "partial";
