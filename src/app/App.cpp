@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "content/GameScene.h"
 #include "content/PowerupSchedule.h"
@@ -219,6 +220,31 @@ std::string StartTextSizesFile(const std::string& scene) {
   return "text-sizes-" + (name.empty() ? std::string("menu") : name) + ".txt";
 }
 
+// The command line with "--name=" split into "--name" and an empty value, or the option that
+// lacks its value. CLI11 fills a value left out from the next argument, even another option:
+// "--config --offline" would read a file named "--offline" and play online.
+std::optional<std::string> NormaliseValues(CLI::App& cli, int argc, char** argv,
+                                           std::vector<std::string>& out) {
+  out.assign(argv, argv + argc);
+  for (size_t i = 1; i < out.size(); ++i) {
+    if (out[i] == "--") break;
+    if (out[i].rfind("--", 0) != 0) continue;
+    const size_t eq = out[i].find('=');
+    const std::string name = out[i].substr(0, eq);
+    const CLI::Option* option = cli.get_option_no_throw(name);
+    if (!option || option->get_items_expected_min() == 0) continue;
+    if (eq == std::string::npos) {
+      if (i + 1 == out.size() || out[i + 1].rfind("--", 0) == 0) return name;
+      ++i;
+    } else if (eq + 1 == out[i].size()) {
+      out[i] = name;
+      out.insert(out.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
+      ++i;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int Run(int argc, char** argv) {
@@ -264,8 +290,15 @@ int Run(int argc, char** argv) {
   cli.add_flag("--exit-when-ready", opt.exitWhenReady,
                "Exit after the first frame of the first scene past the boot screen (start-up "
                "timing)");
+  std::vector<std::string> args;
+  if (const auto missing = NormaliseValues(cli, argc, argv, args)) {
+    std::fprintf(stderr, "tollivar-bingo: %s needs a value\n", missing->c_str());
+    return 2;
+  }
+  std::vector<char*> argPointers;
+  for (std::string& a : args) argPointers.push_back(a.data());
   try {
-    cli.parse(argc, argv);
+    cli.parse(static_cast<int>(argPointers.size()), argPointers.data());
   } catch (const CLI::ParseError& e) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;
@@ -322,6 +355,10 @@ int Run(int argc, char** argv) {
       ok = false;
     }
   }
+  if (ok && opt.headless && !opt.screenshot.empty()) {
+    problem = "--screenshot needs a renderer; drop --headless";
+    ok = false;
+  }
   if (ok && cli.count("--data-dir")) {
     std::string why;
     if (opt.dataDir.empty()) {
@@ -372,10 +409,6 @@ int Run(int argc, char** argv) {
   }
 
   engine::startup::Mark("data directory locked");
-  if (opt.headless && !opt.screenshot.empty()) {
-    std::fprintf(stderr, "tollivar-bingo: --screenshot needs a renderer; drop --headless\n");
-    return 2;
-  }
 
   engine::Engine engine;
 #ifdef TB_HAVE_DESKTOP
@@ -444,6 +477,25 @@ int Run(int argc, char** argv) {
     content::SetScheduledPowerup(*p, static_cast<float>(opt.powerupAt), opt.autoplay);
   }
 
+  // The bot goes through the front end like a player; a room or card count given on the command
+  // line starts its first round at the table straight away.
+  const bool pinnedRound = opt.room >= 0 || opt.cards >= 0;
+  const std::string start = !opt.scene.empty()
+                                ? opt.scene
+                                : (opt.autoplay && pinnedRound ? "Game" : content::kStartScene);
+  if (!engine::SceneManager::IsRegistered(start)) {
+    std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
+    return 2;
+  }
+  // Elsewhere the bot finds no way to a round and --rounds would wait for ever.
+  if (opt.autoplay && !content::AutoPlayStartsIn(start)) {
+    std::fprintf(stderr,
+                 "tollivar-bingo: --autoplay cannot play from the scene '%s' (it starts from Boot, "
+                 "MainMenu, StageSelect, BuyCards, Game or RoundOver)\n",
+                 start.c_str());
+    return 2;
+  }
+
   int roundsPlayed = 0;
   if (opt.autoplay) {
     auto script = std::make_shared<engine::ScriptedInput>();
@@ -458,16 +510,6 @@ int Run(int argc, char** argv) {
     // saves reach the disk by each round's line, not before each award is shown.
     Rarevu::Instance().SetWatched(!opt.headless);
     Rarevu::Instance().LoadGame();
-  }
-  // The bot goes through the front end like a player; a room or card count given on the command
-  // line starts its first round at the table straight away.
-  const bool pinnedRound = opt.room >= 0 || opt.cards >= 0;
-  const std::string start = !opt.scene.empty()
-                                ? opt.scene
-                                : (opt.autoplay && pinnedRound ? "Game" : content::kStartScene);
-  if (!engine::SceneManager::IsRegistered(start)) {
-    std::fprintf(stderr, "tollivar-bingo: no scene named '%s'\n", start.c_str());
-    return 2;
   }
   // A round started directly plays with the player's record (its sound switches among it);
   // through the boot screen the main menu reads it.

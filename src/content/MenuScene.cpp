@@ -201,4 +201,12 @@ void RegisterScenes() {
   RegisterHubScenes();
 }
 
+bool AutoPlayStartsIn(std::string_view scene) {
+  for (const std::string_view playable :
+       {"Boot", "MainMenu", "StageSelect", "BuyCards", "Game", "RoundOver"}) {
+    if (scene == playable) return true;
+  }
+  return false;
+}
+
 }  // namespace tb::content

@@ -94,7 +94,8 @@ inline std::shared_ptr<const uint8_t> Map(const std::filesystem::path& path, int
                                           uint64_t sourceHash) {
   if (width <= 0 || height <= 0) return nullptr;
   const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK a pipe in the file's place would hold the open until a writer came.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
   struct stat st {};
   const bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&

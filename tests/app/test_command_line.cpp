@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,8 +46,9 @@ class CommandLine : public testing::Test {
   GameRun Game(const std::string& arguments) {
     const fs::path game = fs::path(TB_BINARY_DIR) / "bin" / "tollivar-bingo";
     const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-    const std::string command = "'" + game.string() + "' --headless " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
+    // A hang fails the case (killed: exit 137) instead of holding the whole run.
+    const std::string command = "timeout -s KILL 60 '" + game.string() + "' --headless " +
+                                arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(command.c_str());
     GameRun r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -160,6 +162,18 @@ TEST_F(CommandLine, ASecondGameOnOneDataDirectorySaysSoAndExits) {
   EXPECT_TRUE(after.locked());
 }
 
+// A refused start leaves even what a killed save left behind: it has not touched the directory.
+TEST_F(CommandLine, ARefusedStartLeavesTheDataDirectoryAlone) {
+  const fs::path data = dir_ / "data";
+  std::ofstream(data / "gamedata.bin.tmp") << "partial";
+  for (const std::string args : {"--screenshot x.png --frames 2", "--cards 2 --frames 2"}) {
+    SCOPED_TRACE(args);
+    const GameRun r = Game(args + " --data-dir '" + data.string() + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(fs::exists(data / "gamedata.bin.tmp"));
+  }
+}
+
 TEST_F(CommandLine, AStartingGameClearsWhatKilledSavesLeftBehind) {
   const fs::path data = dir_ / "data";
   std::ofstream(data / ".gamedata.bin.tmp-k1lled") << "partial";
@@ -233,6 +247,41 @@ TEST_F(CommandLine, OddValuesAreRefusedAndTheRecordIsLeftAsItWas) {
       {"--rounds 1 --rounds 2", "--rounds: At Most 1 required but received 2", true},
       {"--bogus", "The following argument was not expected: --bogus", true},
       {"stray", "The following argument was not expected: stray", true},
+      // An option left without its value does not take the next option as one.
+      {"--config --offline", "tollivar-bingo: --config needs a value\n"},
+      {"--scene --autoplay", "tollivar-bingo: --scene needs a value\n"},
+      {"--seed", "tollivar-bingo: --seed needs a value\n"},
+      {"--window --headless", "tollivar-bingo: --window needs a value\n"},
+      {"--log-level --autoplay", "tollivar-bingo: --log-level needs a value\n"},
+      // "--name=" is an empty value, not a request for the next argument.
+      {"--config= --offline", "tollivar-bingo: --config needs a name (got \"\")\n"},
+      {"--scene= --autoplay", "tollivar-bingo: --scene needs a name (got \"\")\n"},
+      {"--seed=",
+       "tollivar-bingo: --seed must be a whole number from 0 to 18446744073709551615 (got "
+       "\"\")\n"},
+      {"--window=",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"\")\n"},
+      {"--autoplay --rounds= --cards 3",
+       "tollivar-bingo: --rounds must be a whole number from 1 to 2147483647 (got \"\")\n"},
+      {"--log-level=", "--log-level:  not in {debug,info,warning,error}", true},
+      {"--powerup TimeWarp --powerup-at=",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got \"\")\n"},
+      {"--powerup TimeWarp --powerup-at inf",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got \"inf\")\n"},
+      {"--powerup TimeWarp --powerup-at +5",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got \"+5\")\n"},
+      {"--powerup TimeWarp --powerup-at 0x10",
+       "tollivar-bingo: --powerup-at must be a number of seconds from 0 to 86400 (got "
+       "\"0x10\")\n"},
+      {"--window ' 640x480'",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got \" "
+       "640x480\")\n"},
+      {"--window -640x480",
+       "tollivar-bingo: --window must be WIDTHxHEIGHT with each side from 64 to 16384 (got "
+       "\"-640x480\")\n"},
+      {"--headless --screenshot x.png",
+       "tollivar-bingo: --screenshot needs a renderer; drop --headless\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -247,6 +296,37 @@ TEST_F(CommandLine, OddValuesAreRefusedAndTheRecordIsLeftAsItWas) {
     EXPECT_EQ(ReadText(data / "gamedata.bin"), record);
     EXPECT_EQ(std::distance(fs::directory_iterator(data), fs::directory_iterator()), 1)
         << "the refused start left files behind";
+  }
+}
+
+// The bot finds a round only from the front end's way to one; from any other scene it would
+// wait for its rounds for ever.
+TEST_F(CommandLine, AutoplayStartsOnlyWhereItCanReachARound) {
+  const fs::path data = dir_ / "data";
+  fs::copy_file(fs::path(TB_FIXTURES_DIR) / "nrbf" / "rich1.gamedata.bin", data / "gamedata.bin");
+  const std::string record = ReadText(data / "gamedata.bin");
+  const std::string dataArg = " --data-dir '" + data.string() + "'";
+  for (const std::string scene : {"Tutorial", "Credits", "Inbox", "Team", "Showcase", "CardTable",
+                                  "CardTable5", "Inventory", "Achievements", "Collections"}) {
+    SCOPED_TRACE(scene);
+    const GameRun r = Game("--offline --autoplay --rounds 1 --seed 3 --scene " + scene + dataArg);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("tollivar-bingo: --autoplay cannot play from the scene '" + scene +
+                         "' (it starts from Boot, MainMenu, StageSelect, BuyCards, Game or "
+                         "RoundOver)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_EQ(ReadText(data / "gamedata.bin"), record);
+  }
+  for (const std::string scene :
+       {"Boot", "MainMenu", "StageSelect", "BuyCards", "Game", "RoundOver"}) {
+    SCOPED_TRACE(scene);
+    const GameRun r = Game("--offline --autoplay --rounds 1 --seed 3 --scene " + scene + dataArg);
+    EXPECT_EQ(r.code, 0) << r.err;
+    // One settled round: one JSON line.
+    EXPECT_EQ(r.out.rfind("{", 0), 0u) << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
   }
 }
 

@@ -1,10 +1,15 @@
 // Pixel files: what the build writes is read back whole, and anything else is refused.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -105,6 +110,21 @@ TEST_F(PixelFileTest, RefusesEveryFileThatIsNotTheOneAskedFor) {
   EXPECT_TRUE(Read(dir_ / "missing.pixels", 3, 2, kPixelFileSource).empty());
   EXPECT_EQ(Map(dir_ / "missing.pixels", 3, 2, kPixelFileSource), nullptr);
   EXPECT_EQ(Map(dir_, 3, 2, kPixelFileSource), nullptr) << "a folder";
+}
+
+// A pipe in a picture's place is refused at once: opening it to read would wait for a writer
+// that never comes, and the picture with it.
+TEST_F(PixelFileTest, APipeInThePicturesPlaceIsRefusedWithoutWaiting) {
+  const fs::path pipe = dir_ / "pipe.pixels";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto mapped = std::async(std::launch::async, [&] { return Map(pipe, 3, 2, kPixelFileSource); });
+  if (mapped.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    ADD_FAILURE() << "Map waited on the pipe";
+    // Lets the blocked open return so the test can end.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+  }
+  EXPECT_EQ(mapped.get(), nullptr);
 }
 
 TEST(PixelFileHash, EveryByteAndTheLengthCount) {

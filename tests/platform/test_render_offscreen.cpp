@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "engine/Camera.h"
 #include "engine/Engine.h"
@@ -577,6 +580,46 @@ TEST_F(RenderOffscreen, ScreenshotIsThePictureTopRowFirst) {
   std::filesystem::remove(path);
 
   EXPECT_FALSE(window->SaveScreenshot("/nonexistent-dir/shot.png"));
+}
+
+// A picture that does not reach its file whole is a failure: a full disk must not pass for a
+// written screenshot.
+TEST(ScreenshotFile, WrittenWholeOrReportedAsAFailure) {
+  gl::Picture picture;
+  picture.width = 3;
+  picture.height = 2;
+  // Bottom row red, green, blue; top row white, black, half-transparent grey.
+  picture.rgba = {255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255,
+                  255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128};
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("tb_png_" + std::to_string(::getpid()) + ".png"))
+          .string();
+  std::string error;
+  ASSERT_TRUE(gl::WritePng(path, picture, &error)) << error;
+  int w = 0, h = 0, n = 0;
+  unsigned char* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(png, nullptr);
+  ASSERT_EQ(w, 3);
+  ASSERT_EQ(h, 2);
+  const std::vector<uint8_t> topFirst = {255, 255, 255, 255, 0, 0,   0, 255, 128, 128, 128, 128,
+                                         255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255};
+  EXPECT_EQ(std::vector<uint8_t>(png, png + topFirst.size()), topFirst);
+  stbi_image_free(png);
+  std::filesystem::remove(path);
+
+  const struct {
+    const char* path;
+    const char* reason;
+  } failures[] = {
+      {"/dev/full", "cannot write /dev/full: No space left on device"},
+      {"/nonexistent-dir/shot.png", "cannot write /nonexistent-dir/shot.png: No such file"},
+      {"/tmp", "cannot write /tmp: Is a directory"},
+  };
+  for (const auto& f : failures) {
+    error.clear();
+    EXPECT_FALSE(gl::WritePng(f.path, picture, &error)) << f.path;
+    EXPECT_EQ(error.rfind(f.reason, 0), 0u) << error;
+  }
 }
 
 }  // namespace

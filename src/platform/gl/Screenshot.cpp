@@ -2,8 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -42,13 +47,34 @@ bool WritePng(const std::string& path, const Picture& image, std::string* error)
   // Pointing at the last row with a negative stride writes the rows top first without a copy.
   const uint8_t* last =
       image.rgba.data() + static_cast<size_t>(image.height - 1) * static_cast<size_t>(stride);
-  errno = 0;
-  if (!stbi_write_png(path.c_str(), image.width, image.height, 4, last, -stride)) {
-    if (error) {
-      *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : "");
-    }
+  int length = 0;
+  const std::unique_ptr<unsigned char, decltype(&std::free)> png(
+      stbi_write_png_to_mem(last, -stride, image.width, image.height, 4, &length), &std::free);
+  if (!png || length <= 0) {
+    if (error) *error = "cannot encode " + path;
     return false;
   }
+  // Every write is checked: stb's own file writer reports a full disk as a written picture.
+  auto fail = [&](int code) {
+    if (error) *error = "cannot write " + path + ": " + std::strerror(code);
+    return false;
+  };
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(errno);
+  size_t done = 0;
+  const auto total = static_cast<size_t>(length);
+  int writeError = 0;
+  while (done < total) {
+    const ssize_t n = ::write(fd, png.get() + done, total - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      writeError = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::close(fd) != 0 && writeError == 0) writeError = errno;
+  if (writeError != 0) return fail(writeError);
   return true;
 }
 
