@@ -97,8 +97,12 @@ asan_build() {
 asan_tests() {
   export TEST_TMPDIR=$run_tmp/asan
   mkdir -p "$TEST_TMPDIR"
+  # The intro at 1920x1080 and 2560x1080 is minutes of the software rasterizer, not of our code;
+  # the default build runs those two cases, and the sanitizer sees the same code at the smaller
+  # windows.
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --preset asan -j "$jobs" -L unit --timeout 900
+    ctest --preset asan -j "$jobs" -L unit --timeout 900 \
+    -E 'RoundIntroAtSize\.ReadyAndGoBakeNothingFromTheirFirstFrame/(1920x1080|2560x1080)( |$)'
 }
 asan_build_and_tests() {
   echo "== asan build (unit tests)"
