@@ -216,7 +216,11 @@ void FoldRisers::Decide() {
 
 void KeepOnScreen::LateUpdate() {
   if (!engine::Engine::Current().drawing()) return;  // only what is seen needs keeping in view
-  if (auto* lane = GetComponent<CardRiserLane>(); lane && lane->OnCard()) return;
+  if (!laneLooked_) {
+    lane_ = GetComponent<CardRiserLane>();
+    laneLooked_ = true;
+  }
+  if (auto* lane = static_cast<CardRiserLane*>(lane_.Get()); lane && lane->OnCard()) return;
   engine::Camera* cam = engine::Camera::Main();
   if (!cam) return;
   engine::Transform& t = transform();
@@ -254,7 +258,22 @@ float NumbersDepth(GameCard& card, const engine::Bounds& grid) {
 
 }  // namespace
 
-bool CardRiserLane::OnCard() const { return CardHolding(transform()) != nullptr; }
+bool CardRiserLane::OnCard() const { return Card() != nullptr; }
+
+engine::Text* CardRiserLane::Label() const {
+  if (!label_) label_ = RiserLabel(gameObject());
+  return label_.Get();
+}
+
+GameCard* CardRiserLane::Card() const {
+  // A pooled riser moves between cards; a parent that is no card is looked at again each time.
+  const engine::Transform* parent = transform().parent();
+  if (parent != cardParent_ || !card_) {
+    cardParent_ = parent;
+    card_ = CardHolding(transform());
+  }
+  return card_.Get();
+}
 
 float CardRiserLane::TextWidth(const std::string& text) {
   // The bold face's advances (em): the risers' texts are a sign, digits and capitals.
@@ -274,13 +293,13 @@ float CardRiserLane::TextWidth(const std::string& text) {
 }
 
 bool CardRiserLane::Shown() const {
-  const engine::Text* label = RiserLabel(gameObject());
+  const engine::Text* label = Label();
   return label && label->enabled() && gameObject().activeInHierarchy();
 }
 
 void CardRiserLane::OnEnable() {
   placed_ = false;
-  engine::Text* label = RiserLabel(gameObject());
+  engine::Text* label = Label();
   if (!label) return;
   label->SetEnabled(true);
   if (plainUnits_ <= 0.0f) {
@@ -295,8 +314,8 @@ void CardRiserLane::OnEnable() {
 void CardRiserLane::SetBox(float x, float width) {
   x_ = x;
   width_ = width;
-  GameCard* card = CardHolding(transform());
-  engine::Text* label = RiserLabel(gameObject());
+  GameCard* card = Card();
+  engine::Text* label = Label();
   if (!card || !label || label->fontSize <= 0.0f) return;
   // Card units per label unit.
   const float cardScale = card->transform().lossyScale().y;
@@ -312,7 +331,7 @@ void CardRiserLane::SetBox(float x, float width) {
 }
 
 CardRiserLane::Span CardRiserLane::Band() const {
-  GameCard* card = CardHolding(transform());
+  GameCard* card = Card();
   engine::Collider* own = card ? card->GetCollider() : nullptr;
   engine::Camera* cam = engine::Camera::Main();
   if (!own || !cam) return {-1e4f, 1e4f};
@@ -349,8 +368,8 @@ CardRiserLane::Span CardRiserLane::Band() const {
 }
 
 void CardRiserLane::Place() {
-  GameCard* card = CardHolding(transform());
-  engine::Text* label = RiserLabel(gameObject());
+  GameCard* card = Card();
+  engine::Text* label = Label();
   if (!card || !label || !Shown()) return;
   const float want = std::min(TextWidth(label->text), 2.0f * kBandHalfWidth);
   const float from = transform().localPosition().x;

@@ -42,10 +42,13 @@
 
 namespace engine {
 class Camera;
-}
+class Text;
+class Transform;
+}  // namespace engine
 namespace tb {
+class GameCard;
 class GameCardsView;
-}
+}  // namespace tb
 
 namespace tb::content {
 
@@ -124,6 +127,12 @@ class KeepOnScreen : public engine::Behaviour {
 
  protected:
   void LateUpdate() override;
+
+ private:
+  // Its card riser lane, looked up once (the templates give both at once): every frame's search
+  // of the components was a tenth of a drawn round frame's logic.
+  engine::Handle<engine::Behaviour> lane_;
+  bool laneLooked_ = false;
 };
 
 class StagePreviewFit : public engine::Behaviour {
@@ -214,6 +223,10 @@ class CardRiserLane : public engine::Behaviour, public CardRiserPlacement {
     float lo, hi;
   };
   bool Shown() const;
+  // Its label and the card it stands on, kept between frames: found anew each frame they cost
+  // more than the rest of the lane.
+  engine::Text* Label() const;
+  GameCard* Card() const;
   void Place();
   // Its label's box on the card: centred at `x`, `width` wide, one line high.
   void SetBox(float x, float width);
@@ -227,6 +240,9 @@ class CardRiserLane : public engine::Behaviour, public CardRiserPlacement {
   // The label's box and scale as the template made them, for a riser off the cards.
   engine::Vec2 plainSize_{0.0f};
   float plainUnits_ = 0.0f;
+  mutable engine::Handle<engine::Text> label_;
+  mutable const engine::Transform* cardParent_ = nullptr;
+  mutable engine::Handle<GameCard> card_;
 };
 
 }  // namespace tb::content
